@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("zelvane " ZV_VERSION);
+    return 0;
+}

@@ -1,0 +1,3 @@
+namespace zv {
+const char* version() { return ZV_VERSION; }
+}
