@@ -1,0 +1,16 @@
+#pragma once
+// The GPU 2D scene: starts the 2D framework on the shared context and launches the app once its
+// root exists.
+#include "zelvane/zvObject.h"
+
+class tnGpuScene : public zvObject {
+    ZV_CLASS(tnGpuScene, zvObject)
+public:
+    void onCreate();
+    void onSharedContextInit();
+    void onGpuRoot();
+
+private:
+    void startOnContext();
+    bool started_ = false;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// Every framework object has a slot here for as long as its memory lives. A handle is a slot and a
+// generation; the generation moves on whenever the object is released or created again, so old
+// handles read as null instead of reaching a released or reused object.
+#include <cstdint>
+#include <vector>
+
+class zvObject;
+
+namespace zv {
+
+struct Handle {
+    uint32_t slot = 0;
+    uint32_t gen = 0;
+};
+
+class ObjectTable {
+public:
+    static uint32_t add(zvObject* o);         // gives the slot
+    static void remove(uint32_t slot);        // the object's memory is going
+    static void bump(uint32_t slot);          // handles made so far go stale
+    static Handle handleOf(const zvObject* o);
+    static zvObject* resolve(Handle h);
+    /// Every object whose memory is alive, in slot order (for the test reset).
+    static std::vector<zvObject*> all();
+    static size_t liveCount();
+};
+
+}  // namespace zv

@@ -1,0 +1,278 @@
+#include "zelvane/core/Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "zelvane/core/ObjectTable.h"
+
+namespace zv {
+
+struct TextRep {
+    uint32_t refs = 1;
+    std::string text;
+};
+struct ListRep {
+    uint32_t refs = 1;
+    bool typed = false;
+    std::vector<Value> items;
+};
+struct RecordRep {
+    uint32_t refs = 1;
+    std::vector<std::pair<std::string, Value>> entries;
+};
+
+namespace {
+const std::string kEmpty;
+const Value kAbsent;
+}  // namespace
+
+int32_t realToInt32(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+uint32_t realToUInt32(double v) {
+    if (std::isnan(v) || v <= 0.0) return 0;
+    if (v >= 4294967295.0) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(v);
+}
+
+std::string numberToString(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    if (v == 0) return "0";
+    char buf[64];
+    if (std::trunc(v) == v && std::fabs(v) < 1e21) {
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
+        return std::string(buf, r.ptr);
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// ---- List
+
+List::List() : rep_(new ListRep) {}
+List::List(ListRep* rep) : rep_(rep) { if (rep_) ++rep_->refs; }
+List::List(std::initializer_list<Value> items) : rep_(new ListRep) { rep_->items.assign(items); }
+List::List(const List& o) : rep_(o.rep_) { if (rep_) ++rep_->refs; }
+List::~List() { if (rep_ && --rep_->refs == 0) delete rep_; }
+List List::typed() {
+    List l;
+    l.rep_->typed = true;
+    return l;
+}
+size_t List::size() const { return rep_ ? rep_->items.size() : 0; }
+bool List::isTyped() const { return rep_ && rep_->typed; }
+Value List::at(size_t i) const { return rep_ && i < rep_->items.size() ? rep_->items[i] : Value(); }
+Value& List::operator[](size_t i) { return rep_->items[i]; }
+const Value& List::operator[](size_t i) const { return rep_->items[i]; }
+void List::push(Value v) { rep_->items.push_back(std::move(v)); }
+void List::insert(size_t i, Value v) {
+    if (i > rep_->items.size()) i = rep_->items.size();
+    rep_->items.insert(rep_->items.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
+}
+void List::removeAt(size_t i) {
+    if (rep_ && i < rep_->items.size()) rep_->items.erase(rep_->items.begin() + static_cast<std::ptrdiff_t>(i));
+}
+void List::clear() { if (rep_) rep_->items.clear(); }
+int64_t List::indexOf(const Value& v) const {
+    for (size_t i = 0; i < size(); ++i)
+        if (rep_->items[i] == v) return static_cast<int64_t>(i);
+    return -1;
+}
+std::vector<Value>& List::items() { return rep_->items; }
+const std::vector<Value>& List::items() const {
+    static const std::vector<Value> none;
+    return rep_ ? rep_->items : none;
+}
+
+// ---- Record
+
+Record::Record() : rep_(new RecordRep) {}
+Record::Record(RecordRep* rep) : rep_(rep) { if (rep_) ++rep_->refs; }
+Record::Record(std::initializer_list<std::pair<std::string_view, Value>> entries) : rep_(new RecordRep) {
+    for (auto& [k, v] : entries) set(k, v);
+}
+Record::Record(const Record& o) : rep_(o.rep_) { if (rep_) ++rep_->refs; }
+Record::~Record() { if (rep_ && --rep_->refs == 0) delete rep_; }
+size_t Record::size() const { return rep_ ? rep_->entries.size() : 0; }
+Value Record::get(std::string_view key) const {
+    if (rep_)
+        for (auto& e : rep_->entries)
+            if (e.first == key) return e.second;
+    return Value();
+}
+bool Record::has(std::string_view key) const {
+    if (rep_)
+        for (auto& e : rep_->entries)
+            if (e.first == key) return true;
+    return false;
+}
+void Record::set(std::string_view key, Value v) {
+    for (auto& e : rep_->entries)
+        if (e.first == key) {
+            e.second = std::move(v);
+            return;
+        }
+    rep_->entries.emplace_back(std::string(key), std::move(v));
+}
+bool Record::remove(std::string_view key) {
+    if (!rep_) return false;
+    for (auto it = rep_->entries.begin(); it != rep_->entries.end(); ++it)
+        if (it->first == key) {
+            rep_->entries.erase(it);
+            return true;
+        }
+    return false;
+}
+void Record::clear() { if (rep_) rep_->entries.clear(); }
+const std::vector<std::pair<std::string, Value>>& Record::entries() const {
+    static const std::vector<std::pair<std::string, Value>> none;
+    return rep_ ? rep_->entries : none;
+}
+
+// ---- Value
+
+Value::Value(const char* s) : Value(std::string_view(s ? s : "")) {}
+Value::Value(std::string_view s) : type_(Type::Text) { u_.t = new TextRep{1, std::string(s)}; }
+Value::Value(std::string&& s) : type_(Type::Text) { u_.t = new TextRep{1, std::move(s)}; }
+Value::Value(const List& l) {
+    if (l.rep_) {
+        type_ = Type::List;
+        u_.l = l.rep_;
+        ++u_.l->refs;
+    } else {
+        type_ = Type::Null;
+    }
+}
+Value::Value(const Record& r) {
+    if (r.rep_) {
+        type_ = Type::Record;
+        u_.r = r.rep_;
+        ++u_.r->refs;
+    } else {
+        type_ = Type::Null;
+    }
+}
+Value::Value(const ClassInfo* c) {
+    if (c) {
+        type_ = Type::Class;
+        u_.c = c;
+    } else {
+        type_ = Type::Null;
+    }
+}
+Value::Value(const zvObject* o) {
+    if (o) {
+        type_ = Type::Object;
+        const Handle h = ObjectTable::handleOf(o);
+        u_.o.slot = h.slot;
+        u_.o.gen = h.gen;
+    } else {
+        type_ = Type::Null;
+    }
+}
+
+void Value::retain() const {
+    switch (type_) {
+        case Type::Text: ++u_.t->refs; break;
+        case Type::List: ++u_.l->refs; break;
+        case Type::Record: ++u_.r->refs; break;
+        default: break;
+    }
+}
+
+void Value::releaseRep() {
+    switch (type_) {
+        case Type::Text: if (--u_.t->refs == 0) delete u_.t; break;
+        case Type::List: if (--u_.l->refs == 0) delete u_.l; break;
+        case Type::Record: if (--u_.r->refs == 0) delete u_.r; break;
+        default: break;
+    }
+}
+
+zvObject* Value::asObject() const {
+    return type_ == Type::Object ? ObjectTable::resolve(Handle{u_.o.slot, u_.o.gen}) : nullptr;
+}
+
+bool Value::toBool() const {
+    switch (type_) {
+        case Type::Absent:
+        case Type::Null: return false;
+        case Type::Bool: return u_.b;
+        case Type::Real: return u_.d != 0 && !std::isnan(u_.d);
+        case Type::Int: return u_.i != 0;
+        case Type::UInt: return u_.u != 0;
+        case Type::Text: return !u_.t->text.empty();
+        case Type::Object: return asObject() != nullptr;
+        default: return true;
+    }
+}
+
+double Value::toNumber() const {
+    switch (type_) {
+        case Type::Null: return 0;
+        case Type::Bool: return u_.b ? 1 : 0;
+        case Type::Real: return u_.d;
+        case Type::Int: return u_.i;
+        case Type::UInt: return u_.u;
+        case Type::Text: {
+            const std::string& s = u_.t->text;
+            size_t b = s.find_first_not_of(" \t\n\r\f\v");
+            if (b == std::string::npos) return 0;  // blank text reads as 0
+            size_t e = s.find_last_not_of(" \t\n\r\f\v") + 1;
+            std::string_view sv(s.data() + b, e - b);
+            if (sv.size() > 2 && sv[0] == '0' && (sv[1] == 'x' || sv[1] == 'X')) {
+                uint64_t x = 0;
+                auto r = std::from_chars(sv.data() + 2, sv.data() + sv.size(), x, 16);
+                return r.ptr == sv.data() + sv.size() ? static_cast<double>(x)
+                                                      : std::numeric_limits<double>::quiet_NaN();
+            }
+            if (sv.front() == '+') sv.remove_prefix(1);
+            if (sv == "Infinity") return std::numeric_limits<double>::infinity();
+            if (sv == "-Infinity") return -std::numeric_limits<double>::infinity();
+            double d = 0;
+            auto r = std::from_chars(sv.data(), sv.data() + sv.size(), d);
+            if (r.ec != std::errc() || r.ptr != sv.data() + sv.size()) return std::numeric_limits<double>::quiet_NaN();
+            return d;
+        }
+        default: return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+
+const std::string& Value::text() const { return type_ == Type::Text ? u_.t->text : kEmpty; }
+List Value::asList() const { return type_ == Type::List ? List(u_.l) : List(nullptr); }
+Record Value::asRecord() const { return type_ == Type::Record ? Record(u_.r) : Record(nullptr); }
+
+Value Value::operator[](std::string_view key) const {
+    return type_ == Type::Record ? Record(u_.r).get(key) : Value();
+}
+Value Value::operator[](size_t i) const {
+    return type_ == Type::List && i < u_.l->items.size() ? u_.l->items[i] : Value();
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.isNumber() && b.isNumber()) {
+        if (a.type_ == Type::Int && b.type_ == Type::Int) return a.u_.i == b.u_.i;
+        return a.toNumber() == b.toNumber();
+    }
+    if (a.type_ != b.type_) return false;
+    switch (a.type_) {
+        case Type::Absent:
+        case Type::Null: return true;
+        case Type::Bool: return a.u_.b == b.u_.b;
+        case Type::Text: return a.u_.t == b.u_.t || a.u_.t->text == b.u_.t->text;
+        case Type::List: return a.u_.l == b.u_.l;
+        case Type::Record: return a.u_.r == b.u_.r;
+        case Type::Class: return a.u_.c == b.u_.c;
+        case Type::Object: return a.u_.o.slot == b.u_.o.slot && a.u_.o.gen == b.u_.o.gen;
+        default: return false;
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,47 @@
+#include "zelvane/core/zvGlobals.h"
+
+#include <map>
+
+namespace zv {
+namespace {
+struct Entry {
+    Value value;
+    const void* owner;
+};
+std::map<std::string, Entry, std::less<>>& table() {
+    static std::map<std::string, Entry, std::less<>> t;
+    return t;
+}
+}  // namespace
+
+void Globals::set(std::string_view key, const Value& value, const void* owner) {
+    auto& t = table();
+    if (value.isNothing()) {
+        if (auto it = t.find(key); it != t.end()) t.erase(it);
+        return;
+    }
+    auto it = t.find(key);
+    if (it == t.end()) t.emplace(std::string(key), Entry{value, owner});
+    else it->second = Entry{value, owner};
+}
+
+Value Globals::get(std::string_view key) {
+    auto& t = table();
+    auto it = t.find(key);
+    return it == t.end() ? Value() : it->second.value;
+}
+
+bool Globals::has(std::string_view key) { return table().find(key) != table().end(); }
+
+const void* Globals::ownerOf(std::string_view key) {
+    auto it = table().find(key);
+    return it == table().end() ? nullptr : it->second.owner;
+}
+
+void Globals::clearOwnedBy(const void* owner) {
+    std::erase_if(table(), [owner](const auto& kv) { return kv.second.owner == owner; });
+}
+
+void Globals::reset() { table().clear(); }
+
+}  // namespace zv

@@ -1,0 +1,8 @@
+#include "zelvane/core/zvRuntime.h"
+
+namespace zv {
+RuntimeInfo& runtime() {
+    static RuntimeInfo r;
+    return r;
+}
+}  // namespace zv

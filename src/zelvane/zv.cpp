@@ -1,0 +1,18 @@
+#include "zelvane/zv.h"
+
+#include "tarnelle/externals/3d/tn3DScene.h"
+#include "zelvane/core/zvClock.h"
+#include "zelvane/core/zvGlobals.h"
+#include "zelvane/core/zvTime.h"
+
+namespace zv {
+
+void resetForTests() {
+    zvFactory::resetForTests();
+    zvTime::shutdown();
+    Globals::reset();
+    tn3DScene::resetForTests();
+    setClock(nullptr);
+}
+
+}  // namespace zv

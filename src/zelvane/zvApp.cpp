@@ -1,0 +1,66 @@
+#include "zelvane/zvApp.h"
+
+#include <stdexcept>
+
+#include "zelvane/core/zvDevice.h"
+#include "zelvane/core/zvFactory.h"
+#include "zelvane/core/zvTime.h"
+#include "zelvane/debug/zvConsole.h"
+#include "tarnelle/externals/3d/tn3DScene.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/tnScene.h"
+
+namespace {
+zvApp*& root() {
+    static zvApp* r = nullptr;
+    return r;
+}
+}  // namespace
+
+zvApp::zvApp(void* stage, const zv::ClassInfo* launcher) {
+    if (root()) throw std::runtime_error("multiple zvApps created");
+    stage_ = stage;  // the runtime adds the root to its stage
+    launcher_ = launcher;
+    tabChildren_ = false;
+    root() = this;
+}
+
+zvApp::~zvApp() {
+    if (root() == this) root() = nullptr;
+    for (zvAttachable* a : _createdObjects) a->forgetCreator();
+}
+
+void zvApp::boot() {
+    zvTime::start();
+    create<tnScene>();
+    create<zvConsole>();
+    create<zvDevice>();
+    onSetup();
+    create<tn3DScene>();
+    create<tnGpuScene>();
+}
+
+zvApp* zvApp::that() { return root(); }
+
+zvObject* zvApp::create(const zv::ClassInfo& type) { return zvFactory::create(&type, root()); }
+
+void zvApp::gpuReady() {
+    if (zvApp* r = root()) r->launch();
+}
+
+void zvApp::launch() {
+    if (launched_) return;
+    launched_ = true;
+    if (launcher_) zvFactory::create(launcher_, this);
+    onCreate();
+}
+
+void zvApp::releaseCreatedObjects(const zv::ClassInfo* type) {
+    const std::vector<zvAttachable*> snapshot = _createdObjects;
+    for (zvAttachable* a : snapshot) {
+        zvObject* o = a->asAttachedObject();
+        if (o && (!type || o->classInfo().isA(*type))) o->release();
+    }
+}
+
+void zvApp::resetRoot() { root() = nullptr; }
