@@ -1,9 +1,9 @@
 #pragma once
 // The scene facade: stage, layers and node ids.
-#include "zelvane/zvObject.h"
+#include "zelvane/zvElement.h"
 
-class tnScene : public zvObject {
-    ZV_CLASS(tnScene, zvObject)
+class tnScene : public zvElement {
+    ZV_CLASS(tnScene, zvElement)
 public:
 
 };

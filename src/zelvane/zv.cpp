@@ -4,6 +4,8 @@
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
+#include "zelvane/core/zvMainLoop.h"
+#include "zelvane/tools/zvTagT.h"
 
 namespace zv {
 
@@ -12,7 +14,9 @@ void resetForTests() {
     zvTime::shutdown();
     Globals::reset();
     tn3DScene::resetForTests();
+    zvTagT::resetForTests();
     setClock(nullptr);
+    MainLoop::reset();
 }
 
 }  // namespace zv

@@ -1,9 +1,9 @@
 #pragma once
 // The boot element: tells the game whether the device takes touch or mouse input.
-#include "zelvane/zvObject.h"
+#include "zelvane/zvElement.h"
 
-class zvDevice : public zvObject {
-    ZV_CLASS(zvDevice, zvObject)
+class zvDevice : public zvElement {
+    ZV_CLASS(zvDevice, zvElement)
 public:
     void onCreate();
 };

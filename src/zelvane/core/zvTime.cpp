@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvFactory.h"
@@ -132,6 +133,11 @@ double zvTime::runDueTimers() {
         if (s.nextTickDue <= t) s.nextTickDue = t + tickDelayMs();
     }
     return std::max(0.0, std::min(s.nextTickDue, s.nextFixedDue) - now());
+}
+
+double zvTime::nextDueMs() {
+    const State& s = st();
+    return s.started ? std::min(s.nextTickDue, s.nextFixedDue) : std::numeric_limits<double>::infinity();
 }
 
 void zvTime::shutdown() { st() = State(); }

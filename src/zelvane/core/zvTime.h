@@ -52,6 +52,8 @@ public:
     /// Runs whichever timers are due at the clock's present time; gives the milliseconds until the
     /// next one is due (what the main loop may wait).
     static double runDueTimers();
+    /// The clock time at which the next timer is due (infinity before start).
+    static double nextDueMs();
     /// Forgets everything (test reset).
     static void shutdown();
 };

@@ -1,9 +1,9 @@
 #pragma once
 // The on-screen console element.
-#include "zelvane/zvObject.h"
+#include "zelvane/zvElement.h"
 
-class zvConsole : public zvObject {
-    ZV_CLASS(zvConsole, zvObject)
+class zvConsole : public zvElement {
+    ZV_CLASS(zvConsole, zvElement)
 public:
 
 };

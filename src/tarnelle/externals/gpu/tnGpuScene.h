@@ -1,10 +1,10 @@
 #pragma once
 // The GPU 2D scene: starts the 2D framework on the shared context and launches the app once its
 // root exists.
-#include "zelvane/zvObject.h"
+#include "zelvane/zvElement.h"
 
-class tnGpuScene : public zvObject {
-    ZV_CLASS(tnGpuScene, zvObject)
+class tnGpuScene : public zvElement {
+    ZV_CLASS(tnGpuScene, zvElement)
 public:
     void onCreate();
     void onSharedContextInit();

@@ -1,0 +1,109 @@
+// Frame ticks with active update states, many delayed calls, and state toggles.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "zelvane/core/zvClock.h"
+#include "zelvane/core/zvTime.h"
+#include "zelvane/debug/zvLog.h"
+#include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvStatesT.h"
+#include "zelvane/zv.h"
+#include "zelvane/zvElement.h"
+
+class BenchTicker : public zvElement {
+    ZV_CLASS(BenchTicker, zvElement)
+public:
+    void $run_onUpdate() { ++ticks; }
+    void $on_onEnter() {}
+    void $off_onEnter() {}
+    void fired() { ++calls; }
+    int64_t ticks = 0;
+    int64_t calls = 0;
+};
+ZV_REGISTER(BenchTicker, "bench", 0)
+void BenchTicker::bind(zv::Binder<BenchTicker>& b) {
+    b.ZV_METHOD(BenchTicker, $run_onUpdate)
+        .ZV_METHOD(BenchTicker, $on_onEnter)
+        .ZV_METHOD(BenchTicker, $off_onEnter)
+        .ZV_METHOD(BenchTicker, fired);
+}
+
+namespace {
+std::atomic<int64_t> gAllocations{0};
+}  // namespace
+
+// Counts heap allocations, so that the tick benchmarks can report how many a tick makes.
+void* operator new(std::size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct ClockWorld {
+    ClockWorld() {
+        zv::resetForTests();
+        zvLog::setTrace(false);
+        zv::setClock(&clock);
+        root = std::make_unique<zvApp>();
+        zvTime::start();
+    }
+    ~ClockWorld() {
+        root.reset();
+        zv::resetForTests();
+    }
+    void tick() {
+        clock.advance(1000.0 / 30);
+        zvTime::onUpdate();
+    }
+    zv::ManualClock clock;
+    std::unique_ptr<zvApp> root;
+};
+
+void BM_TickWithActiveStates(benchmark::State& state) {
+    ClockWorld w;
+    for (int64_t i = 0; i < state.range(0); ++i) zvApp::create<BenchTicker>()->$activate("run");
+    for (int i = 0; i < 10; ++i) w.tick();  // reach the steady state
+    const int64_t before = gAllocations.load();
+    for (auto _ : state) w.tick();
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TickWithActiveStates)->Arg(0)->Arg(100)->Arg(1000);
+
+void BM_TenThousandDelayedCalls(benchmark::State& state) {
+    ClockWorld w;
+    auto* t = zvApp::create<BenchTicker>();
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) t->action()->delayF(1 + i % 3, "fired");
+        for (int i = 0; i < 3; ++i) w.tick();
+    }
+    benchmark::DoNotOptimize(t->calls);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_TenThousandDelayedCalls)->Unit(benchmark::kMillisecond);
+
+void BM_HundredThousandStateToggles(benchmark::State& state) {
+    ClockWorld w;
+    auto* t = zvApp::create<BenchTicker>();
+    for (auto _ : state) {
+        for (int i = 0; i < 50000; ++i) {
+            t->$activate("on");
+            t->$activate("off");
+        }
+        w.tick();
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_HundredThousandStateToggles)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A pending call: it counts down in its state "loop" and then calls the method on the action
+// tool's element. zvTimeAction counts milliseconds, zvFrameAction ticks.
+#include "zelvane/zvElement.h"
+
+class zvPendingCall : public zvElement {
+    ZV_CLASS(zvPendingCall, zvElement)
+public:
+    void setup(double delay, const std::string& method, zv::Args args);
+    void $loop_onUpdate();
+    void perform();
+    void cancel(const std::string& method);
+    void onPause();
+    void onResume();
+    void onRelease() { clearCall(); }
+    void onRecycle() { clearCall(); }
+    const std::string& method() const { return method_; }
+    double remaining() const { return remaining_; }
+
+protected:
+    virtual double step() const = 0;
+
+private:
+    void clearCall();
+    double remaining_ = 0;
+    std::string method_;
+    zv::Values args_;
+    bool hasArgs_ = false;
+};
+
+class zvTimeAction : public zvPendingCall {
+    ZV_CLASS(zvTimeAction, zvPendingCall)
+protected:
+    double step() const override;
+};
+
+class zvFrameAction : public zvPendingCall {
+    ZV_CLASS(zvFrameAction, zvPendingCall)
+protected:
+    double step() const override { return 1; }
+};

@@ -1,0 +1,178 @@
+#include "zelvane/zvElement.h"
+
+#include <algorithm>
+
+#include "zelvane/core/zvFactory.h"
+#include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvAnalyticsT.h"
+#include "zelvane/tools/zvBetaFeedbackT.h"
+#include "zelvane/tools/zvGlobalsT.h"
+#include "zelvane/tools/zvLinkT.h"
+#include "zelvane/tools/zvSceneT.h"
+#include "zelvane/tools/zvStatesT.h"
+#include "zelvane/tools/zvTagT.h"
+#include "zelvane/tools/zvTimeT.h"
+#include "zelvane/tools/helpers/zvState.h"
+#include "zelvane/zvTool.h"
+
+ZV_REGISTER(zvElement, "zelvane", 0)
+
+namespace {
+const zv::Symbol& onShowSym() {
+    static const zv::Symbol s = zv::Symbol::intern("onShow");
+    return s;
+}
+const zv::Symbol& onHideSym() {
+    static const zv::Symbol s = zv::Symbol::intern("onHide");
+    return s;
+}
+}  // namespace
+
+void zvElement::bind(zv::Binder<zvElement>& b) {
+    b.raw("link", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.link)); })
+        .raw("globals", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.globals)); })
+        .raw("scene", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.scene)); })
+        .raw("state", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.state())); })
+        .raw("action", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.action())); })
+        .raw("time", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.time())); })
+        .raw("tag", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.tag())); })
+        .method<&zvElement::show>("show")
+        .method<&zvElement::hide>("hide")
+        .method<&zvElement::shown>("shown")
+        .method<&zvElement::hidden>("hidden")
+        .method<&zvElement::delayRelease>("delayRelease")
+        .raw("$activate",
+             [](zvElement& e, zv::Args a) {
+                 return zv::Value(static_cast<zvObject*>(e.$activate(a.empty() ? "" : a[0].toString())));
+             })
+        .raw("$deactivate",
+             [](zvElement& e, zv::Args a) {
+                 e.$deactivate(a.empty() ? "" : a[0].toString());
+                 return zv::Value();
+             })
+        .raw("$queue",
+             [](zvElement& e, zv::Args a) {
+                 e.$queue(a.empty() ? "" : a[0].toString(), a.size() > 1 && a[1].toBool());
+                 return zv::Value();
+             })
+        .raw("$next",
+             [](zvElement& e, zv::Args a) {
+                 e.$next(a.empty() || a[0].isNothing() ? "" : a[0].toString());
+                 return zv::Value();
+             })
+        .raw("$group",
+             [](zvElement& e, zv::Args a) {
+                 if (a.size() >= 2) e.$group(a[0].toString(), a[1].toString());
+                 return zv::Value();
+             })
+        .raw("$", [](zvElement& e, zv::Args a) { return e.$(a.empty() || a[0].isNothing() ? "main" : a[0].toString()); })
+        .raw("$relay", [](zvElement& e, zv::Args a) {
+            if (!a.empty()) e.$relay(a[0].toString(), a.subspan(1));
+            return zv::Value();
+        });
+}
+
+zvObject* zvElement::createTool(const zv::ClassInfo& type, zvHolder* creator) {
+    // Straight to the factory, so that directors get tools too.
+    return zvFactory::create(&type, creator ? creator : this);
+}
+
+zvTool* zvElement::toolAt(const std::string& handle) const {
+    for (auto& [h, t] : tools_)
+        if (h == handle) return t;
+    return nullptr;
+}
+
+void zvElement::enterTool(const std::string& handle, zvTool* t) {
+    for (auto& [h, tool] : tools_)
+        if (h == handle) {
+            tool = t;
+            return;
+        }
+    tools_.emplace_back(handle, t);
+}
+
+zvTool* zvElement::getTool(const zv::ClassInfo& cls, const std::string& handle, double weight) {
+    if (zvTool* t = toolAt(handle)) return t;
+    auto* t = static_cast<zvTool*>(createTool(cls));
+    if (!t) return nullptr;
+    t->orderWeight = weight;
+    t->setHandle(handle);
+    toolsOrder_.push_back(t);
+    std::stable_sort(toolsOrder_.begin(), toolsOrder_.end(),
+                     [](const zvTool* a, const zvTool* b) { return a->orderWeight < b->orderWeight; });
+    return t;
+}
+
+zvStatesT* zvElement::state() { return tool<zvStatesT>("state", -0.2); }
+zvActionT* zvElement::action() { return tool<zvActionT>("action", -0.13); }
+zvTimeT* zvElement::time() { return tool<zvTimeT>("time", -0.12); }
+zvTagT* zvElement::tag() { return tool<zvTagT>("tag", -0.44); }
+zvAnalyticsT* zvElement::analytics() { return tool<zvAnalyticsT>("analytics", -0.56); }
+zvBetaFeedbackT* zvElement::betaFeedback() { return tool<zvBetaFeedbackT>("betaFeedback", -0.56); }
+
+void zvElement::show() {
+    if (shown_) return;
+    shown_ = true;
+    hook(onShowSym());
+}
+
+void zvElement::hide() {
+    if (!shown_) return;
+    shown_ = false;
+    hook(onHideSym());
+}
+
+zvObject* zvElement::gob(const zv::ClassInfo& type, const std::string& name) {
+    if (zvObject* o = link->get(name).asObject()) return o;
+    zvObject* o = zvFactory::create(&type, this);
+    link->add(o, name);
+    return o;
+}
+
+void zvElement::delayRelease() { action()->delayF(1, "release", {}); }
+
+zvState* zvElement::$activate(const std::string& s) { return state()->activate(s); }
+void zvElement::$deactivate(const std::string& s) { state()->deactivate(s); }
+void zvElement::$queue(const std::string& s, bool reset) { state()->queue(s, reset); }
+void zvElement::$next(const std::string& group) { state()->next(group); }
+void zvElement::$group(const std::string& s, const std::string& group) { state()->group(s, group); }
+zv::Value zvElement::$(const std::string& name) { return state()->entry(name); }
+void zvElement::$relay(const std::string& op, zv::Args args) { state()->relay(op, args); }
+
+bool zvElement::setLinkedField(const std::string&, const zv::Value&) { return false; }
+
+void zvElement::setuptools() {
+    link = static_cast<zvLinkT*>(createTool(zvLinkT::staticClass()));
+    globals = static_cast<zvGlobalsT*>(createTool(zvGlobalsT::staticClass()));
+    scene = static_cast<zvSceneT*>(createTool(zvSceneT::staticClass()));
+}
+
+void zvElement::releasetools() {
+    shown_ = false;
+    const std::vector<zvTool*> order = std::move(toolsOrder_);
+    toolsOrder_.clear();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->release();
+    tools_.clear();
+    if (scene) scene->release();
+    scene = nullptr;
+    if (globals) globals->release();
+    globals = nullptr;
+    if (link) link->release();
+    link = nullptr;
+}
+
+void zvElement::_create() {
+    setuptools();
+    zvObject::_create();
+}
+
+void zvElement::_release() {
+    releasetools();
+    zvObject::_release();
+}
+
+void zvElement::_recycle() {
+    releasetools();
+    zvObject::_recycle();
+}

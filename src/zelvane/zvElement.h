@@ -1,0 +1,77 @@
+#pragma once
+// The object nearly every class derives from: it hosts tools, has the state shortcuts, and shows
+// and hides.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zelvane/zvObject.h"
+
+class zvTool;
+class zvLinkT;
+class zvGlobalsT;
+class zvSceneT;
+class zvStatesT;
+class zvActionT;
+class zvTimeT;
+class zvTagT;
+class zvAnalyticsT;
+class zvBetaFeedbackT;
+class zvState;
+
+class zvElement : public zvObject {
+    ZV_CLASS(zvElement, zvObject)
+public:
+    zvLinkT* link = nullptr;
+    zvGlobalsT* globals = nullptr;
+    zvSceneT* scene = nullptr;
+
+    /// The tool of a handle, made on first use with the given weight.
+    zvTool* getTool(const zv::ClassInfo& cls, const std::string& handle, double weight = 1);
+    template <class T>
+    T* tool(const char* handle, double weight) {
+        return static_cast<T*>(getTool(T::staticClass(), handle, weight));
+    }
+    zvObject* createTool(const zv::ClassInfo& type, zvHolder* creator = nullptr);
+    /// The tool entered under a handle, or null.
+    zvTool* toolAt(const std::string& handle) const;
+    void enterTool(const std::string& handle, zvTool* t);
+
+    zvStatesT* state();
+    zvActionT* action();
+    zvTimeT* time();
+    zvTagT* tag();
+    zvAnalyticsT* analytics();
+    zvBetaFeedbackT* betaFeedback();
+
+    void show();
+    void hide();
+    bool shown() const { return shown_; }
+    bool hidden() const { return !shown_; }
+    /// link.<name>; when absent, an instance of `type` is first created under this element and linked.
+    zvObject* gob(const zv::ClassInfo& type, const std::string& name);
+    void delayRelease();
+
+    zvState* $activate(const std::string& s);
+    void $deactivate(const std::string& s);
+    void $queue(const std::string& s, bool reset = false);
+    void $next(const std::string& group = "");
+    void $group(const std::string& s, const std::string& group);
+    zv::Value $(const std::string& name = "main");
+    void $relay(const std::string& op, zv::Args args);
+
+    /// Sets an element field named like a hard link; false when the class has no such field.
+    virtual bool setLinkedField(const std::string& name, const zv::Value& v);
+
+protected:
+    void _create() override;
+    void _release() override;
+    void _recycle() override;
+    void setuptools();
+    void releasetools();
+
+private:
+    bool shown_ = false;
+    std::vector<std::pair<std::string, zvTool*>> tools_;  // "_tools": handle -> tool (null once released)
+    std::vector<zvTool*> toolsOrder_;                     // tools made on first use, by ascending weight
+};

@@ -1,0 +1,32 @@
+#include "zelvane/zvTool.h"
+
+#include "zelvane/zvElement.h"
+
+ZV_REGISTER(zvTool, "zelvane", 0)
+
+void zvTool::bind(zv::Binder<zvTool>& b) {
+    b.raw("element", [](zvTool& t, zv::Args) { return zv::Value(static_cast<zvObject*>(t.element())); });
+}
+
+zvElement* zvTool::element() const { return dynamic_cast<zvElement*>(creator()); }
+
+void zvTool::setHandle(const std::string& h) {
+    handle_ = h;
+    if (zvElement* e = element()) e->enterTool(h, this);
+}
+
+void zvTool::leaveTable() {
+    if (handle_.empty()) return;
+    if (zvElement* e = element()) e->enterTool(handle_, nullptr);
+    handle_.clear();
+}
+
+void zvTool::_release() {
+    leaveTable();
+    zvObject::_release();
+}
+
+void zvTool::_recycle() {
+    leaveTable();
+    zvObject::_recycle();
+}
