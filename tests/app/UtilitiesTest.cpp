@@ -7,8 +7,14 @@ TEST(Utilities, GetColorNameNamesTheSeatColours) {
         uint32_t color;
         const char* name;
     } cases[] = {
-        {0x775478, "purple"}, {0xA8B240, "green"}, {0xDB753C, "orange"}, {0x769BA3, "blue"},
-        {0xEE4136, "red"},    {0x81888F, "grey"},  {0, ""},              {0xFFFFFF, ""},
+        {0x775478, "purple"},
+        {0xA8B240, "green"},
+        {0xDB753C, "orange"},
+        {0x769BA3, "blue"},
+        {0xEE4136, "red"},
+        {0x81888F, "grey"},
+        {0, ""},
+        {0xFFFFFF, ""},
         {0xFF769BA3, ""},  // an opaque alpha byte makes it another colour
         {0x769BA2, ""},
     };

@@ -11,8 +11,12 @@ constexpr size_t npos = u16::npos;
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHigh(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLow(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Malformed bytes become U+FFFD, one per byte that starts no valid sequence.
 u16 toU16(std::string_view in) {
@@ -43,8 +47,10 @@ u16 toU16(std::string_view in) {
         bool ok = i + extra < n;
         for (size_t k = 1; ok && k <= extra; ++k) {
             const auto b = static_cast<unsigned char>(in[i + k]);
-            if ((b & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (b & 0x3F);
+            if ((b & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (b & 0x3F);
         }
         if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out += kReplacement;
@@ -99,14 +105,22 @@ std::string toU8(std::u16string_view in) {
     return out;
 }
 
-u16 toU16(const StringUtils::Text& text) { return text ? toU16(*text) : u16(); }
+u16 toU16(const StringUtils::Text& text) {
+    return text ? toU16(*text) : u16();
+}
 
 // --- character classes ---------------------------------------------------------------------------
 
 bool isSpace(char16_t c) {
     if (c >= 0x09 && c <= 0x0D) return true;
     switch (c) {
-        case 0x20: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+        case 0x20:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
         case 0x3000:
             return true;
         default:
@@ -127,13 +141,23 @@ char16_t toUpper(char16_t c) {
     if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? c : char16_t(c - 1);
     if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return char16_t(c - 0x20);
     switch (c) {
-        case 0x3C2: return 0x3A3;
-        case 0x3AC: return 0x386;
-        case 0x3AD: case 0x3AE: case 0x3AF: return char16_t(c - 0x25);
-        case 0x3CC: return 0x38C;
-        case 0x3CD: case 0x3CE: return char16_t(c - 0x3F);
-        case 0x4CF: return 0x4C0;
-        default: break;
+        case 0x3C2:
+            return 0x3A3;
+        case 0x3AC:
+            return 0x386;
+        case 0x3AD:
+        case 0x3AE:
+        case 0x3AF:
+            return char16_t(c - 0x25);
+        case 0x3CC:
+            return 0x38C;
+        case 0x3CD:
+        case 0x3CE:
+            return char16_t(c - 0x3F);
+        case 0x4CF:
+            return 0x4C0;
+        default:
+            break;
     }
     if (c >= 0x430 && c <= 0x44F) return char16_t(c - 0x20);
     if (c >= 0x450 && c <= 0x45F) return char16_t(c - 0x50);
@@ -151,12 +175,21 @@ char16_t toLower(char16_t c) {
     if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? char16_t(c + 1) : c;
     if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return char16_t(c + 0x20);
     switch (c) {
-        case 0x386: return 0x3AC;
-        case 0x388: case 0x389: case 0x38A: return char16_t(c + 0x25);
-        case 0x38C: return 0x3CC;
-        case 0x38E: case 0x38F: return char16_t(c + 0x3F);
-        case 0x4C0: return 0x4CF;
-        default: break;
+        case 0x386:
+            return 0x3AC;
+        case 0x388:
+        case 0x389:
+        case 0x38A:
+            return char16_t(c + 0x25);
+        case 0x38C:
+            return 0x3CC;
+        case 0x38E:
+        case 0x38F:
+            return char16_t(c + 0x3F);
+        case 0x4C0:
+            return 0x4CF;
+        default:
+            break;
     }
     if (c >= 0x410 && c <= 0x42F) return char16_t(c + 0x20);
     if (c >= 0x400 && c <= 0x40F) return char16_t(c + 0x50);
@@ -212,14 +245,18 @@ u16 truncate16(const u16& s, int64_t length, const u16& suffix) {
 // Patterns of countOf/remove: alternatives separated by "|", each a sequence of literal characters
 // and the anchors "^" (start of text) and "$" (end of text).
 class Pattern {
-public:
+  public:
     Pattern(const u16& source, bool caseSensitive) : caseSensitive_(caseSensitive) {
         alternatives_.emplace_back();
         for (char16_t c : source) {
-            if (c == u'|') alternatives_.emplace_back();
-            else if (c == u'^') alternatives_.back().push_back(kBegin);
-            else if (c == u'$') alternatives_.back().push_back(kEnd);
-            else alternatives_.back().push_back(c);
+            if (c == u'|')
+                alternatives_.emplace_back();
+            else if (c == u'^')
+                alternatives_.back().push_back(kBegin);
+            else if (c == u'$')
+                alternatives_.back().push_back(kEnd);
+            else
+                alternatives_.back().push_back(c);
         }
     }
 
@@ -243,7 +280,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr int32_t kBegin = -1;
     static constexpr int32_t kEnd = -2;
 
@@ -270,20 +307,14 @@ private:
     std::vector<std::vector<int32_t>> alternatives_;
 };
 
-size_t findFirst(const StringUtils::Text& text, std::string_view part, u16& s, u16& p) {
-    s = toU16(text);
-    p = toU16(part);
-    return s.find(p);
-}
-
 }  // namespace
 
 // --- parts of a text -------------------------------------------------------------------------------
 
 std::string StringUtils::afterFirst(Text text, std::string_view part) {
     if (!text) return "";
-    u16 s, p;
-    const size_t i = findFirst(text, part, s, p);
+    const u16 s = toU16(text), p = toU16(part);
+    const size_t i = s.find(p);
     return i == npos ? "" : toU8(std::u16string_view(s).substr(i + p.size()));
 }
 
@@ -296,8 +327,8 @@ std::string StringUtils::afterLast(Text text, std::string_view part) {
 
 std::string StringUtils::beforeFirst(Text text, std::string_view part) {
     if (!text) return "";
-    u16 s, p;
-    const size_t i = findFirst(text, part, s, p);
+    const u16 s = toU16(text), p = toU16(part);
+    const size_t i = s.find(p);
     return i == npos ? "" : toU8(std::u16string_view(s).substr(0, i));
 }
 
@@ -310,8 +341,8 @@ std::string StringUtils::beforeLast(Text text, std::string_view part) {
 
 std::string StringUtils::between(Text text, std::string_view start, std::string_view end) {
     if (!text) return "";
-    u16 s, a;
-    const size_t i = findFirst(text, start, s, a);
+    const u16 s = toU16(text), a = toU16(start);
+    const size_t i = s.find(a);
     if (i == npos) return "";
     const size_t from = i + a.size();
     const size_t j = s.find(toU16(end), from);
@@ -352,7 +383,9 @@ std::string StringUtils::remove(Text text, std::string_view part, bool caseSensi
 
 // --- tests on a text -------------------------------------------------------------------------------
 
-bool StringUtils::isEmpty(Text text) { return !text || text->empty(); }
+bool StringUtils::isEmpty(Text text) {
+    return !text || text->empty();
+}
 
 bool StringUtils::hasText(Text text) {
     const u16 s = toU16(text);
@@ -518,11 +551,20 @@ std::string StringUtils::quote(Text text) {
     std::string out = "\"";
     for (char c : toU8(toU16(text))) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out + "\"";

@@ -14,7 +14,7 @@
 // Unicode space, line and paragraph separator. A word character is an ASCII letter, digit or "_"
 // only. Case mapping covers ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic.
 class StringUtils {
-public:
+  public:
     // A text that may be null (std::nullopt). Where an operation says nothing about null, null
     // reads as the empty text.
     using Text = std::optional<std::string_view>;

@@ -5,7 +5,7 @@
 
 // Amounts of money as the game shows them: "-1,234".
 class zvNumbers {
-public:
+  public:
     // The magnitude rounded up to a whole number, digits grouped by three with ",", a leading "-"
     // for a value below 0 (-0 is not). NaN gives "NaN", infinities "Infinity" and "-Infinity".
     static std::string formatNumber(double value);

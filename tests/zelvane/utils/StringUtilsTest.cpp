@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ TEST(StringUtilsSplit, WrapsAsTheGameLogDoes) {
         {"Hello world this is a test", 11, {"Hello world", "this is a", "test"}},
         {kAlphabet, 10, {"abcdefghij", "klmnopqrst", "uvwxyz"}},
         {"   leading blanks here and there", 10, {"leading", "blanks", "here and", "there"}},
-        {kAnn, 20, {"Ann bought 100", "shares of stock at", "a great price today", "and then she went", "home early"}},
+        {kAnn,
+         20,
+         {"Ann bought 100", "shares of stock at", "a great price today", "and then she went", "home early"}},
         {kNameThenBlanks, 44, {"Bob:", "", "x"}},
         {"  short  ", 44, {"short  "}},
         {"   ", 44, {""}},
@@ -90,6 +93,25 @@ TEST(StringUtilsSplit, LinesFitAndNoCharacterIsLostOrRepeated) {
             }
             EXPECT_EQ(withoutBlanks(joined), withoutBlanks(text));
         }
+    }
+}
+
+TEST(StringUtilsSplit, SeededMixedTextsKeepTheSameProperties) {
+    // Chat lines come from other players: any mix of scripts, blanks and symbol pairs.
+    const char* pieces[] = {"a", "Z", "_", "7", ",", ".", " ", " ", "  ", "\n", "д", "Ё", "\U0001F600"};
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(0, 80)(rng);
+        for (int i = 0; i < count; ++i) text += pieces[std::uniform_int_distribution<size_t>(0, 12)(rng)];
+        const int32_t width = std::uniform_int_distribution<int32_t>(2, 50)(rng);
+        SCOPED_TRACE(text + " @" + std::to_string(width));
+        std::string joined;
+        for (const auto& line : StringUtils::split(text, width)) {
+            EXPECT_LE(units(line), static_cast<size_t>(width)) << line;
+            joined += line;
+        }
+        EXPECT_EQ(withoutBlanks(joined), withoutBlanks(text));
     }
 }
 
@@ -170,8 +192,8 @@ TEST(StringUtils, EmptinessAndNumbers) {
 
     for (const char* yes : {"0", "-5", "+5", "3.14", ".5", "-.5", "1e10", "1E+10", "-2.5e-3", "007"})
         EXPECT_TRUE(StringUtils::isNumeric(yes)) << yes;
-    for (const char* no : {"", "5.", "1.2.3", "e5", "1e", "1e+", "1e1.5", " 1", "1 ", "abc", "+", "-.", "1,000",
-                           "\u0661", "0x10"})
+    for (const char* no : {"", "5.", "1.2.3", "e5", "1e", "1e+", "1e1.5", " 1", "1 ", "abc", "+", "-.",
+                           "1,000", "\u0661", "0x10"})
         EXPECT_FALSE(StringUtils::isNumeric(no)) << no;
     EXPECT_FALSE(StringUtils::isNumeric(std::nullopt));
 }
