@@ -1,0 +1,679 @@
+#include "zelvane/utils/StringUtils.h"
+
+#include <algorithm>
+
+namespace {
+
+using u16 = std::u16string;
+constexpr size_t npos = u16::npos;
+
+// --- UTF-8 <-> UTF-16 ---------------------------------------------------------------------------
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool isHigh(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLow(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Malformed bytes become U+FFFD, one per byte that starts no valid sequence.
+u16 toU16(std::string_view in) {
+    u16 out;
+    out.reserve(in.size());
+    const size_t n = in.size();
+    size_t i = 0;
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(in[i]);
+        if (b0 < 0x80) {
+            out += static_cast<char16_t>(b0);
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        char32_t cp = 0, min = 0;
+        if ((b0 & 0xE0) == 0xC0) {
+            extra = 1, cp = b0 & 0x1F, min = 0x80;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            extra = 2, cp = b0 & 0x0F, min = 0x800;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            extra = 3, cp = b0 & 0x07, min = 0x10000;
+        } else {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        bool ok = i + extra < n;
+        for (size_t k = 1; ok && k <= extra; ++k) {
+            const auto b = static_cast<unsigned char>(in[i + k]);
+            if ((b & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (b & 0x3F);
+        }
+        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += extra + 1;
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// A surrogate without its partner becomes U+FFFD.
+std::string toU8(std::u16string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        if (isHigh(c) && i + 1 < in.size() && isLow(in[i + 1])) {
+            appendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(in[i + 1]) - 0xDC00));
+            ++i;
+        } else if (isHigh(c) || isLow(c)) {
+            appendUtf8(out, kReplacement);
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+u16 toU16(const StringUtils::Text& text) {
+    return text ? toU16(*text) : u16();
+}
+
+// --- character classes ---------------------------------------------------------------------------
+
+bool isSpace(char16_t c) {
+    if (c >= 0x09 && c <= 0x0D) return true;
+    switch (c) {
+        case 0x20:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+bool isWord(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// One-to-one mappings only; nothing outside ASCII maps into ASCII, so word characters stay put.
+char16_t toUpper(char16_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? char16_t(c - 0x20) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
+    if (c == 0xFF) return 0x178;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return char16_t(c & ~1u);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? c : char16_t(c - 1);
+    if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return char16_t(c - 0x20);
+    switch (c) {
+        case 0x3C2:
+            return 0x3A3;
+        case 0x3AC:
+            return 0x386;
+        case 0x3AD:
+        case 0x3AE:
+        case 0x3AF:
+            return char16_t(c - 0x25);
+        case 0x3CC:
+            return 0x38C;
+        case 0x3CD:
+        case 0x3CE:
+            return char16_t(c - 0x3F);
+        case 0x4CF:
+            return 0x4C0;
+        default:
+            break;
+    }
+    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 0x50);
+    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
+        return char16_t(c & ~1u);
+    if (c >= 0x4C1 && c <= 0x4CE) return (c & 1u) ? c : char16_t(c - 1);
+    return c;
+}
+
+char16_t toLower(char16_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? char16_t(c + 0x20) : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return char16_t(c + 0x20);
+    if (c == 0x178) return 0xFF;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return char16_t(c | 1u);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? char16_t(c + 1) : c;
+    if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return char16_t(c + 0x20);
+    switch (c) {
+        case 0x386:
+            return 0x3AC;
+        case 0x388:
+        case 0x389:
+        case 0x38A:
+            return char16_t(c + 0x25);
+        case 0x38C:
+            return 0x3CC;
+        case 0x38E:
+        case 0x38F:
+            return char16_t(c + 0x3F);
+        case 0x4C0:
+            return 0x4CF;
+        default:
+            break;
+    }
+    if (c >= 0x410 && c <= 0x42F) return char16_t(c + 0x20);
+    if (c >= 0x400 && c <= 0x40F) return char16_t(c + 0x50);
+    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
+        return char16_t(c | 1u);
+    if (c >= 0x4C1 && c <= 0x4CE) return (c & 1u) ? char16_t(c + 1) : c;
+    return c;
+}
+
+// --- small pieces ----------------------------------------------------------------------------------
+
+size_t firstNonSpace(const u16& s) {
+    size_t a = 0;
+    while (a < s.size() && isSpace(s[a])) ++a;
+    return a;
+}
+
+size_t endNonSpace(const u16& s, size_t end) {
+    while (end > 0 && isSpace(s[end - 1])) --end;
+    return end;
+}
+
+// Window of up to `want` characters from pos that does not end between the halves of a pair; a
+// single pair that does not fit is taken whole rather than broken.
+size_t windowAt(const u16& s, size_t pos, size_t want) {
+    size_t w = std::min(want, s.size() - pos);
+    if (w > 0 && pos + w < s.size() && isHigh(s[pos + w - 1]) && isLow(s[pos + w])) w = (w == 1) ? 2 : w - 1;
+    return w;
+}
+
+// Drops the partial word at the end of a piece cut from a text that goes on with a non-blank:
+// its trailing word characters, or failing that its trailing white space, then trailing white space.
+void dropPartialWord(u16& piece) {
+    size_t k = piece.size();
+    if (k > 0 && isWord(piece[k - 1])) {
+        while (k > 0 && isWord(piece[k - 1])) --k;
+    } else {
+        while (k > 0 && isSpace(piece[k - 1])) --k;
+    }
+    piece.resize(endNonSpace(piece, k));
+}
+
+u16 truncate16(const u16& s, int64_t length, const u16& suffix) {
+    const int64_t n = std::max<int64_t>(0, length - static_cast<int64_t>(suffix.size()));
+    if (static_cast<int64_t>(s.size()) <= n) return s;
+    size_t cut = static_cast<size_t>(n);
+    if (cut > 0 && isHigh(s[cut - 1]) && isLow(s[cut])) --cut;
+    u16 piece = s.substr(0, cut);
+    if (!isSpace(s[cut])) dropPartialWord(piece);
+    return piece + suffix;
+}
+
+// Patterns of countOf/remove: alternatives separated by "|", each a sequence of literal characters
+// and the anchors "^" (start of text) and "$" (end of text).
+class Pattern {
+  public:
+    Pattern(const u16& source, bool caseSensitive) : caseSensitive_(caseSensitive) {
+        alternatives_.emplace_back();
+        for (char16_t c : source) {
+            if (c == u'|')
+                alternatives_.emplace_back();
+            else if (c == u'^')
+                alternatives_.back().push_back(kBegin);
+            else if (c == u'$')
+                alternatives_.back().push_back(kEnd);
+            else
+                alternatives_.back().push_back(c);
+        }
+    }
+
+    // Calls found(begin, end) for every match, left to right, never overlapping. An empty match
+    // moves the search on by one character.
+    template <typename F>
+    void forEachMatch(const u16& s, F found) const {
+        size_t p = 0;
+        while (p <= s.size()) {
+            size_t len = npos;
+            for (const auto& alt : alternatives_) {
+                len = matchAt(alt, s, p);
+                if (len != npos) break;
+            }
+            if (len == npos) {
+                ++p;
+                continue;
+            }
+            found(p, p + len);
+            p += len == 0 ? 1 : len;
+        }
+    }
+
+  private:
+    static constexpr int32_t kBegin = -1;
+    static constexpr int32_t kEnd = -2;
+
+    size_t matchAt(const std::vector<int32_t>& alt, const u16& s, size_t p) const {
+        size_t q = p;
+        for (int32_t item : alt) {
+            if (item == kBegin) {
+                if (q != 0) return npos;
+            } else if (item == kEnd) {
+                if (q != s.size()) return npos;
+            } else {
+                if (q >= s.size() || !same(s[q], static_cast<char16_t>(item))) return npos;
+                ++q;
+            }
+        }
+        return q - p;
+    }
+
+    bool same(char16_t a, char16_t b) const {
+        return a == b || (!caseSensitive_ && toUpper(a) == toUpper(b));
+    }
+
+    bool caseSensitive_;
+    std::vector<std::vector<int32_t>> alternatives_;
+};
+
+}  // namespace
+
+// --- parts of a text -------------------------------------------------------------------------------
+
+std::string StringUtils::afterFirst(Text text, std::string_view part) {
+    if (!text) return "";
+    const u16 s = toU16(text), p = toU16(part);
+    const size_t i = s.find(p);
+    return i == npos ? "" : toU8(std::u16string_view(s).substr(i + p.size()));
+}
+
+std::string StringUtils::afterLast(Text text, std::string_view part) {
+    if (!text) return "";
+    const u16 s = toU16(text), p = toU16(part);
+    const size_t i = s.rfind(p);
+    return i == npos ? "" : toU8(std::u16string_view(s).substr(i + p.size()));
+}
+
+std::string StringUtils::beforeFirst(Text text, std::string_view part) {
+    if (!text) return "";
+    const u16 s = toU16(text), p = toU16(part);
+    const size_t i = s.find(p);
+    return i == npos ? "" : toU8(std::u16string_view(s).substr(0, i));
+}
+
+std::string StringUtils::beforeLast(Text text, std::string_view part) {
+    if (!text) return "";
+    const u16 s = toU16(text), p = toU16(part);
+    const size_t i = s.rfind(p);
+    return i == npos ? "" : toU8(std::u16string_view(s).substr(0, i));
+}
+
+std::string StringUtils::between(Text text, std::string_view start, std::string_view end) {
+    if (!text) return "";
+    const u16 s = toU16(text), a = toU16(start);
+    const size_t i = s.find(a);
+    if (i == npos) return "";
+    const size_t from = i + a.size();
+    const size_t j = s.find(toU16(end), from);
+    return j == npos ? "" : toU8(std::u16string_view(s).substr(from, j - from));
+}
+
+bool StringUtils::beginsWith(Text text, std::string_view prefix) {
+    return text && toU16(*text).starts_with(toU16(prefix));
+}
+
+bool StringUtils::endsWith(Text text, std::string_view suffix) {
+    return text && toU16(*text).ends_with(toU16(suffix));
+}
+
+bool StringUtils::contains(Text text, std::string_view part) {
+    return text && toU16(*text).find(toU16(part)) != npos;
+}
+
+int32_t StringUtils::countOf(Text text, std::string_view part, bool caseSensitive) {
+    if (!text) return 0;
+    int32_t count = 0;
+    Pattern(toU16(part), caseSensitive).forEachMatch(toU16(*text), [&](size_t, size_t) { ++count; });
+    return count;
+}
+
+std::string StringUtils::remove(Text text, std::string_view part, bool caseSensitive) {
+    if (!text) return "";
+    const u16 s = toU16(*text);
+    u16 out;
+    size_t kept = 0;
+    Pattern(toU16(part), caseSensitive).forEachMatch(s, [&](size_t begin, size_t end) {
+        out.append(s, kept, begin - kept);
+        kept = end;
+    });
+    out.append(s, kept);
+    return toU8(out);
+}
+
+// --- tests on a text -------------------------------------------------------------------------------
+
+bool StringUtils::isEmpty(Text text) {
+    return !text || text->empty();
+}
+
+bool StringUtils::hasText(Text text) {
+    const u16 s = toU16(text);
+    return std::any_of(s.begin(), s.end(), [](char16_t c) { return !isSpace(c); });
+}
+
+bool StringUtils::isNumeric(Text text) {
+    if (!text) return false;
+    const std::string_view s = *text;
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const size_t whole = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (digits() == 0) return false;
+    } else if (whole == 0) {
+        return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
+// --- white space -----------------------------------------------------------------------------------
+
+std::string StringUtils::trim(Text text) {
+    const u16 s = toU16(text);
+    const size_t a = firstNonSpace(s);
+    if (a == s.size()) return "";
+    return toU8(std::u16string_view(s).substr(a, endNonSpace(s, s.size()) - a));
+}
+
+std::string StringUtils::trimLeft(Text text) {
+    const u16 s = toU16(text);
+    return toU8(std::u16string_view(s).substr(firstNonSpace(s)));
+}
+
+std::string StringUtils::trimRight(Text text) {
+    const u16 s = toU16(text);
+    return toU8(std::u16string_view(s).substr(0, endNonSpace(s, s.size())));
+}
+
+std::string StringUtils::removeExtraWhitespace(Text text) {
+    const u16 s = toU16(text);
+    u16 out;
+    bool pendingBlank = false;
+    for (char16_t c : s) {
+        if (isSpace(c)) {
+            pendingBlank = !out.empty();
+            continue;
+        }
+        if (pendingBlank) out += u' ';
+        pendingBlank = false;
+        out += c;
+    }
+    return toU8(out);
+}
+
+std::string StringUtils::padLeft(Text text, std::string_view pad, int32_t length) {
+    const u16 s = toU16(text), p = toU16(pad);
+    if (p.empty() || static_cast<int64_t>(s.size()) >= length) return toU8(s);
+    const size_t times = (static_cast<size_t>(length) - s.size() + p.size() - 1) / p.size();
+    u16 out;
+    for (size_t i = 0; i < times; ++i) out += p;
+    return toU8(out + s);
+}
+
+std::string StringUtils::padRight(Text text, std::string_view pad, int32_t length) {
+    const u16 s = toU16(text), p = toU16(pad);
+    if (p.empty() || static_cast<int64_t>(s.size()) >= length) return toU8(s);
+    const size_t times = (static_cast<size_t>(length) - s.size() + p.size() - 1) / p.size();
+    u16 out = s;
+    for (size_t i = 0; i < times; ++i) out += p;
+    return toU8(out);
+}
+
+// --- case and order --------------------------------------------------------------------------------
+
+std::string StringUtils::capitalize(Text text, bool all) {
+    const u16 whole = toU16(text);
+    u16 s = whole.substr(firstNonSpace(whole));
+    if (s.empty()) return "";
+    if (!all) {
+        if (isWord(s[0])) s[0] = toUpper(s[0]);
+        return toU8(s);
+    }
+    // Word-ness is unchanged by upper-casing, so the boundaries can be read off the edited text.
+    s[0] = toUpper(s[0]);
+    for (size_t p = 1; p < s.size(); ++p)
+        if (isWord(s[p - 1]) != isWord(s[p])) s[p] = toUpper(s[p]);
+    return toU8(s);
+}
+
+std::string StringUtils::properCase(Text text) {
+    u16 s = toU16(text);
+    for (char16_t& c : s) c = toLower(c);
+    const auto firstWord = std::find_if(s.begin(), s.end(), isWord);
+    if (firstWord != s.end()) *firstWord = toUpper(*firstWord);
+    for (size_t p = 0; p < s.size(); ++p) {
+        if (s[p] == u'i' && (p == 0 || !isWord(s[p - 1])) && (p + 1 == s.size() || !isWord(s[p + 1]))) {
+            s[p] = u'I';
+            break;
+        }
+    }
+    return toU8(s);
+}
+
+std::string StringUtils::swapCase(Text text) {
+    u16 s = toU16(text);
+    const auto first = std::find_if(s.begin(), s.end(), isWord);
+    if (first != s.end()) *first = (*first >= u'A' && *first <= u'Z') ? toLower(*first) : toUpper(*first);
+    return toU8(s);
+}
+
+std::string StringUtils::reverse(Text text) {
+    u16 s = toU16(text);
+    std::reverse(s.begin(), s.end());
+    // Put the halves of each pair back in their order.
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (isLow(s[i]) && isHigh(s[i + 1])) {
+            std::swap(s[i], s[i + 1]);
+            ++i;
+        }
+    }
+    return toU8(s);
+}
+
+std::string StringUtils::reverseWords(Text text) {
+    const u16 s = toU16(text);
+    std::vector<u16> pieces(1);
+    bool inSpace = false;
+    for (char16_t c : s) {
+        if (isSpace(c)) {
+            if (!inSpace) pieces.emplace_back();
+            inSpace = true;
+        } else {
+            pieces.back() += c;
+            inSpace = false;
+        }
+    }
+    u16 out;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) out += *it;
+    return toU8(out);
+}
+
+int32_t StringUtils::wordCount(Text text) {
+    const u16 s = toU16(text);
+    int32_t count = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (isWord(s[i]) && (i == 0 || !isWord(s[i - 1]))) ++count;
+    return count;
+}
+
+std::string StringUtils::quote(Text text) {
+    std::string out = "\"";
+    for (char c : toU8(toU16(text))) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string StringUtils::stripTags(Text text) {
+    const u16 s = toU16(text);
+    u16 out;
+    size_t p = 0;
+    while (p < s.size()) {
+        if (s[p] == u'<') {
+            const size_t close = s.find(u'>', p + 1);
+            // At least one character between, which may be the "/".
+            if (close != npos && close >= p + 2) {
+                p = close + 1;
+                continue;
+            }
+        }
+        out += s[p++];
+    }
+    return toU8(out);
+}
+
+// --- distance --------------------------------------------------------------------------------------
+
+int32_t StringUtils::editDistance(Text source, Text target) {
+    const u16 a = toU16(source), b = toU16(target);
+    std::vector<int32_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int32_t>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        int32_t diagonal = row[0];
+        row[0] = static_cast<int32_t>(i);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const int32_t above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+double StringUtils::similarity(Text source, Text target) {
+    const size_t longest = std::max(toU16(source).size(), toU16(target).size());
+    if (longest == 0) return 100.0;
+    return (1.0 - static_cast<double>(editDistance(source, target)) / static_cast<double>(longest)) * 100.0;
+}
+
+// --- cutting ---------------------------------------------------------------------------------------
+
+std::string StringUtils::truncate(Text text, int32_t length, std::string_view suffix) {
+    if (!text) return "";
+    return toU8(truncate16(toU16(*text), length, toU16(suffix)));
+}
+
+StringUtils::Lines StringUtils::block(Text text, int32_t length, std::string_view delimiter) {
+    Lines out;
+    // An empty delimiter or a zero width would never move on.
+    if (!text || delimiter.empty() || length < 1) return out;
+    const u16 s = toU16(*text), d = toU16(delimiter), dots = u"...";
+    if (s.find(d) == npos) return out;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const size_t w = windowAt(s, pos, static_cast<size_t>(length));
+        const u16 window = s.substr(pos, w);
+        if (window.find(d) == npos) {
+            out.push_back(toU8(truncate16(window, static_cast<int64_t>(w), dots)));
+            out.emplace_back();
+            pos += w;
+            continue;
+        }
+        size_t k = w;
+        while (k > 0 && d.find(window[k - 1]) == npos) --k;
+        out.push_back(toU8(std::u16string_view(window).substr(0, k)));
+        pos += k;
+    }
+    return out;
+}
+
+StringUtils::Lines StringUtils::split(Text text, int32_t width) {
+    Lines out;
+    if (!text || text->empty()) return out;
+    const size_t want = width < 1 ? 1 : static_cast<size_t>(width);
+    const u16 s = toU16(*text);
+    size_t pos = 0;
+    while (pos < s.size()) {
+        if (s.size() - pos <= want) {
+            size_t a = pos;
+            while (a < s.size() && isSpace(s[a])) ++a;
+            out.push_back(toU8(std::u16string_view(s).substr(a)));
+            break;
+        }
+        const size_t w = windowAt(s, pos, want);
+        size_t k = w;
+        if (pos + w < s.size() && !isSpace(s[pos + w])) {
+            // The window ends inside a run of non-blank characters: give back its partial word.
+            u16 piece = s.substr(pos, w);
+            dropPartialWord(piece);
+            k = piece.empty() ? w : piece.size();
+        }
+        size_t begin = pos, end = pos + k;
+        while (end > begin && isSpace(s[end - 1])) --end;
+        while (begin < end && isSpace(s[begin])) ++begin;
+        if (begin == end) {
+            out.emplace_back();
+            pos += w;
+        } else {
+            out.push_back(toU8(std::u16string_view(s).substr(begin, end - begin)));
+            pos = end;
+        }
+    }
+    return out;
+}
