@@ -7,6 +7,8 @@
 #include "zelvane/tools/zvAnalyticsT.h"
 #include "zelvane/tools/zvBetaFeedbackT.h"
 #include "zelvane/tools/zvGlobalsT.h"
+#include "zelvane/tools/zvGridT.h"
+#include "zelvane/tools/zvGroupT.h"
 #include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvSceneT.h"
 #include "zelvane/tools/zvStatesT.h"
@@ -108,6 +110,8 @@ zvStatesT* zvElement::state() { return tool<zvStatesT>("state", -0.2); }
 zvActionT* zvElement::action() { return tool<zvActionT>("action", -0.13); }
 zvTimeT* zvElement::time() { return tool<zvTimeT>("time", -0.12); }
 zvTagT* zvElement::tag() { return tool<zvTagT>("tag", -0.44); }
+zvGroupT* zvElement::group() { return tool<zvGroupT>("group", -0.45); }
+zvGridT* zvElement::grid() { return tool<zvGridT>("grid", -0.1); }
 zvAnalyticsT* zvElement::analytics() { return tool<zvAnalyticsT>("analytics", -0.56); }
 zvBetaFeedbackT* zvElement::betaFeedback() { return tool<zvBetaFeedbackT>("betaFeedback", -0.56); }
 

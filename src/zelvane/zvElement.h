@@ -18,6 +18,8 @@ class zvTagT;
 class zvAnalyticsT;
 class zvBetaFeedbackT;
 class zvState;
+class zvGroupT;
+class zvGridT;
 
 class zvElement : public zvObject {
     ZV_CLASS(zvElement, zvObject)
@@ -41,6 +43,8 @@ public:
     zvActionT* action();
     zvTimeT* time();
     zvTagT* tag();
+    zvGroupT* group();
+    virtual zvGridT* grid();
     zvAnalyticsT* analytics();
     zvBetaFeedbackT* betaFeedback();
 

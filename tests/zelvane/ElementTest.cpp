@@ -325,3 +325,69 @@ TEST(FrameClock, RatesAndFixedDelta) {
     EXPECT_DOUBLE_EQ(zvTime::fixedDeltaT(), 33.333333333333336);
     zv::resetForTests();
 }
+
+namespace {
+/// A grid tile that notes its moves; also a group member that counts empty groups.
+class Tile : public zvElement {
+    ZV_CLASS(Tile, zvElement)
+public:
+    void onGridSetup(int32_t c, int32_t r) { setupWith = c * 100 + r; }
+    void onCellChange() { ++changes; steps.push_back("change " + std::to_string(id)); }
+    void onGroupEmpty() { steps.push_back("group empty"); }
+    zv::Value answer() { return zv::Value(id); }
+    int setupWith = 0, changes = 0, id = 0;
+};
+}  // namespace
+ZV_REGISTER(Tile, "tests", 0)
+void Tile::bind(zv::Binder<Tile>& b) {
+    b.ZV_METHOD(Tile, onGridSetup).ZV_METHOD(Tile, onCellChange).ZV_METHOD(Tile, onGroupEmpty).ZV_METHOD(Tile, answer);
+}
+
+#include "zelvane/tools/helpers/zvCell.h"
+#include "zelvane/tools/zvGridT.h"
+#include "zelvane/tools/zvGroupT.h"
+
+TEST_F(ElementTest, GroupsForgetReleasedMembersAndRemoveKeepsTheMember) {
+    auto* owner = zvApp::create<Tile>();
+    auto* m1 = zvApp::create<Tile>();
+    auto* m2 = zvApp::create<Tile>();
+    m1->id = 1;
+    m2->id = 2;
+    owner->group()->add(m1);
+    owner->group()->add(m2);
+    zv::Values r = owner->group()->announceArgs(ZV_SYM("answer"), {});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].toInt(), 2);
+    owner->group()->remove(m1);
+    EXPECT_FALSE(m1->released) << "removing a member leaves it alive";
+    EXPECT_EQ(owner->group()->count(), 1);
+    m2->release();
+    EXPECT_EQ(owner->group()->count(), 0);
+    EXPECT_THAT(steps, ElementsAre("group empty"));
+}
+
+TEST_F(ElementTest, GridCellsPairWithTilesBothWays) {
+    auto* owner = zvApp::create<Gadget>();
+    zvGridT* grid = owner->grid();
+    grid->init(3, 2, &Tile::staticClass());
+    zvCell* a = grid->getCell(0, 0);
+    zvCell* b = grid->getCell(2, 1);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(grid->getCell(3, 0), nullptr);
+    EXPECT_EQ(a->right(), grid->getCell(1, 0));
+    EXPECT_EQ(a->up(), nullptr);
+    EXPECT_EQ(a->grid(), grid);
+    auto* ta = static_cast<Tile*>(a->tile());
+    auto* tb = static_cast<Tile*>(b->tile());
+    ta->id = 1;
+    tb->id = 2;
+    EXPECT_EQ(ta->setupWith, 302);
+    grid->swapCells(a, b);
+    EXPECT_EQ(a->tile(), tb);
+    EXPECT_EQ(b->tile(), ta);
+    EXPECT_EQ(tb->link->target("cell"), a);
+    EXPECT_EQ(ta->link->target("cell"), b);
+    EXPECT_THAT(steps, ElementsAre("change 2", "change 1"));
+    owner->release();
+    EXPECT_TRUE(ta->released && tb->released);
+}

@@ -11,27 +11,42 @@
 namespace {
 
 struct CallList {
+    // Removed entries become holes (fn null) that are swept once no pass is running and holes are
+    // many, so that the usual first-in, first-out removals cost no shifting of the whole list.
     std::vector<zvTime::Callable> items;
     std::vector<zvTime::Callable> scratch;  // reused by every pass: no allocation in steady state
+    size_t head = 0;                        // no live entry before this index
+    size_t holes = 0;
     int depth = 0;
 
     void pass() {
-        // A pass may run inside another pass of the same list only through re-entrant ticks; give
-        // such a pass its own copy rather than disturbing the outer one.
-        if (depth > 0) {
-            const std::vector<zvTime::Callable> copy = items;
-            for (const auto& c : copy) c.fn(c.self);
-            return;
-        }
+        std::vector<zvTime::Callable> own;
+        std::vector<zvTime::Callable>& copy = depth > 0 ? own : scratch;  // a re-entrant pass gets its own copy
         ++depth;
-        scratch.assign(items.begin(), items.end());
-        for (size_t i = 0; i < scratch.size(); ++i) scratch[i].fn(scratch[i].self);
-        scratch.clear();
+        copy.assign(items.begin() + static_cast<std::ptrdiff_t>(head), items.end());
+        for (size_t i = 0; i < copy.size(); ++i)
+            if (copy[i].fn) copy[i].fn(copy[i].self);
+        copy.clear();
         --depth;
+        sweep();
     }
+    void add(const zvTime::Callable& f) { items.push_back(f); }
     void remove(const zvTime::Callable& f) {
-        auto it = std::find(items.begin(), items.end(), f);
-        if (it != items.end()) items.erase(it);
+        for (size_t i = head; i < items.size(); ++i)
+            if (items[i] == f) {
+                items[i] = zvTime::Callable{};
+                ++holes;
+                while (head < items.size() && !items[head].fn) ++head;
+                sweep();
+                return;
+            }
+    }
+    size_t size() const { return items.size() - holes; }
+    void sweep() {
+        if (depth > 0 || holes < 32 || holes * 2 < items.size()) return;
+        std::erase_if(items, [](const zvTime::Callable& c) { return c.fn == nullptr; });
+        holes = 0;
+        head = 0;
     }
 };
 
@@ -82,13 +97,13 @@ double zvTime::realDeltaT() { return st().realDeltaT; }
 double zvTime::fixedDeltaT() { return st().fixedDeltaT; }
 double zvTime::instantDeltaT() { return now() - st().lastTick; }
 
-void zvTime::addUpdate(Callable f) { st().update.items.push_back(f); }
-void zvTime::addLateUpdate(Callable f) { st().late.items.push_back(f); }
-void zvTime::addFixedUpdate(Callable f) { st().fixed.items.push_back(f); }
+void zvTime::addUpdate(Callable f) { st().update.add(f); }
+void zvTime::addLateUpdate(Callable f) { st().late.add(f); }
+void zvTime::addFixedUpdate(Callable f) { st().fixed.add(f); }
 void zvTime::removeUpdate(Callable f) { st().update.remove(f); }
 void zvTime::removeLateUpdate(Callable f) { st().late.remove(f); }
 void zvTime::removeFixedUpdate(Callable f) { st().fixed.remove(f); }
-size_t zvTime::updateCount() { return st().update.items.size(); }
+size_t zvTime::updateCount() { return st().update.size(); }
 
 void zvTime::update() { st().update.pass(); }
 void zvTime::lateUpdate() { st().late.pass(); }
