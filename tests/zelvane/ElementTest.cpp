@@ -285,11 +285,12 @@ TEST_F(ElementTest, CallsDieWithTheirElement) {
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "ping 1"), 0);
 
     auto* h = zvApp::create<Gadget>();
+    const zv::Value handle(h);
     h->action()->delayMSWith(10, "bye");
     h->action()->delayMSWith(10, "ping", 2);  // due in the same tick, after the release
     ticks(1);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "ping 2"), 0);
-    EXPECT_TRUE(h->released);
+    EXPECT_EQ(handle.asObject(), nullptr) << "released by its own delayed call";
 }
 
 TEST_F(ElementTest, AStallCountsAsOneNominalTick) {
