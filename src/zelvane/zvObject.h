@@ -90,12 +90,7 @@ public:
     zv::Value callMethod(zv::Symbol name, zv::Args args = {});
     template <class... A>
     zv::Value call(zv::Symbol name, A&&... a) {
-        if constexpr (sizeof...(A) == 0) {
-            return callMethod(name);
-        } else {
-            const zv::Value argv[] = {zv::detail::toValue(std::forward<A>(a))...};
-            return callMethod(name, zv::Args(argv, sizeof...(A)));
-        }
+        return zv::detail::withArgs([&](zv::Args args) { return callMethod(name, args); }, std::forward<A>(a)...);
     }
     zv::Value callMethod2(zv::Symbol name, const zv::List& args);
     /// Whether the class publishes an operation of this name (regardless of the object's state).
@@ -193,12 +188,7 @@ std::string logLine(Args values);
 
 template <class... A>
 std::string log(A&&... a) {
-    if constexpr (sizeof...(A) == 0) {
-        return logLine({});
-    } else {
-        const Value argv[] = {detail::toValue(std::forward<A>(a))...};
-        return logLine(Args(argv, sizeof...(A)));
-    }
+    return detail::withArgs([](Args args) { return logLine(args); }, std::forward<A>(a)...);
 }
 
 template <class... A>
@@ -215,40 +205,20 @@ std::string zvObject::log(A&&... a) {
 
 template <class... A>
 zv::Values zvObject::shout(zv::Symbol event, A&&... a) {
-    if constexpr (sizeof...(A) == 0) {
-        return shoutArgs(event, {});
-    } else {
-        const zv::Value argv[] = {zv::detail::toValue(std::forward<A>(a))...};
-        return shoutArgs(event, zv::Args(argv, sizeof...(A)));
-    }
+    return zv::detail::withArgs([&](zv::Args args) { return shoutArgs(event, args); }, std::forward<A>(a)...);
 }
 
 template <class... A>
 zv::Values zvObject::whisper(zv::Symbol op, A&&... a) {
-    if constexpr (sizeof...(A) == 0) {
-        return whisperArgs(op, {});
-    } else {
-        const zv::Value argv[] = {zv::detail::toValue(std::forward<A>(a))...};
-        return whisperArgs(op, zv::Args(argv, sizeof...(A)));
-    }
+    return zv::detail::withArgs([&](zv::Args args) { return whisperArgs(op, args); }, std::forward<A>(a)...);
 }
 
 template <class... A>
 zv::Values zvObject::tell(zv::Symbol op, A&&... a) {
-    if constexpr (sizeof...(A) == 0) {
-        return tellArgs(op, {});
-    } else {
-        const zv::Value argv[] = {zv::detail::toValue(std::forward<A>(a))...};
-        return tellArgs(op, zv::Args(argv, sizeof...(A)));
-    }
+    return zv::detail::withArgs([&](zv::Args args) { return tellArgs(op, args); }, std::forward<A>(a)...);
 }
 
 template <class... A>
 zv::Value zvObject::request(const zv::ClassInfo& director, A&&... a) {
-    if constexpr (sizeof...(A) == 0) {
-        return requestArgs(director, {});
-    } else {
-        const zv::Value argv[] = {zv::detail::toValue(std::forward<A>(a))...};
-        return requestArgs(director, zv::Args(argv, sizeof...(A)));
-    }
+    return zv::detail::withArgs([&](zv::Args args) { return requestArgs(director, args); }, std::forward<A>(a)...);
 }

@@ -7,16 +7,11 @@
 
 using ::testing::ElementsAre;
 
-class BusTest : public FrameworkTest {
+class BusTest : public RootedTest {
 protected:
     void SetUp() override {
-        FrameworkTest::SetUp();
+        RootedTest::SetUp();
         journal().clear();
-        root = std::make_unique<zvApp>();
-    }
-    void TearDown() override {
-        root.reset();
-        FrameworkTest::TearDown();
     }
     Hearer* hearer(const char* tag, zv::Value reply = zv::Value(), zvObject* under = nullptr) {
         auto* h = under ? under->create<Hearer>() : zvApp::create<Hearer>();
@@ -37,7 +32,6 @@ protected:
             if (j.find(":onPing") != std::string::npos) e.push_back(j);
         return e;
     }
-    std::unique_ptr<zvApp> root;
 };
 
 TEST_F(BusTest, RepliesComeInListenOrderAndCountFalseZeroAndEmpty) {

@@ -2,6 +2,7 @@
 // Fixture for framework tests: a clean process state before and after each test, the log captured.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,4 +30,18 @@ protected:
     }
     zv::ManualClock clock;
     std::vector<std::string> logLines;
+};
+
+/// A framework test with an application root (not booted) for objects to live under.
+class RootedTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        root = std::make_unique<zvApp>();
+    }
+    void TearDown() override {
+        root.reset();
+        FrameworkTest::TearDown();
+    }
+    std::unique_ptr<zvApp> root;
 };

@@ -12,16 +12,11 @@
 
 using ::testing::ElementsAre;
 
-class ObjectTest : public FrameworkTest {
+class ObjectTest : public RootedTest {
 protected:
     void SetUp() override {
-        FrameworkTest::SetUp();
+        RootedTest::SetUp();
         journal().clear();
-        root = std::make_unique<zvApp>();
-    }
-    void TearDown() override {
-        root.reset();
-        FrameworkTest::TearDown();
     }
     template <class T>
     T* make(const char* tag, zvObject* under = nullptr) {
@@ -29,7 +24,6 @@ protected:
         if (o) o->tag = tag;
         return o;
     }
-    std::unique_ptr<zvApp> root;
 };
 
 TEST_F(ObjectTest, CreationAndReleaseRunHooksInOrder) {

@@ -179,6 +179,17 @@ Value toValue(T&& r) {
     }
 }
 
+/// Calls f with the arguments packed as values on the stack.
+template <class F, class... A>
+decltype(auto) withArgs(F&& f, A&&... a) {
+    if constexpr (sizeof...(A) == 0) {
+        return f(Args{});
+    } else {
+        const Value argv[] = {toValue(std::forward<A>(a))...};
+        return f(Args(argv, sizeof...(A)));
+    }
+}
+
 template <class F>
 struct MemberTraits;
 template <class R, class C, class... A>

@@ -101,18 +101,13 @@ void zvState::exitAndDeactivate() {
 }
 
 // Frame hooks do nothing once the state object has left its tool, or while the tool is paused.
-void zvState::onUpdate() {
+void zvState::frame(zv::Symbol Hooks::*hook) {
     zvStatesT* t = tool();
-    if (t && !released && !t->paused()) call(hooks_->update);
+    if (t && !released && !t->paused()) call(hooks_->*hook);
 }
-void zvState::onLateUpdate() {
-    zvStatesT* t = tool();
-    if (t && !released && !t->paused()) call(hooks_->lateUpdate);
-}
-void zvState::onFixedUpdate() {
-    zvStatesT* t = tool();
-    if (t && !released && !t->paused()) call(hooks_->fixedUpdate);
-}
+void zvState::onUpdate() { frame(&Hooks::update); }
+void zvState::onLateUpdate() { frame(&Hooks::lateUpdate); }
+void zvState::onFixedUpdate() { frame(&Hooks::fixedUpdate); }
 
 void zvState::onRecycle() {
     offLists();

@@ -32,6 +32,7 @@ private:
     zvStatesT* tool() const;
     zvElement* element() const;
     void call(zv::Symbol hook);
+    void frame(zv::Symbol Hooks::*hook);
     void offLists();
     const Hooks* hooks_ = nullptr;
     bool onUpdateList_ = false, onLateList_ = false, onFixedList_ = false;
