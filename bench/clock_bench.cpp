@@ -37,6 +37,9 @@ namespace {
 std::atomic<int64_t> gAllocations{0};
 }  // namespace
 
+// The counting allocator pairs malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // Counts heap allocations, so that the tick benchmarks can report how many a tick makes.
 void* operator new(std::size_t n) {
     ++gAllocations;

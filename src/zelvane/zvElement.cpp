@@ -9,6 +9,8 @@
 #include "zelvane/tools/zvGlobalsT.h"
 #include "zelvane/tools/zvGridT.h"
 #include "zelvane/tools/zvGroupT.h"
+#include "zelvane/tools/zvMouseT.h"
+#include "zelvane/tools/zvTouchT.h"
 #include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvSceneT.h"
 #include "zelvane/tools/zvStatesT.h"
@@ -110,6 +112,8 @@ zvStatesT* zvElement::state() { return tool<zvStatesT>("state", -0.2); }
 zvActionT* zvElement::action() { return tool<zvActionT>("action", -0.13); }
 zvTimeT* zvElement::time() { return tool<zvTimeT>("time", -0.12); }
 zvTagT* zvElement::tag() { return tool<zvTagT>("tag", -0.44); }
+zvMouseT* zvElement::mouse() { return tool<zvMouseT>("mouse", -0.51); }
+zvTouchT* zvElement::touch() { return tool<zvTouchT>("touch", -0.5); }
 zvGroupT* zvElement::group() { return tool<zvGroupT>("group", -0.45); }
 zvGridT* zvElement::grid() { return tool<zvGridT>("grid", -0.1); }
 zvAnalyticsT* zvElement::analytics() { return tool<zvAnalyticsT>("analytics", -0.56); }

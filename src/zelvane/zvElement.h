@@ -19,6 +19,8 @@ class zvAnalyticsT;
 class zvBetaFeedbackT;
 class zvState;
 class zvGroupT;
+class zvMouseT;
+class zvTouchT;
 class zvGridT;
 
 class zvElement : public zvObject {
@@ -44,6 +46,8 @@ public:
     zvTimeT* time();
     zvTagT* tag();
     zvGroupT* group();
+    zvMouseT* mouse();
+    zvTouchT* touch();
     virtual zvGridT* grid();
     zvAnalyticsT* analytics();
     zvBetaFeedbackT* betaFeedback();

@@ -120,7 +120,6 @@ TEST_F(ObjectTest, RecycledObjectAnswersNothingUntilCreatedAgain) {
 }
 
 TEST_F(ObjectTest, PrecacheFillsThePoolWithoutHooks) {
-    root->_createdObjects.size();
     zvApp::create<Recorder>()->precache(Pooled::staticClass(), 2);
     EXPECT_EQ(zvFactory::poolSize(Pooled::staticClass()), 2u);
     journal().clear();

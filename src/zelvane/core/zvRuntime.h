@@ -6,6 +6,8 @@ namespace zv {
 
 struct RuntimeInfo {
     bool supportsTouch = false;
+    /// Multitouch input as touch points (set once the first touch forwarder exists).
+    bool touchPointMode = false;
     /// Asks the runtime to end the app; false where the platform cannot quit.
     std::function<bool()> requestQuit;
 };

@@ -1,0 +1,184 @@
+#include "platform/display/DisplayObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zvp {
+namespace {
+ListenerId nextListenerId() {
+    static ListenerId n = 0;
+    return ++n;
+}
+bool isAncestorOrSelf(const DisplayObject* a, const DisplayObject* of) {
+    for (const DisplayObject* p = of; p; p = p->parent())
+        if (p == a) return true;
+    return false;
+}
+}  // namespace
+
+Matrix Matrix::operator*(const Matrix& m) const {
+    return Matrix{a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d, b * m.c + d * m.d,
+                  a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
+}
+
+Point Matrix::apply(Point p) const { return Point{a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+
+Matrix Matrix::inverted() const {
+    const float det = a * d - b * c;
+    if (det == 0) return Matrix{0, 0, 0, 0, 0, 0};
+    const float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return Matrix{ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+DisplayObject::~DisplayObject() = default;
+
+Matrix DisplayObject::localMatrix() const {
+    const float r = rotation * static_cast<float>(M_PI) / 180.0f;
+    const float cs = std::cos(r), sn = std::sin(r);
+    return Matrix{cs * scaleX, sn * scaleX, -sn * scaleY, cs * scaleY, x, y};
+}
+
+Matrix DisplayObject::globalMatrix() const {
+    Matrix m = localMatrix();
+    for (const Container* p = parent_; p; p = p->parent()) m = p->localMatrix() * m;
+    return m;
+}
+
+Point DisplayObject::globalToLocal(Point stage) const { return globalMatrix().inverted().apply(stage); }
+Point DisplayObject::localToGlobal(Point local) const { return globalMatrix().apply(local); }
+
+bool DisplayObject::hitsLocal(Point local) const {
+    return local.x >= 0 && local.y >= 0 && local.x < contentWidth() && local.y < contentHeight();
+}
+
+ListenerId DisplayObject::addListener(PointerEventType type, std::function<void(PointerEvent&)> fn) {
+    const ListenerId id = nextListenerId();
+    listeners_.push_back(Listener{id, type, std::move(fn)});
+    return id;
+}
+
+void DisplayObject::removeListener(ListenerId id) {
+    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+bool DisplayObject::hasListener(PointerEventType type) const {
+    return std::any_of(listeners_.begin(), listeners_.end(), [type](const Listener& l) { return l.type == type; });
+}
+
+void DisplayObject::dispatch(PointerEvent& e) {
+    // Listeners may remove themselves or others: walk the ids as they were.
+    std::vector<ListenerId> ids;
+    for (const Listener& l : listeners_)
+        if (l.type == e.type) ids.push_back(l.id);
+    const Point local = globalToLocal(Point{e.stageX, e.stageY});
+    e.currentTarget = this;
+    e.localX = local.x;
+    e.localY = local.y;
+    for (ListenerId id : ids) {
+        auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
+        if (it == listeners_.end()) continue;
+        auto fn = it->fn;  // the listener may go while it runs
+        fn(e);
+    }
+}
+
+void DisplayObject::removeFromParent() {
+    if (parent_) parent_->removeChild(this);
+}
+
+Container::~Container() {
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+void Container::addChild(std::shared_ptr<DisplayObject> child) { addChildAt(std::move(child), children_.size()); }
+
+void Container::addChildAt(std::shared_ptr<DisplayObject> child, size_t index) {
+    if (!child || child.get() == this || isAncestorOrSelf(child.get(), this)) return;
+    if (child->parent_) child->parent_->removeChild(child.get());
+    child->parent_ = this;
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())),
+                     std::move(child));
+}
+
+void Container::removeChild(DisplayObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
+    if (it == children_.end()) return;
+    (*it)->parent_ = nullptr;
+    children_.erase(it);
+}
+
+void Container::removeChildren() {
+    for (auto& c : children_) c->parent_ = nullptr;
+    children_.clear();
+}
+
+size_t Container::indexOf(const DisplayObject* child) const {
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return i;
+    return static_cast<size_t>(-1);
+}
+
+DisplayObject* Container::hitTest(Point stage) {
+    if (!visible) return nullptr;
+    // Topmost first: the last child is drawn last.
+    if (mouseChildren)
+        for (size_t i = children_.size(); i-- > 0;) {
+            DisplayObject* c = children_[i].get();
+            if (!c->visible) continue;
+            if (auto* cc = dynamic_cast<Container*>(c)) {
+                if (DisplayObject* hit = cc->hitTest(stage)) return cc->mouseEnabled ? hit : nullptr;
+                continue;
+            }
+            if (c->mouseEnabled && c->hitsLocal(c->globalToLocal(stage))) return c;
+        }
+    if (mouseEnabled && hitsLocal(globalToLocal(stage))) return this;
+    return nullptr;
+}
+
+void Shape::beginFill(uint32_t color, float alpha) {
+    color_ = color;
+    fillAlpha_ = alpha;
+}
+
+void Shape::drawRect(float x0, float y0, float w, float h) { fills_.push_back(Fill{Fill::Rect, x0, y0, w, h, 0, color_, fillAlpha_}); }
+
+void Shape::drawRoundRect(float x0, float y0, float w, float h, float ellipse) {
+    fills_.push_back(Fill{Fill::RoundRect, x0, y0, w, h, ellipse / 2, color_, fillAlpha_});
+}
+
+void Shape::drawEllipse(float x0, float y0, float w, float h) {
+    fills_.push_back(Fill{Fill::Ellipse, x0, y0, w, h, 0, color_, fillAlpha_});
+}
+
+void Shape::clear() { fills_.clear(); }
+
+bool Shape::hitsLocal(Point p) const {
+    // Invisible fills (alpha 0) still catch the pointer: input rectangles are drawn that way.
+    for (const Fill& f : fills_) {
+        if (f.kind == Fill::Ellipse) {
+            const float rx = f.w / 2, ry = f.h / 2;
+            if (rx <= 0 || ry <= 0) continue;
+            const float dx = (p.x - f.x - rx) / rx, dy = (p.y - f.y - ry) / ry;
+            if (dx * dx + dy * dy <= 1) return true;
+        } else if (p.x >= f.x && p.y >= f.y && p.x < f.x + f.w && p.y < f.y + f.h) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float Shape::contentWidth() const {
+    float w = 0;
+    for (const Fill& f : fills_) w = std::max(w, f.x + f.w);
+    return w;
+}
+
+float Shape::contentHeight() const {
+    float h = 0;
+    for (const Fill& f : fills_) h = std::max(h, f.y + f.h);
+    return h;
+}
+
+bool TextField::hitsLocal(Point p) const { return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height; }
+
+}  // namespace zvp

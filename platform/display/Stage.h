@@ -1,0 +1,59 @@
+#pragma once
+// The stage: the root of the classic display list. It turns raw pointer input (mouse buttons and
+// moves, the wheel, touch points) into display events on the object under the pointer: clicks
+// when press and release land on the same object, roll over and out as the pointer crosses
+// objects, taps for short touches that stay put.
+#include <map>
+#include <memory>
+
+#include "platform/display/DisplayObject.h"
+
+namespace zvp {
+
+class Stage : public Container {
+public:
+    Stage(int width = 1024, int height = 768) : width_(width), height_(height) {}
+    int stageWidth() const { return width_; }
+    int stageHeight() const { return height_; }
+    void setSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
+    bool hitsLocal(Point) const override { return true; }
+
+    void mouseMove(float x, float y);
+    void mouseDown(float x, float y);
+    void mouseUp(float x, float y);
+    void mouseWheel(float x, float y, int delta);
+    void touchBegin(int id, float x, float y, bool primary);
+    void touchMove(int id, float x, float y);
+    void touchEnd(int id, float x, float y);
+
+    /// Whether the pointer is over an object that shows the hand cursor.
+    bool handCursor() const { return hand_; }
+    /// The object under the mouse (null when none or the stage itself).
+    DisplayObject* overObject() const { return over_.lock().get(); }
+
+private:
+    void send(DisplayObject* target, PointerEventType type, float x, float y, int delta = 0, int touchId = 0,
+              bool primary = true);
+    void rollTo(std::weak_ptr<DisplayObject>& over, DisplayObject* now, bool touch, float x, float y, int id);
+    DisplayObject* pick(float x, float y);
+    void updateHand();
+
+    int width_, height_;
+    bool buttonDown_ = false;
+    bool hand_ = false;
+    std::weak_ptr<DisplayObject> over_;
+    std::weak_ptr<DisplayObject> pressed_;
+    struct Touch {
+        std::weak_ptr<DisplayObject> over;
+        std::weak_ptr<DisplayObject> began;
+        float x0 = 0, y0 = 0;
+        bool primary = true;
+        bool moved = false;
+    };
+    std::map<int, Touch> touches_;
+};
+
+}  // namespace zvp

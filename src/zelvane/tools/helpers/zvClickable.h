@@ -1,0 +1,35 @@
+#pragma once
+#include "zelvane/tools/helpers/zvInputForwarder.h"
+#include "zelvane/zvElement.h"
+
+class zvMouseT;
+
+class zvClickable : public zvElement {
+    ZV_CLASS(zvClickable, zvElement)
+public:
+    void setup(const std::shared_ptr<zvp::DisplayObject>& target, const std::string& forwarderName);
+    zvClickable* click();
+    zvClickable* hover(bool hand = false);
+    zvClickable* scroll();
+    zvClickable* raw();
+    zvClickable* move();
+    zvClickable* tip(const std::string& text, const std::string& direction = "up", double offset = 0.5);
+    void setTipText(const std::string& text) { tipText_ = text; }
+    const std::string& tipText() const { return tipText_; }
+    const std::string& tipDirection() const { return tipDirection_; }
+    double tipOffset() const { return tipOffset_; }
+    std::shared_ptr<zvp::DisplayObject> target() const { return in_.target(); }
+    bool buttonDown() const { return buttonDown_; }
+    void onRelease();
+
+private:
+    void forward(zv::Symbol callback, zvp::PointerEvent& e, bool updatesButton = true);
+    zvMouseT* tool() const;
+    zvInputListeners in_;
+    bool handOn_ = false;
+    bool buttonDown_ = false;
+    bool tipSet_ = false;
+    std::string tipText_;
+    std::string tipDirection_ = "up";
+    double tipOffset_ = 0;
+};
