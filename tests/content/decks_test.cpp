@@ -122,6 +122,22 @@ TEST(Decks, EveryMarketCardAppliesToSomethingADealCanSell) {
   }
 }
 
+// Bots sell every matching property on a usable "sell" card, so no offer may leave a seller
+// owing more than the price.
+TEST(Decks, NoSaleOfferIsBelowTheMortgageOfAPropertyItBuys) {
+  for (const json& m : content::deck("market")) {
+    if (text(m, "type") != "sell") continue;
+    const std::string key = text(m, "key");
+    const bool perUnit = key == "PLEX" || key == "квартирный" || key == "Монета";
+    for (const json& p : ownableProperties()) {
+      if (text(p, "key") != key) continue;
+      const double proceeds = number(m, "cost") * (perUnit ? number(p, "units") : 1) - number(p, "mortgage");
+      EXPECT_GE(proceeds, 0) << "\"" << text(m, "title") << "\" at " << number(m, "cost") << " for \""
+                             << text(p, "title") << "\"";
+    }
+  }
+}
+
 TEST(Decks, MarketUsesEveryGroupKey) {
   std::set<std::string> keys;
   for (const json& m : content::deck("market")) keys.insert(text(m, "key"));
