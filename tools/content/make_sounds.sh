@@ -15,6 +15,21 @@ fx() {
   rm -f "$out/$name.tmp.wav"
 }
 
+# layers NAME "EFFECTS" "EFFECTS"... : like fx, with each quoted chain rendered on its own and the
+# results mixed, for sounds whose parts need envelopes of their own
+layers() {
+  local name=$1; shift
+  local parts=() i=0 chain
+  for chain in "$@"; do
+    # shellcheck disable=SC2086 # each chain is a list of sox effect words
+    "$SOX" -R -n -r 44100 -c 1 -e floating-point -b 32 "$out/$name.$i.wav" $chain
+    parts+=("$out/$name.$i.wav")
+    i=$((i + 1))
+  done
+  "$SOX" -R -m "${parts[@]}" -C 3 "$out/$name.ogg" norm -3
+  rm -f "${parts[@]}"
+}
+
 # Interface
 fx button_click          synth 0.035 square 2200 fade q 0.002 0.035 0.03 lowpass 5000
 fx button_selection      synth 0.12 sine 1320 sine 1760 delay 0 0.05 remix - fade q 0.005 0.12 0.06
@@ -34,13 +49,17 @@ fx divorce_land          synth 1.0 sine 660-220 sine 440-150 delay 0 0.2 remix -
 fx lawsuit_land          synth 0.7 square A2 square A2 square A2 delay 0 0.2 0.4 remix - gain -10 lowpass 900 fade q 0.005 0.7 0.15
 fx tax_land              synth 0.8 triangle E4 triangle C4 triangle A3 delay 0 0.18 0.36 remix - lowpass 2500 fade q 0.01 0.8 0.3
 
-# Money: a register "ka-ching" (drawer rattle, then bells)
-fx payday_land           synth 0.9 whitenoise pluck E6 pluck B6 delay 0 0.12 0.2 remix 1v0.15,2,3 highpass 300 fade q 0 0.9 0.5
-fx moneyflux_day_land_v1 synth 1.2 whitenoise pluck C6 pluck E6 pluck G6 pluck C7 delay 0 0.12 0.2 0.28 0.36 remix 1v0.12,2,3,4,5 highpass 300 fade q 0 1.2 0.6
+# Money: a register "ka-ching" (a short drawer rattle, then bells)
+layers payday_land \
+  "synth 0.12 whitenoise gain -14 highpass 2000 fade q 0.005 0.12 0.1 pad 0 0.78" \
+  "synth 0.9 pluck E6 pluck B6 delay 0.1 0.18 remix - fade q 0 0.9 0.5"
+layers moneyflux_day_land_v1 \
+  "synth 0.12 whitenoise gain -14 highpass 2000 fade q 0.005 0.12 0.1 pad 0 1.08" \
+  "synth 1.2 pluck C6 pluck E6 pluck G6 pluck C7 delay 0.1 0.18 0.26 0.34 remix - fade q 0 1.2 0.6"
 
 # Dice: short wooden knocks at uneven gaps
-fx dice_roll             synth 0.05 brownnoise pad 0 0.6 channels 5 delay 0 0.09 0.21 0.3 0.44 remix - bandpass 900 600 fade q 0 0.65 0.1
-fx dice_roll_single_rev  synth 0.05 brownnoise pad 0 0.4 channels 3 delay 0 0.12 0.27 remix - bandpass 1000 600 fade q 0 0.45 0.1
+fx dice_roll             synth 0.05 brownnoise fade q 0.002 0.05 0.04 pad 0 0.6 channels 5 delay 0 0.09 0.21 0.3 0.44 remix - bandpass 900 600 fade q 0 0.65 0.1
+fx dice_roll_single_rev  synth 0.05 brownnoise fade q 0.002 0.05 0.04 pad 0 0.4 channels 3 delay 0 0.12 0.27 remix - bandpass 1000 600 fade q 0 0.45 0.1
 
 # Pieces: soft slides
 fx piece_movement_v1     synth 0.3 pinknoise sine 300-600 remix 1v0.4,2v0.6 lowpass 2000 fade h 0.08 0.3 0.15
