@@ -20,6 +20,7 @@ class zvBetaFeedbackT;
 class zvState;
 class zvGroupT;
 class zvMouseT;
+class zvScreenT;
 class zvTouchT;
 class zvGridT;
 
@@ -47,6 +48,7 @@ public:
     zvTagT* tag();
     zvGroupT* group();
     zvMouseT* mouse();
+    zvScreenT* screen();
     zvTouchT* touch();
     virtual zvGridT* grid();
     zvAnalyticsT* analytics();
