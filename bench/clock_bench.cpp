@@ -14,6 +14,10 @@
 #include "zelvane/tools/zvStatesT.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvElement.h"
+#include "zelvane/tools/zvTweenT.h"
+#include "zelvane/tools/helpers/zvTweenable.h"
+#include "platform/tween/Tweener.h"
+#include <map>
 
 class BenchTicker : public zvElement {
     ZV_CLASS(BenchTicker, zvElement)
@@ -108,5 +112,41 @@ void BM_HundredThousandStateToggles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_HundredThousandStateToggles)->Unit(benchmark::kMillisecond);
+
+struct BenchBox : zvp::TweenTarget {
+    double x = 0, y = 0, alpha = 1;
+    bool getTweenProperty(const std::string& n, double& out) const override {
+        out = n == "x" ? x : n == "y" ? y : alpha;
+        return true;
+    }
+    bool setTweenProperty(const std::string& n, double v) override {
+        (n == "x" ? x : n == "y" ? y : alpha) = v;
+        return true;
+    }
+};
+
+void BM_StepTweens(benchmark::State& state) {
+    ClockWorld w;
+    auto* owner = zvApp::create<BenchTicker>();
+    std::vector<std::shared_ptr<BenchBox>> boxes;
+    zvp::TweenVars vars;
+    vars.props = {{"x", 100, false}, {"y", 50, false}};
+    vars.repeat = -1;
+    vars.yoyo = true;
+    for (int i = 0; i < 1000; ++i) {
+        boxes.push_back(std::make_shared<BenchBox>());
+        zvp::Tweener::global().to(boxes.back(), 1 + i % 5, vars);
+    }
+    for (int i = 0; i < 200; ++i) {
+        boxes.push_back(std::make_shared<BenchBox>());
+        owner->tween()->add(boxes.back(), "h" + std::to_string(i))->alpha(0, 1, 1e6);
+    }
+    for (int i = 0; i < 10; ++i) w.tick();
+    const int64_t before = gAllocations.load();
+    for (auto _ : state) zvp::Tweener::global().step(1.0 / 30);
+    state.counters["allocs_per_step"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StepTweens);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/tools/zvTagT.h"
 #include "zelvane/tools/zvScreenT.h"
+#include "platform/tween/Tweener.h"
 
 namespace zv {
 
@@ -17,6 +18,7 @@ void resetForTests() {
     tn3DScene::resetForTests();
     zvTagT::resetForTests();
     zvScreenT::resetForTests();
+    zvp::Tweener::global().clear();
     setClock(nullptr);
     MainLoop::reset();
 }

@@ -11,6 +11,7 @@
 #include "zelvane/tools/zvGroupT.h"
 #include "zelvane/tools/zvMouseT.h"
 #include "zelvane/tools/zvScreenT.h"
+#include "zelvane/tools/zvTweenT.h"
 #include "zelvane/tools/zvTouchT.h"
 #include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvSceneT.h"
@@ -113,6 +114,7 @@ zvStatesT* zvElement::state() { return tool<zvStatesT>("state", -0.2); }
 zvActionT* zvElement::action() { return tool<zvActionT>("action", -0.13); }
 zvTimeT* zvElement::time() { return tool<zvTimeT>("time", -0.12); }
 zvTagT* zvElement::tag() { return tool<zvTagT>("tag", -0.44); }
+zvTweenT* zvElement::tween() { return tool<zvTweenT>("tween", -0.52); }
 zvScreenT* zvElement::screen() { return tool<zvScreenT>("screen", -0.53); }
 zvMouseT* zvElement::mouse() { return tool<zvMouseT>("mouse", -0.51); }
 zvTouchT* zvElement::touch() { return tool<zvTouchT>("touch", -0.5); }

@@ -21,6 +21,7 @@ class zvState;
 class zvGroupT;
 class zvMouseT;
 class zvScreenT;
+class zvTweenT;
 class zvTouchT;
 class zvGridT;
 
@@ -49,6 +50,7 @@ public:
     zvGroupT* group();
     zvMouseT* mouse();
     zvScreenT* screen();
+    zvTweenT* tween();
     zvTouchT* touch();
     virtual zvGridT* grid();
     zvAnalyticsT* analytics();

@@ -57,6 +57,7 @@ struct State {
     double deltaT = 0, realDeltaT = 0, fixedDeltaT = 0;
     double nextTickDue = 0, nextFixedDue = 0;
     CallList update, late, fixed;
+    std::vector<void (*)(double)> tickHooks;
 };
 
 State& st() {
@@ -105,6 +106,11 @@ void zvTime::removeLateUpdate(Callable f) { st().late.remove(f); }
 void zvTime::removeFixedUpdate(Callable f) { st().fixed.remove(f); }
 size_t zvTime::updateCount() { return st().update.size(); }
 
+void zvTime::addTickHook(void (*hook)(double)) {
+    auto& h = st().tickHooks;
+    if (std::find(h.begin(), h.end(), hook) == h.end()) h.push_back(hook);
+}
+
 void zvTime::update() { st().update.pass(); }
 void zvTime::lateUpdate() { st().late.pass(); }
 void zvTime::fixedUpdate() { st().fixed.pass(); }
@@ -117,6 +123,7 @@ void zvTime::onUpdate() {
     s.lastTick = t;
     update();
     lateUpdate();
+    for (auto hook : s.tickHooks) hook(s.deltaT * 0.001);
     zvFactory::poolRecycledObjects();
 }
 

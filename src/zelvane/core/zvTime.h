@@ -40,6 +40,10 @@ public:
     static void removeFixedUpdate(Callable f);
     static size_t updateCount();
 
+    /// Called on every tick after the update lists, with the tick's deltaT in seconds (the
+    /// tweening library steps here). Added once; kept for the run.
+    static void addTickHook(void (*hook)(double seconds));
+
     static void update();
     static void lateUpdate();
     static void fixedUpdate();
