@@ -33,6 +33,7 @@ Matrix Matrix::inverted() const {
 DisplayObject::~DisplayObject() = default;
 
 Matrix DisplayObject::localMatrix() const {
+    if (rotation == 0) return Matrix{scaleX, 0, 0, scaleY, x, y};
     const float r = rotation * static_cast<float>(M_PI) / 180.0f;
     const float cs = std::cos(r), sn = std::sin(r);
     return Matrix{cs * scaleX, sn * scaleX, -sn * scaleY, cs * scaleY, x, y};
@@ -119,19 +120,28 @@ size_t Container::indexOf(const DisplayObject* child) const {
 }
 
 DisplayObject* Container::hitTest(Point stage) {
+    // Bring the point into this container's parent space once; each level below then applies
+    // only its own transform.
+    const Point p = parent_ ? parent_->globalToLocal(stage) : stage;
+    return hitTestFromParent(p);
+}
+
+DisplayObject* Container::hitTestFromParent(Point inParent) {
     if (!visible) return nullptr;
+    const Point local = localMatrix().inverted().apply(inParent);
     // Topmost first: the last child is drawn last.
     if (mouseChildren)
         for (size_t i = children_.size(); i-- > 0;) {
             DisplayObject* c = children_[i].get();
             if (!c->visible) continue;
-            if (auto* cc = dynamic_cast<Container*>(c)) {
-                if (DisplayObject* hit = cc->hitTest(stage)) return cc->mouseEnabled ? hit : nullptr;
+            if (c->isContainer()) {
+                if (DisplayObject* hit = static_cast<Container*>(c)->hitTestFromParent(local))
+                    return c->mouseEnabled ? hit : nullptr;
                 continue;
             }
-            if (c->mouseEnabled && c->hitsLocal(c->globalToLocal(stage))) return c;
+            if (c->mouseEnabled && c->hitsLocal(c->localMatrix().inverted().apply(local))) return c;
         }
-    if (mouseEnabled && hitsLocal(globalToLocal(stage))) return this;
+    if (mouseEnabled && hitsLocal(local)) return this;
     return nullptr;
 }
 

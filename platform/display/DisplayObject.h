@@ -64,6 +64,8 @@ public:
     Point localToGlobal(Point local) const;
     /// Whether a stage point lies on this object's own content (children aside).
     virtual bool hitsLocal(Point local) const;
+    /// Containers answer for their children too.
+    virtual bool isContainer() const { return false; }
     /// The object's own bounds in its own space (width and height before scaling).
     virtual float contentWidth() const { return 0; }
     virtual float contentHeight() const { return 0; }
@@ -92,6 +94,7 @@ private:
 class Container : public DisplayObject {
 public:
     ~Container() override;
+    bool isContainer() const override { return true; }
     void addChild(std::shared_ptr<DisplayObject> child);
     void addChildAt(std::shared_ptr<DisplayObject> child, size_t index);
     void removeChild(DisplayObject* child);
@@ -103,6 +106,8 @@ public:
     bool mouseChildren = true;
     /// The topmost object under a stage point, or null.
     DisplayObject* hitTest(Point stage);
+    /// The same for a point given in this container's parent's space.
+    DisplayObject* hitTestFromParent(Point inParent);
 
 private:
     std::vector<std::shared_ptr<DisplayObject>> children_;
