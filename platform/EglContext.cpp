@@ -2,8 +2,6 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 
@@ -14,23 +12,6 @@ namespace zvp {
 namespace {
 
 void* eglLoader(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
-
-// GL drivers keep allocations reachable only from their own globals; if glvnd unloads them at exit
-// the leak checker sees those blocks as lost. Pinning the driver libraries keeps them loaded (they
-// stay for the life of the process anyway), so the checker can see what still points at them.
-void pinDriverLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) -> int {
-            const char* name = info->dlpi_name;
-            if (!name || !*name) return 0;
-            if (std::strstr(name, "/dri/") || std::strstr(name, "mesa") || std::strstr(name, "LLVM") ||
-                std::strstr(name, "glapi") || std::strstr(name, "gallium")) {
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-}
 
 EGLDisplay openDisplay(std::string* why) {
     const char* ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -93,7 +74,7 @@ std::unique_ptr<EglContext> EglContext::create(std::string* error) {
         if (error) *error = "EGL cannot make the context current without a surface";
         return nullptr;
     }
-    pinDriverLibraries();
+    gl::pinDriverLibraries();
     if (!gl::load(eglLoader, error)) return nullptr;
     return ctx;
 }

@@ -1,6 +1,11 @@
 #include "platform/GlApi.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 namespace zvp::gl {
 
@@ -40,5 +45,25 @@ bool load(ProcLoader loader, std::string* error) {
 }
 
 bool loaded() { return g_loaded; }
+
+// GL drivers keep allocations reachable only from their own globals; when the loader unloads them at
+// exit (glvnd, SDL closing libEGL) the leak checker sees those blocks as lost. Pinning the GL
+// libraries keeps them loaded for the life of the process, which they nearly are anyway.
+void pinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            const char* name = info->dlpi_name;
+            if (!name || !*name) return 0;
+            for (const char* part : {"/dri/", "mesa", "LLVM", "glapi", "gallium", "libEGL", "libGLX", "libGL.",
+                                     "libGLdispatch", "libOpenGL"}) {
+                if (std::strstr(name, part)) {
+                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            }
+            return 0;
+        },
+        nullptr);
+}
 
 }  // namespace zvp::gl

@@ -82,5 +82,7 @@ using ProcLoader = void* (*)(const char* name);
 // On failure the error names what is missing.
 bool load(ProcLoader loader, std::string* error = nullptr);
 bool loaded();
+// Keeps every loaded GL library in memory until the process ends (see GlApi.cpp).
+void pinDriverLibraries();
 
 }  // namespace zvp::gl

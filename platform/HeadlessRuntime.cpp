@@ -28,6 +28,8 @@ HeadlessRuntime::~HeadlessRuntime() {
     }
 }
 
+bool HeadlessRuntime::makeCurrent() { return egl_ && egl_->makeCurrent(); }
+
 bool HeadlessRuntime::makeScreen() {
     glGenRenderbuffers(1, &colorRb_);
     glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);

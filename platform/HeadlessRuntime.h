@@ -1,6 +1,7 @@
 #pragma once
 // The runtime without a window: tests set the stage size and inject events; with gl on, an offscreen
 // GL 3.3 context (EGL, no display server) draws into a framebuffer that stands for the screen.
+// Renderers made on that context must be destroyed before the runtime.
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -33,6 +34,8 @@ public:
 
     // Why hasGl() is false when gl was asked for (empty otherwise).
     const std::string& glError() const { return glError_; }
+    // Makes this runtime's context current again (after another runtime made its own).
+    bool makeCurrent();
 
     // Test controls. setStageSize queues Resize (and OrientationChange when it flips) like a window.
     void inject(const Event& event);

@@ -40,6 +40,7 @@ std::unique_ptr<SdlRuntime> SdlRuntime::create(const SdlOptions& options, std::s
         if (samples == 0) break;
     }
     if (!rt->context_) return fail("no OpenGL 3.3 core context");
+    gl::pinDriverLibraries();
     std::string glError;
     if (!gl::load(sdlLoader, &glError)) {
         if (error) *error = glError;

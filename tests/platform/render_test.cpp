@@ -311,3 +311,26 @@ TEST_F(RenderTest, StageResizeResizesTheScreen) {
     rt->present();
     EXPECT_EQ(rt->presentCount(), 1);
 }
+
+TEST(RenderContexts, TwoHeadlessRuntimesKeepTheirOwnScreens) {
+    HeadlessRuntime a({.width = 8, .height = 8, .gl = true});
+    if (!a.hasGl()) GTEST_SKIP() << "no offscreen GL context can be made here: " << a.glError();
+    auto ra = std::make_unique<Renderer2D>();
+    ASSERT_TRUE(ra->init());
+    ra->beginFrame(8, 8, a.screenFramebuffer());
+    ra->clear({255, 0, 0, 255});
+    ra->endFrame();
+    {
+        HeadlessRuntime b({.width = 8, .height = 8, .gl = true});
+        ASSERT_TRUE(b.hasGl());
+        Renderer2D rb;
+        ASSERT_TRUE(rb.init());
+        rb.beginFrame(8, 8, b.screenFramebuffer());
+        rb.clear({0, 0, 255, 255});
+        EXPECT_EQ(rb.readPixel(1, 1), (Rgba{0, 0, 255, 255}));
+    }
+    ASSERT_TRUE(a.makeCurrent());
+    ra->beginFrame(8, 8, a.screenFramebuffer());
+    EXPECT_EQ(ra->readPixel(1, 1), (Rgba{255, 0, 0, 255}));
+    ra.reset();
+}
