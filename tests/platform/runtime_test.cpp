@@ -175,6 +175,12 @@ TEST(HeadlessRuntime, QuitCursorTextInputAndDeviceFacts) {
     EXPECT_FALSE(rt.textInputActive());
 }
 
+TEST(ProcessMemory, ReportsWhatTheProcessHolds) {
+    const MemoryFigures before = processMemory();
+    EXPECT_GT(before.totalBytes, 1024u * 1024u);
+    EXPECT_LT(before.freeBytes, before.totalBytes * 4);
+}
+
 TEST(LaunchParams, ParsesKeyValueArguments) {
     const char* argv[] = {"game", "--path=./data/", "--userID=1234", "--gameHandle=a=b", "--debug",
                           "loose", "--=x", "--", "-x=1", "--path=./other/"};
