@@ -107,6 +107,9 @@ public:
 
     // Pixels of the current target, rows top to bottom in stage order, RGBA as stored.
     std::vector<uint8_t> readPixels(int x, int y, int width, int height);
+    // Size of the current target (the screen or a pushed render target).
+    int surfaceWidth() const { return surface().width; }
+    int surfaceHeight() const { return surface().height; }
     Rgba readPixel(int x, int y);
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/Font.h"
 #include "platform/Image.h"
 #include "platform/Renderer2D.h"
+#include "platform/Screenshot.h"
 #include "platform/SdlRuntime.h"
 #include "platform/TextLayout.h"
 
@@ -52,12 +53,9 @@ int main(int argc, char** argv) {
     r.popClip();
     zvp::TextLayout::build(*font, "Cashflow: 1 200 $ / Денежный поток", style).draw(r, *font, 20, 290, {20, 20, 120, 255});
     const zvp::FrameStats stats = r.endFrame();
-    zvp::Image img;
-    img.width = s.width;
-    img.height = s.height;
-    img.rgba = r.readPixels(0, 0, s.width, s.height);
+    const bool saved = zvp::saveScreenshot(r, out, &error);
     rt->present();
-    if (!zvp::writePng(out, img, &error)) {
+    if (!saved) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/Font.h"
 #include "platform/HeadlessRuntime.h"
 #include "platform/Renderer2D.h"
+#include "platform/Screenshot.h"
 #include "platform/TextLayout.h"
 
 using namespace zvp;
@@ -333,4 +335,31 @@ TEST(RenderContexts, TwoHeadlessRuntimesKeepTheirOwnScreens) {
     ra->beginFrame(8, 8, a.screenFramebuffer());
     EXPECT_EQ(ra->readPixel(1, 1), (Rgba{255, 0, 0, 255}));
     ra.reset();
+}
+
+TEST_F(RenderTest, ScreenshotSavesWhatWasDrawnWithStraightAlpha) {
+    r.fillRect({0, 0, 32, 48}, kRed);
+    const std::string path = ::testing::TempDir() + "zvp_screenshot.png";
+    std::string error;
+    ASSERT_TRUE(saveScreenshot(r, path, &error)) << error;
+    const Image shot = loadImage(path, &error);
+    std::remove(path.c_str());
+    ASSERT_EQ(shot.width, 64);
+    ASSERT_EQ(shot.height, 48);
+    EXPECT_EQ(shot.pixel(0, 0)[0], 255);
+    EXPECT_EQ(shot.pixel(31, 47)[0], 255);
+    EXPECT_EQ(shot.pixel(32, 0)[0], 0);
+    EXPECT_EQ(shot.pixel(32, 0)[3], 255);
+
+    // A half-transparent picture in a render target comes back with its own colour.
+    const RenderTargetId target = r.createRenderTarget(4, 4);
+    r.pushTarget(target);
+    r.clear({0, 0, 0, 0});
+    r.fillRect({0, 0, 4, 4}, {200, 100, 0, 128});
+    const Image half = captureImage(r);
+    r.popTarget();
+    ASSERT_EQ(half.width, 4);
+    EXPECT_NEAR(half.pixel(1, 1)[0], 200, 2);
+    EXPECT_NEAR(half.pixel(1, 1)[1], 100, 2);
+    EXPECT_NEAR(half.pixel(1, 1)[3], 128, 1);
 }
