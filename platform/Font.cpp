@@ -59,8 +59,12 @@ bool Font::hasGlyph(char32_t cp) const { return FT_Get_Char_Index(faceOf(face_),
 float Font::kerning(char32_t left, char32_t right) const {
     FT_Face face = faceOf(face_);
     if (!FT_HAS_KERNING(face)) return 0;
-    const FT_UInt l = FT_Get_Char_Index(face, left), r = FT_Get_Char_Index(face, right);
-    if (!l || !r) return 0;
+    return kerningOfGlyphs(FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right));
+}
+
+float Font::kerningOfGlyphs(uint32_t l, uint32_t r) const {
+    FT_Face face = faceOf(face_);
+    if (!l || !r || !FT_HAS_KERNING(face)) return 0;
     FT_Vector delta{0, 0};
     if (FT_Get_Kerning(face, l, r, FT_KERNING_DEFAULT, &delta) != 0) return 0;
     return delta.x / 64.0f;

@@ -44,6 +44,8 @@ public:
     const Glyph& glyph(char32_t codepoint);
     // Pen adjustment in pixels between two code points (usually negative, as for "AV").
     float kerning(char32_t left, char32_t right) const;
+    // The same for glyph indices (as in Glyph::index), without the code point lookups.
+    float kerningOfGlyphs(uint32_t left, uint32_t right) const;
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
     int pageSize() const { return pageSize_; }

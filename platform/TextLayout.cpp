@@ -15,8 +15,9 @@ struct Measure {
     Font& font;
     bool kern;
     float advance(char32_t prev, char32_t c) {
-        float a = font.glyph(c).advance;
-        if (kern && prev) a += font.kerning(prev, c);
+        const Glyph& g = font.glyph(c);
+        float a = g.advance;
+        if (kern && prev) a += font.kerningOfGlyphs(font.glyph(prev).index, g.index);
         return a;
     }
     // Advance width of [b, e), trailing blanks left out.
@@ -145,8 +146,8 @@ TextLayout TextLayout::build(Font& font, std::string_view utf8, const TextStyle&
         char32_t prev = 0;
         for (size_t i = line.begin; i < line.end; ++i) {
             const char32_t c = t[i];
-            if (style.kerning && prev) pen += font.kerning(prev, c);
             const Glyph& g = font.glyph(c);
+            if (style.kerning && prev) pen += font.kerningOfGlyphs(font.glyph(prev).index, g.index);
             if (!g.present && !isBlank(c)) ++layout.missing_;
             if (g.page >= 0) {
                 GlyphQuad q;
