@@ -20,7 +20,8 @@ void BM_PlatformTextLayoutParagraph(benchmark::State& state) {
     style.wrapWidth = 300;
     style.align = zvp::HAlign::Center;
     const char* text =
-        "You bought 100 shares of OK4U at 5 each. Денежный поток растёт: passive income 1 200, expenses 3 450.";
+        "You bought 100 shares of OK4U at 5 each. Денежный поток растёт: passive income 1 200, expenses 3 "
+        "450.";
     for (auto _ : state) benchmark::DoNotOptimize(zvp::TextLayout::build(*font, text, style));
 }
 BENCHMARK(BM_PlatformTextLayoutParagraph);
@@ -43,7 +44,8 @@ void BM_PlatformFrameOfQuads(benchmark::State& state) {
     for (auto _ : state) {
         r->beginFrame(1024, 768, rt.screenFramebuffer());
         for (int i = 0; i < quads; ++i) {
-            r->drawImage(atlas, {float(i % 64) * 16, float(i / 64) * 16, 12, 12}, {0, 0, 1, 1}, {200, 100, 50, 255});
+            r->drawImage(atlas, {float(i % 64) * 16, float(i / 64) * 16, 12, 12}, {0, 0, 1, 1},
+                         {200, 100, 50, 255});
         }
         stats = r->endFrame();
         rt.present();  // waits for the GPU (llvmpipe) to finish

@@ -8,7 +8,7 @@
 namespace zvp {
 
 class EglContext {
-public:
+  public:
     // Makes the context current and loads the GL entry points; null with the reason on failure.
     static std::unique_ptr<EglContext> create(std::string* error = nullptr);
     ~EglContext();
@@ -18,7 +18,7 @@ public:
     bool makeCurrent();
     std::string renderer() const;  // GL_RENDERER, e.g. "llvmpipe (LLVM 15...)"
 
-private:
+  private:
     EglContext() = default;
     void* display_ = nullptr;
     void* context_ = nullptr;

@@ -14,16 +14,16 @@ enum class EventType : uint8_t {
     Return,             // restored or back in the foreground
     FocusLost,
     FocusGained,
-    KeyDown,            // keyCode, sdlKey, scancode, mods, repeat
+    KeyDown,  // keyCode, sdlKey, scancode, mods, repeat
     KeyUp,
-    TextInput,          // text (UTF-8)
-    MouseDown,          // button, x, y, clicks
+    TextInput,  // text (UTF-8)
+    MouseDown,  // button, x, y, clicks
     MouseUp,
-    MouseMove,          // x, y, dx, dy, buttons
-    MouseWheel,         // wheelX, wheelY (positive = away from the user / right), x, y
-    TouchDown,          // touchId, x, y (stage pixels), pressure
-    TouchMove,          // touchId, x, y, dx, dy
-    TouchUp,            // touchId, x, y
+    MouseMove,   // x, y, dx, dy, buttons
+    MouseWheel,  // wheelX, wheelY (positive = away from the user / right), x, y
+    TouchDown,   // touchId, x, y (stage pixels), pressure
+    TouchMove,   // touchId, x, y, dx, dy
+    TouchUp,     // touchId, x, y
 };
 
 enum class Orientation : uint8_t { Landscape, Portrait };

@@ -9,10 +9,13 @@
 namespace zvp {
 
 namespace {
-FT_Face faceOf(void* p) { return static_cast<FT_Face>(p); }
+FT_Face faceOf(void* p) {
+    return static_cast<FT_Face>(p);
+}
 }  // namespace
 
-std::unique_ptr<Font> Font::load(const std::string& path, int pixelSize, std::string* error, int atlasPageSize) {
+std::unique_ptr<Font> Font::load(const std::string& path, int pixelSize, std::string* error,
+                                 int atlasPageSize) {
     if (pixelSize <= 0 || pixelSize > 1024) {
         if (error) *error = "font size out of range: " + std::to_string(pixelSize);
         return nullptr;
@@ -52,9 +55,13 @@ Font::~Font() {
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-bool Font::hasKerning() const { return FT_HAS_KERNING(faceOf(face_)); }
+bool Font::hasKerning() const {
+    return FT_HAS_KERNING(faceOf(face_));
+}
 
-bool Font::hasGlyph(char32_t cp) const { return FT_Get_Char_Index(faceOf(face_), cp) != 0; }
+bool Font::hasGlyph(char32_t cp) const {
+    return FT_Get_Char_Index(faceOf(face_), cp) != 0;
+}
 
 float Font::kerning(char32_t left, char32_t right) const {
     FT_Face face = faceOf(face_);
@@ -142,7 +149,8 @@ void Font::syncTextures(Renderer2D& renderer) {
     for (Page& p : pages_) {
         if (p.texture != kNoTexture && !renderer.isTexture(p.texture)) p.texture = kNoTexture;
         if (p.texture == kNoTexture) {
-            p.texture = renderer.createTexture(pageSize_, pageSize_, p.pixels.data(), {true, false, false, true});
+            p.texture =
+                renderer.createTexture(pageSize_, pageSize_, p.pixels.data(), {true, false, false, true});
             p.dirtyTop = p.dirtyBottom = 0;
         } else if (p.dirtyBottom > p.dirtyTop) {
             renderer.updateTexture(p.texture, 0, p.dirtyTop, pageSize_, p.dirtyBottom - p.dirtyTop,

@@ -13,18 +13,18 @@
 namespace zvp {
 
 struct Glyph {
-    uint32_t index = 0;     // the font's glyph index; 0 is the missing-glyph box
-    bool present = false;   // the font has this code point
-    int page = -1;          // atlas page, -1 for a glyph without pixels (a blank)
+    uint32_t index = 0;    // the font's glyph index; 0 is the missing-glyph box
+    bool present = false;  // the font has this code point
+    int page = -1;         // atlas page, -1 for a glyph without pixels (a blank)
     int width = 0, height = 0;
-    int bearingX = 0;       // from the pen to the bitmap's left edge
-    int bearingY = 0;       // from the baseline up to the bitmap's top edge
+    int bearingX = 0;  // from the pen to the bitmap's left edge
+    int bearingY = 0;  // from the baseline up to the bitmap's top edge
     float advance = 0;
     RectF uv;
 };
 
 class Font {
-public:
+  public:
     // Null with the reason when the file is missing or not a font, or the size is not positive.
     static std::unique_ptr<Font> load(const std::string& path, int pixelSize, std::string* error = nullptr,
                                       int atlasPageSize = 512);
@@ -57,7 +57,7 @@ public:
     TextureId pageTexture(int page) const;
     void releaseTextures(Renderer2D& renderer);
 
-private:
+  private:
     struct Page {
         std::vector<uint8_t> pixels;
         int penX = 1, penY = 1, shelf = 0;

@@ -20,8 +20,8 @@ bool g_loaded = false;
 bool load(ProcLoader loader, std::string* error) {
     g_loaded = false;
     std::string missing;
-#define ZVP_GL_LOAD(type, name)                                     \
-    name = reinterpret_cast<type>(loader(#name));                   \
+#define ZVP_GL_LOAD(type, name)                   \
+    name = reinterpret_cast<type>(loader(#name)); \
     if (!name) missing += (missing.empty() ? "" : ", ") + std::string(#name);
     ZVP_GL_FUNCTIONS(ZVP_GL_LOAD)
 #undef ZVP_GL_LOAD
@@ -44,7 +44,9 @@ bool load(ProcLoader loader, std::string* error) {
     return true;
 }
 
-bool loaded() { return g_loaded; }
+bool loaded() {
+    return g_loaded;
+}
 
 // GL drivers keep allocations reachable only from their own globals; when the loader unloads them at
 // exit (glvnd, SDL closing libEGL) the leak checker sees those blocks as lost. Pinning the GL
@@ -54,8 +56,8 @@ void pinDriverLibraries() {
         [](dl_phdr_info* info, size_t, void*) -> int {
             const char* name = info->dlpi_name;
             if (!name || !*name) return 0;
-            for (const char* part : {"/dri/", "mesa", "LLVM", "glapi", "gallium", "libEGL", "libGLX", "libGL.",
-                                     "libGLdispatch", "libOpenGL"}) {
+            for (const char* part : {"/dri/", "mesa", "LLVM", "glapi", "gallium", "libEGL", "libGLX",
+                                     "libGL.", "libGLdispatch", "libOpenGL"}) {
                 if (std::strstr(name, part)) {
                     dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
                     break;

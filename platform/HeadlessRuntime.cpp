@@ -28,7 +28,9 @@ HeadlessRuntime::~HeadlessRuntime() {
     }
 }
 
-bool HeadlessRuntime::makeCurrent() { return egl_ && egl_->makeCurrent(); }
+bool HeadlessRuntime::makeCurrent() {
+    return egl_ && egl_->makeCurrent();
+}
 
 bool HeadlessRuntime::makeScreen() {
     glGenRenderbuffers(1, &colorRb_);
@@ -117,7 +119,9 @@ void HeadlessRuntime::post(std::function<void()> work) {
     wake_.notify_all();
 }
 
-int HeadlessRuntime::drainPosted() { return posted_.drain(); }
+int HeadlessRuntime::drainPosted() {
+    return posted_.drain();
+}
 
 bool HeadlessRuntime::requestQuit() {
     if (!options_.canQuit) return false;

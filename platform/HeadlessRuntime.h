@@ -28,7 +28,7 @@ struct HeadlessOptions {
 };
 
 class HeadlessRuntime : public IRuntime {
-public:
+  public:
     explicit HeadlessRuntime(const HeadlessOptions& options = {});
     ~HeadlessRuntime() override;
 
@@ -74,7 +74,7 @@ public:
     void present() override;
     std::string appFolder() const override { return options_.appFolder; }
 
-private:
+  private:
     bool makeScreen();
     void freeScreen();
 

@@ -11,7 +11,8 @@ MemoryFigures processMemory() {
     MemoryFigures figures;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         unsigned long long size = 0, resident = 0;
-        if (std::fscanf(f, "%llu %llu", &size, &resident) == 2) figures.totalBytes = resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+        if (std::fscanf(f, "%llu %llu", &size, &resident) == 2)
+            figures.totalBytes = resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
         std::fclose(f);
     }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))

@@ -18,7 +18,7 @@ struct Size {
 enum class Cursor : uint8_t { Arrow, Hand };
 
 class IRuntime {
-public:
+  public:
     virtual ~IRuntime() = default;
 
     // Takes the next event; false when none is queued.

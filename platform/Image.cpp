@@ -19,7 +19,9 @@ constexpr long long kMaxPixels = 16384LL * 16384LL;
 Image fromStb(unsigned char* data, int w, int h, std::string* error, const std::string& what) {
     Image img;
     if (!data) {
-        if (error) *error = "cannot read picture " + what + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "");
+        if (error)
+            *error =
+                "cannot read picture " + what + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "");
         return img;
     }
     img.width = w;
@@ -81,7 +83,8 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
 std::vector<uint8_t> encodePng(const Image& image) {
     std::vector<uint8_t> out;
     if (!validImage(image)) return out;
-    stbi_write_png_to_func(appendBytes, &out, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+    stbi_write_png_to_func(appendBytes, &out, image.width, image.height, 4, image.rgba.data(),
+                           image.width * 4);
     return out;
 }
 

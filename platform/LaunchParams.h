@@ -8,7 +8,7 @@
 namespace zvp {
 
 class LaunchParams {
-public:
+  public:
     // argv[0] (the program) is skipped. A bare --key reads as "true"; the last of repeated keys wins;
     // anything else (no leading "--", or an empty key) is kept as a positional argument.
     static LaunchParams parse(int argc, const char* const* argv);
@@ -21,7 +21,7 @@ public:
     const std::map<std::string, std::string>& values() const { return values_; }
     const std::vector<std::string>& positional() const { return positional_; }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
     std::vector<std::string> positional_;
 };

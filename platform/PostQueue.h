@@ -7,7 +7,7 @@
 namespace zvp {
 
 class PostQueue {
-public:
+  public:
     // Thread-safe.
     void post(std::function<void()> work);
     bool empty() const;
@@ -15,7 +15,7 @@ public:
     // so a task that re-posts itself cannot starve the loop.
     int drain();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> work_;
 };

@@ -203,7 +203,8 @@ void Renderer2D::bindTexture(unsigned glTexture) {
     boundTexture_ = glTexture;
 }
 
-TextureId Renderer2D::createTexture(int width, int height, const uint8_t* rgba, const TextureOptions& options) {
+TextureId Renderer2D::createTexture(int width, int height, const uint8_t* rgba,
+                                    const TextureOptions& options) {
     if (!program_ || width <= 0 || height <= 0) return kNoTexture;
     flush();
     Texture t;
@@ -282,9 +283,15 @@ void Renderer2D::destroyTexture(TextureId id) {
     *t = Texture{};
 }
 
-bool Renderer2D::isTexture(TextureId id) const { return texture(id) != nullptr; }
-int Renderer2D::textureWidth(TextureId id) const { return texture(id) ? texture(id)->width : 0; }
-int Renderer2D::textureHeight(TextureId id) const { return texture(id) ? texture(id)->height : 0; }
+bool Renderer2D::isTexture(TextureId id) const {
+    return texture(id) != nullptr;
+}
+int Renderer2D::textureWidth(TextureId id) const {
+    return texture(id) ? texture(id)->width : 0;
+}
+int Renderer2D::textureHeight(TextureId id) const {
+    return texture(id) ? texture(id)->height : 0;
+}
 
 int Renderer2D::liveTextures() const {
     int n = 0;
@@ -413,7 +420,9 @@ void Renderer2D::applyBlend(BlendMode mode) {
         case BlendMode::Normal:
             glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
-        case BlendMode::Add: glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+        case BlendMode::Add:
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
         case BlendMode::Multiply:
             glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
@@ -424,7 +433,8 @@ void Renderer2D::applyBlend(BlendMode mode) {
             glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
             break;
         case BlendMode::Difference:
-            glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
             break;
     }
 }
@@ -508,8 +518,8 @@ void Renderer2D::popTarget() {
 
 // ---- drawing
 
-void Renderer2D::drawTriangles(TextureId tex, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
-                               size_t indexCount) {
+void Renderer2D::drawTriangles(TextureId tex, const Vertex* vertices, size_t vertexCount,
+                               const uint32_t* indices, size_t indexCount) {
     if (!program_ || !vertices || vertexCount == 0 || !indices || indexCount == 0) return;
     if (tex != kNoTexture && !texture(tex)) return;
     for (size_t i = 0; i < indexCount; ++i) {
@@ -531,7 +541,9 @@ void Renderer2D::drawQuad(TextureId tex, const Vertex corners[4]) {
     drawTriangles(tex, corners, 4, kQuad, 6);
 }
 
-void Renderer2D::fillRect(const RectF& r, Rgba color) { drawImage(kNoTexture, r, {0, 0, 1, 1}, color); }
+void Renderer2D::fillRect(const RectF& r, Rgba color) {
+    drawImage(kNoTexture, r, {0, 0, 1, 1}, color);
+}
 
 void Renderer2D::drawImage(TextureId tex, const RectF& r, const RectF& uv, Rgba tint) {
     const Vertex q[4] = {
@@ -543,7 +555,8 @@ void Renderer2D::drawImage(TextureId tex, const RectF& r, const RectF& uv, Rgba 
     drawQuad(tex, q);
 }
 
-void Renderer2D::drawRaw(unsigned glTexture, const Vertex* v, size_t vcount, const uint32_t* idx, size_t icount) {
+void Renderer2D::drawRaw(unsigned glTexture, const Vertex* v, size_t vcount, const uint32_t* idx,
+                         size_t icount) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vcount * sizeof(Vertex)), v, GL_STREAM_DRAW);
@@ -580,7 +593,8 @@ void Renderer2D::flush() {
 }
 
 bool Renderer2D::blur(RenderTargetId source, RenderTargetId destination, float radius) {
-    if (source == 0 || source > targets_.size() || destination == 0 || destination > targets_.size()) return false;
+    if (source == 0 || source > targets_.size() || destination == 0 || destination > targets_.size())
+        return false;
     const Target src = targets_[source - 1];
     const Target dst = targets_[destination - 1];
     if (!src.fbo || !dst.fbo || src.width != dst.width || src.height != dst.height || source == destination) {
@@ -639,7 +653,8 @@ std::vector<uint8_t> Renderer2D::readPixels(int x, int y, int width, int height)
     if (!s.flipped) {  // GL rows run bottom-up on the screen
         const size_t row = static_cast<size_t>(width) * 4;
         for (int r = 0; r < height / 2; ++r) {
-            std::swap_ranges(out.begin() + r * row, out.begin() + (r + 1) * row, out.begin() + (height - 1 - r) * row);
+            std::swap_ranges(out.begin() + r * row, out.begin() + (r + 1) * row,
+                             out.begin() + (height - 1 - r) * row);
         }
     }
     return out;

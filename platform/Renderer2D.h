@@ -41,13 +41,13 @@ constexpr TextureId kNoTexture = 0;  // draws with plain vertex colour
 using RenderTargetId = uint32_t;
 
 struct FrameStats {
-    int batches = 0;       // draw calls
+    int batches = 0;  // draw calls
     int vertices = 0;
     int textureBinds = 0;  // texture changes between draw calls
 };
 
 class Renderer2D {
-public:
+  public:
     Renderer2D() = default;
     ~Renderer2D();
     Renderer2D(const Renderer2D&) = delete;
@@ -112,7 +112,7 @@ public:
     int surfaceHeight() const { return surface().height; }
     Rgba readPixel(int x, int y);
 
-private:
+  private:
     struct Texture {
         unsigned gl = 0;
         int width = 0, height = 0;

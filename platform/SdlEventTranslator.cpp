@@ -9,8 +9,12 @@ void SdlEventTranslator::setSizes(Size window, Size drawable) {
     drawable_ = {drawable.width > 0 ? drawable.width : 1, drawable.height > 0 ? drawable.height : 1};
 }
 
-float SdlEventTranslator::scaleX() const { return static_cast<float>(drawable_.width) / window_.width; }
-float SdlEventTranslator::scaleY() const { return static_cast<float>(drawable_.height) / window_.height; }
+float SdlEventTranslator::scaleX() const {
+    return static_cast<float>(drawable_.width) / window_.width;
+}
+float SdlEventTranslator::scaleY() const {
+    return static_cast<float>(drawable_.height) / window_.height;
+}
 
 void SdlEventTranslator::resized(Size window, Size drawable, uint32_t timestamp, std::vector<Event>& out) {
     const Size before = drawable_;
@@ -34,17 +38,25 @@ void SdlEventTranslator::translate(const SDL_Event& s, std::vector<Event>& out) 
     e.timestampMs = s.common.timestamp;
     const auto button = [](uint8_t b) {
         switch (b) {
-            case SDL_BUTTON_LEFT: return MouseButton::Left;
-            case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-            case SDL_BUTTON_RIGHT: return MouseButton::Right;
-            case SDL_BUTTON_X1: return MouseButton::X1;
-            case SDL_BUTTON_X2: return MouseButton::X2;
-            default: return MouseButton::None;
+            case SDL_BUTTON_LEFT:
+                return MouseButton::Left;
+            case SDL_BUTTON_MIDDLE:
+                return MouseButton::Middle;
+            case SDL_BUTTON_RIGHT:
+                return MouseButton::Right;
+            case SDL_BUTTON_X1:
+                return MouseButton::X1;
+            case SDL_BUTTON_X2:
+                return MouseButton::X2;
+            default:
+                return MouseButton::None;
         }
     };
     switch (s.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING: e.type = EventType::Quit; break;
+        case SDL_APP_TERMINATING:
+            e.type = EventType::Quit;
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
             if (background_) return;
             background_ = true;
@@ -60,7 +72,8 @@ void SdlEventTranslator::translate(const SDL_Event& s, std::vector<Event>& out) 
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     // Without a window to ask, the event's size stands for both sizes.
                     resized({s.window.data1, s.window.data2},
-                            {static_cast<int>(s.window.data1 * scaleX()), static_cast<int>(s.window.data2 * scaleY())},
+                            {static_cast<int>(s.window.data1 * scaleX()),
+                             static_cast<int>(s.window.data2 * scaleY())},
                             s.common.timestamp, out);
                     return;
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -76,9 +89,14 @@ void SdlEventTranslator::translate(const SDL_Event& s, std::vector<Event>& out) 
                     minimised_ = false;
                     e.type = EventType::Return;
                     break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: e.type = EventType::FocusLost; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: e.type = EventType::FocusGained; break;
-                default: return;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    e.type = EventType::FocusLost;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    e.type = EventType::FocusGained;
+                    break;
+                default:
+                    return;
             }
             break;
         case SDL_KEYDOWN:
@@ -122,7 +140,7 @@ void SdlEventTranslator::translate(const SDL_Event& s, std::vector<Event>& out) 
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
-            e.type = s.type == SDL_FINGERDOWN   ? EventType::TouchDown
+            e.type = s.type == SDL_FINGERDOWN ? EventType::TouchDown
                      : s.type == SDL_FINGERUP ? EventType::TouchUp
                                               : EventType::TouchMove;
             e.touchId = s.tfinger.fingerId;
@@ -133,7 +151,8 @@ void SdlEventTranslator::translate(const SDL_Event& s, std::vector<Event>& out) 
             e.dy = s.tfinger.dy * drawable_.height;
             e.pressure = s.tfinger.pressure;
             break;
-        default: return;  // the wake-up event (posted work) and the rest carry nothing for the game
+        default:
+            return;  // the wake-up event (posted work) and the rest carry nothing for the game
     }
     out.push_back(std::move(e));
 }

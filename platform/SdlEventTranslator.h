@@ -11,7 +11,7 @@
 namespace zvp {
 
 class SdlEventTranslator {
-public:
+  public:
     // The window's size in points and its drawable size in pixels (they differ on high-DPI screens).
     void setSizes(Size window, Size drawable);
     Size stage() const { return drawable_; }
@@ -21,7 +21,7 @@ public:
     // A new drawable size: Resize, and OrientationChange when it flips.
     void resized(Size window, Size drawable, uint32_t timestamp, std::vector<Event>& out);
 
-private:
+  private:
     float scaleX() const;
     float scaleY() const;
 

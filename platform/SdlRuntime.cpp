@@ -5,7 +5,9 @@
 namespace zvp {
 
 namespace {
-void* sdlLoader(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* sdlLoader(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
 }  // namespace
 
 std::unique_ptr<SdlRuntime> SdlRuntime::create(const SdlOptions& options, std::string* error) {
@@ -133,7 +135,9 @@ void SdlRuntime::setKeepAwake(bool on) {
     }
 }
 
-bool SdlRuntime::keepAwake() const { return !SDL_IsScreenSaverEnabled(); }
+bool SdlRuntime::keepAwake() const {
+    return !SDL_IsScreenSaverEnabled();
+}
 
 bool SdlRuntime::requestQuit() {
     SDL_Event quit;
@@ -148,7 +152,9 @@ void SdlRuntime::setCursor(Cursor cursor) {
     if (c) SDL_SetCursor(c);
 }
 
-bool SdlRuntime::hasTouch() const { return SDL_GetNumTouchDevices() > 0; }
+bool SdlRuntime::hasTouch() const {
+    return SDL_GetNumTouchDevices() > 0;
+}
 
 void SdlRuntime::startTextInput(int x, int y, int width, int height) {
     // The rectangle is in window points.
@@ -161,10 +167,16 @@ void SdlRuntime::startTextInput(int x, int y, int width, int height) {
     SDL_StartTextInput();
 }
 
-void SdlRuntime::stopTextInput() { SDL_StopTextInput(); }
-bool SdlRuntime::textInputActive() const { return SDL_IsTextInputActive(); }
+void SdlRuntime::stopTextInput() {
+    SDL_StopTextInput();
+}
+bool SdlRuntime::textInputActive() const {
+    return SDL_IsTextInputActive();
+}
 
-void SdlRuntime::present() { SDL_GL_SwapWindow(window_); }
+void SdlRuntime::present() {
+    SDL_GL_SwapWindow(window_);
+}
 
 std::string SdlRuntime::appFolder() const {
     char* base = SDL_GetBasePath();

@@ -24,7 +24,7 @@ struct SdlOptions {
 };
 
 class SdlRuntime : public IRuntime {
-public:
+  public:
     // Null with the reason when there is no video device or no GL 3.3 context.
     static std::unique_ptr<SdlRuntime> create(const SdlOptions& options = {}, std::string* error = nullptr);
     ~SdlRuntime() override;
@@ -54,7 +54,7 @@ public:
     void present() override;
     std::string appFolder() const override;
 
-private:
+  private:
     SdlRuntime() = default;
     void take(const SDL_Event& e);
     void refreshSizes(uint32_t timestamp, bool emit);

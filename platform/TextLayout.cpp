@@ -9,7 +9,9 @@ namespace zvp {
 
 namespace {
 
-bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }  // no-break space is not a break point
+bool isBlank(char32_t c) {
+    return c == U' ' || c == U'\t';
+}  // no-break space is not a break point
 
 struct Measure {
     Font& font;
@@ -154,8 +156,8 @@ TextLayout TextLayout::build(Font& font, std::string_view utf8, const TextStyle&
                 q.codepoint = c;
                 q.page = g.page;
                 q.line = static_cast<int>(li);
-                q.rect = {std::round(pen) + g.bearingX, line.baseline - g.bearingY, static_cast<float>(g.width),
-                          static_cast<float>(g.height)};
+                q.rect = {std::round(pen) + g.bearingX, line.baseline - g.bearingY,
+                          static_cast<float>(g.width), static_cast<float>(g.height)};
                 q.uv = g.uv;
                 const float x1 = q.rect.x + q.rect.width, y1 = q.rect.y + q.rect.height;
                 if (!anyInk) {
@@ -179,8 +181,8 @@ void TextLayout::draw(Renderer2D& renderer, Font& font, float x, float y, Rgba c
     if (quads_.empty()) return;
     font.syncTextures(renderer);
     for (const GlyphQuad& q : quads_) {
-        renderer.drawImage(font.pageTexture(q.page), {x + q.rect.x, y + q.rect.y, q.rect.width, q.rect.height}, q.uv,
-                           color);
+        renderer.drawImage(font.pageTexture(q.page),
+                           {x + q.rect.x, y + q.rect.y, q.rect.width, q.rect.height}, q.uv, color);
     }
 }
 

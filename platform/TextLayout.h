@@ -14,9 +14,9 @@ enum class HAlign : uint8_t { Left, Center, Right };
 enum class VAlign : uint8_t { Top, Middle, Bottom };
 
 struct TextStyle {
-    float wrapWidth = 0;    // 0: lines break only at line breaks
-    float boxWidth = 0;     // width to align in when not wrapping; 0: the widest line
-    float boxHeight = 0;    // height to align in vertically; 0: the text's own height
+    float wrapWidth = 0;  // 0: lines break only at line breaks
+    float boxWidth = 0;   // width to align in when not wrapping; 0: the widest line
+    float boxHeight = 0;  // height to align in vertically; 0: the text's own height
     HAlign align = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     float lineSpacing = 0;  // extra pixels between line boxes
@@ -36,11 +36,11 @@ struct TextLine {
     float x = 0;                // left edge after alignment
     float top = 0;              // top of the line box
     float baseline = 0;
-    float width = 0;            // advance width
+    float width = 0;  // advance width
 };
 
 class TextLayout {
-public:
+  public:
     static TextLayout build(Font& font, std::string_view utf8, const TextStyle& style = {});
 
     const std::vector<GlyphQuad>& quads() const { return quads_; }
@@ -57,7 +57,7 @@ public:
     // Draws at (x, y) = the layout's top-left in stage pixels; uploads new glyphs first.
     void draw(Renderer2D& renderer, Font& font, float x, float y, Rgba color) const;
 
-private:
+  private:
     std::u32string text_;
     std::vector<GlyphQuad> quads_;
     std::vector<TextLine> lines_;

@@ -1,12 +1,13 @@
 // Opens the real window, draws a few quads and lines of text, and saves the frame as a PNG.
 // Usage: zvp_screenshot [out.png] [font.ttf]   (under Xvfb: xvfb-run -a zvp_screenshot shot.png)
+#include "platform/Screenshot.h"
+
 #include <cstdio>
 #include <string>
 
 #include "platform/Font.h"
 #include "platform/Image.h"
 #include "platform/Renderer2D.h"
-#include "platform/Screenshot.h"
 #include "platform/SdlRuntime.h"
 #include "platform/TextLayout.h"
 
@@ -49,9 +50,11 @@ int main(int argc, char** argv) {
     r.pushClip({20, 230, 300, 100});
     zvp::TextStyle style;
     style.wrapWidth = 600;
-    zvp::TextLayout::build(*font, "Cashflow: 1 200 $ / Денежный поток", style).draw(r, *font, 20, 230, {20, 20, 20, 255});
+    zvp::TextLayout::build(*font, "Cashflow: 1 200 $ / Денежный поток", style)
+        .draw(r, *font, 20, 230, {20, 20, 20, 255});
     r.popClip();
-    zvp::TextLayout::build(*font, "Cashflow: 1 200 $ / Денежный поток", style).draw(r, *font, 20, 290, {20, 20, 120, 255});
+    zvp::TextLayout::build(*font, "Cashflow: 1 200 $ / Денежный поток", style)
+        .draw(r, *font, 20, 290, {20, 20, 120, 255});
     const zvp::FrameStats stats = r.endFrame();
     const bool saved = zvp::saveScreenshot(r, out, &error);
     rt->present();

@@ -1,9 +1,9 @@
+#include "platform/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-
-#include "platform/Image.h"
 
 using namespace zvp;
 

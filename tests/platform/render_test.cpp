@@ -16,7 +16,7 @@ namespace {
 // An offscreen GL stage of 64 x 48 pixels with a ready renderer, skipped only when the machine
 // cannot make a GL context at all.
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rt = std::make_unique<HeadlessRuntime>(HeadlessOptions{.width = 64, .height = 48, .gl = true});
         if (!rt->hasGl()) GTEST_SKIP() << "no offscreen GL context can be made here: " << rt->glError();
@@ -58,7 +58,8 @@ TEST_F(RenderTest, ColouredQuadCoversExactlyItsPixels) {
     EXPECT_EQ(r.readPixel(10, 4), kBlack);
 
     // Per-vertex colour: a quad red on the left, green on the right.
-    const Vertex q[4] = {{40, 0, 0, 0, kRed}, {60, 0, 1, 0, kGreen}, {40, 10, 0, 1, kRed}, {60, 10, 1, 1, kGreen}};
+    const Vertex q[4] = {
+        {40, 0, 0, 0, kRed}, {60, 0, 1, 0, kGreen}, {40, 10, 0, 1, kRed}, {60, 10, 1, 1, kGreen}};
     r.drawQuad(kNoTexture, q);
     const Rgba left = r.readPixel(40, 5), right = r.readPixel(59, 5);
     EXPECT_GT(left.r, 220);
@@ -114,7 +115,11 @@ TEST_F(RenderTest, BlendModes) {
         {"multiply", BlendMode::Multiply, {200, 100, 50, 255}, {128, 255, 0, 255}, {100, 100, 0, 255}},
         {"screen", BlendMode::Screen, {100, 0, 200, 255}, {100, 255, 0, 255}, {161, 255, 200, 255}},
         {"erase", BlendMode::Erase, {255, 0, 0, 255}, {9, 9, 9, 128}, {127, 0, 0, 127}},
-        {"difference white", BlendMode::Difference, {255, 0, 100, 255}, {255, 255, 255, 255}, {0, 255, 155, 255}},
+        {"difference white",
+         BlendMode::Difference,
+         {255, 0, 100, 255},
+         {255, 255, 255, 255},
+         {0, 255, 155, 255}},
         {"difference black", BlendMode::Difference, {255, 0, 100, 255}, {0, 0, 0, 255}, {255, 0, 100, 255}},
     };
     for (const auto& c : cases) {
@@ -165,27 +170,35 @@ TEST_F(RenderTest, BatchingCountsDrawCallsVerticesAndBinds) {
         void (*draw)(Renderer2D&, TextureId, TextureId);
         int batches, binds;
     } cases[] = {
-        {"a b a", [](Renderer2D& r, TextureId a, TextureId b) {
+        {"a b a",
+         [](Renderer2D& r, TextureId a, TextureId b) {
              r.drawImage(a, {0, 0, 4, 4});
              r.drawImage(b, {0, 0, 4, 4});
              r.drawImage(a, {0, 0, 4, 4});
-         }, 3, 3},
-        {"blend change", [](Renderer2D& r, TextureId a, TextureId) {
+         },
+         3, 3},
+        {"blend change",
+         [](Renderer2D& r, TextureId a, TextureId) {
              r.drawImage(a, {0, 0, 4, 4});
              r.setBlendMode(BlendMode::Add);
              r.drawImage(a, {0, 0, 4, 4});
              r.setBlendMode(BlendMode::Normal);
-         }, 2, 1},
-        {"clip change", [](Renderer2D& r, TextureId a, TextureId) {
+         },
+         2, 1},
+        {"clip change",
+         [](Renderer2D& r, TextureId a, TextureId) {
              r.drawImage(a, {0, 0, 4, 4});
              r.pushClip({0, 0, 2, 2});
              r.drawImage(a, {0, 0, 4, 4});
              r.drawImage(a, {1, 0, 4, 4});
              r.popClip();
-         }, 2, 1},
-        {"plain colour quads merge", [](Renderer2D& r, TextureId, TextureId) {
+         },
+         2, 1},
+        {"plain colour quads merge",
+         [](Renderer2D& r, TextureId, TextureId) {
              for (int i = 0; i < 10; ++i) r.fillRect({float(i), 0, 1, 1}, kRed);
-         }, 1, 1},
+         },
+         1, 1},
     };
     for (const auto& c : cases) {
         r.beginFrame(64, 48, rt->screenFramebuffer());
@@ -264,8 +277,8 @@ TEST_F(RenderTest, TextDrawsInsideItsInkBounds) {
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 64; ++x) {
             if (px[(y * 64 + x) * 4] < 40) continue;
-            const bool in = x >= 10 + ink.x && x < 10 + ink.x + ink.width && y >= 8 + ink.y &&
-                            y < 8 + ink.y + ink.height;
+            const bool in =
+                x >= 10 + ink.x && x < 10 + ink.x + ink.width && y >= 8 + ink.y && y < 8 + ink.y + ink.height;
             (in ? inside : outside)++;
         }
     }

@@ -182,8 +182,9 @@ TEST(ProcessMemory, ReportsWhatTheProcessHolds) {
 }
 
 TEST(LaunchParams, ParsesKeyValueArguments) {
-    const char* argv[] = {"game", "--path=./data/", "--userID=1234", "--gameHandle=a=b", "--debug",
-                          "loose", "--=x", "--", "-x=1", "--path=./other/"};
+    const char* argv[] = {"game",    "--path=./data/", "--userID=1234", "--gameHandle=a=b",
+                          "--debug", "loose",          "--=x",          "--",
+                          "-x=1",    "--path=./other/"};
     const LaunchParams p = LaunchParams::parse(10, argv);
     EXPECT_EQ(p.get("path"), "./other/");  // the last one wins
     EXPECT_EQ(p.get("userID"), "1234");
@@ -214,12 +215,13 @@ TEST(KeyCodes, PhysicalKeysMapToRuntimeCodes) {
         {SDL_SCANCODE_KP_0, 96},   {SDL_SCANCODE_ESCAPE, 27},   {SDL_SCANCODE_BACKSPACE, 8},
         {SDL_SCANCODE_LSHIFT, 16}, {SDL_SCANCODE_SPACE, 32},    {SDL_SCANCODE_APPLICATION, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(runtimeKeyCode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
+    for (const auto& c : cases)
+        EXPECT_EQ(runtimeKeyCode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
     EXPECT_EQ(keyModsFromSdl(KMOD_LSHIFT | KMOD_RCTRL), ModShift | ModCtrl);
 }
 
 class SdlTranslation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { tr.setSizes({800, 600}, {1600, 1200}); }  // a 2x high-DPI window
     std::vector<Event> run(const SDL_Event& e) {
         std::vector<Event> out;
@@ -305,7 +307,8 @@ TEST_F(SdlTranslation, MinimiseAndRestoreGiveOneBackgroundAndOneReturn) {
         e.window.event = static_cast<Uint8>(w);
         for (const Event& ev : run(e)) types.push_back(ev.type);
     }
-    EXPECT_EQ(types, (std::vector<EventType>{EventType::Background, EventType::Return, EventType::FocusLost}));
+    EXPECT_EQ(types,
+              (std::vector<EventType>{EventType::Background, EventType::Return, EventType::FocusLost}));
 }
 
 TEST_F(SdlTranslation, ResizeGivesPixelsAndOrientationChange) {
@@ -325,7 +328,9 @@ TEST_F(SdlTranslation, ResizeGivesPixelsAndOrientationChange) {
 
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {
     EXPECT_EQ(decodeUtf8("Aж€😀"), (std::u32string{U'A', U'ж', U'€', U'😀'}));
-    EXPECT_EQ(decodeUtf8("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(decodeUtf8("a\xFF"
+                         "b"),
+              (std::u32string{U'a', 0xFFFD, U'b'}));
     EXPECT_EQ(decodeUtf8("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));  // overlong slash
     EXPECT_EQ(decodeUtf8("\xE2\x82"), (std::u32string{0xFFFD, 0xFFFD}));  // cut short
     EXPECT_EQ(encodeUtf8(decodeUtf8("Денежный поток")), "Денежный поток");

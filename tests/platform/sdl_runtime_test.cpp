@@ -12,13 +12,13 @@ namespace {
 
 // The real runtime on SDL's offscreen video driver: a window and GL context without a display.
 class SdlRuntimeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         std::string error;
         // No multisampling here: Mesa keeps the multisample buffers of a destroyed context (a driver leak).
-        rt = SdlRuntime::create({.title = "test", .width = 320, .height = 200, .multisample = false, .hidden = true},
-                                &error);
+        rt = SdlRuntime::create(
+            {.title = "test", .width = 320, .height = 200, .multisample = false, .hidden = true}, &error);
         if (!rt) GTEST_SKIP() << "SDL cannot open an offscreen window with GL here: " << error;
     }
     std::unique_ptr<SdlRuntime> rt;
@@ -56,7 +56,8 @@ TEST_F(SdlRuntimeTest, PostFromAThreadWakesTheWaitAndQuitArrives) {
     });
     const auto t0 = std::chrono::steady_clock::now();
     bool ready = false;
-    while (!ready && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) ready = rt->waitEvent(5000);
+    while (!ready && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5))
+        ready = rt->waitEvent(5000);
     worker.join();
     EXPECT_TRUE(ready);
     EXPECT_EQ(ran, 0);

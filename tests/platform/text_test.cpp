@@ -15,7 +15,7 @@ const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kLiberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
 class TextLayoutTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         font = Font::load(kSans, 20, &error);
