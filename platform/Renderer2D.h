@@ -78,7 +78,8 @@ class Renderer2D {
     void beginFrame(int width, int height, unsigned screenFramebuffer = 0);
     FrameStats endFrame();
     const FrameStats& stats() const { return stats_; }
-    // After someone else (the 3D renderer) drew on the context: set our GL state again.
+    // After someone else (the 3D renderer) drew on the context: set our GL state again. Leaves depth
+    // test and depth writes off.
     void restoreState();
 
     void clear(Rgba color);
