@@ -1,0 +1,71 @@
+#include "platform/GlApi.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace zvp::gl {
+
+#define ZVP_GL_DEFINE(type, name) type name = nullptr;
+ZVP_GL_FUNCTIONS(ZVP_GL_DEFINE)
+#undef ZVP_GL_DEFINE
+
+namespace {
+bool g_loaded = false;
+}
+
+bool load(ProcLoader loader, std::string* error) {
+    g_loaded = false;
+    std::string missing;
+#define ZVP_GL_LOAD(type, name)                   \
+    name = reinterpret_cast<type>(loader(#name)); \
+    if (!name) missing += (missing.empty() ? "" : ", ") + std::string(#name);
+    ZVP_GL_FUNCTIONS(ZVP_GL_LOAD)
+#undef ZVP_GL_LOAD
+    if (!missing.empty()) {
+        if (error) *error = "missing GL entry points: " + missing;
+        return false;
+    }
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major < 3 || (major == 3 && minor < 3)) {
+        if (error) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "OpenGL 3.3 needed, context gives %d.%d", major, minor);
+            *error = buf;
+        }
+        return false;
+    }
+    g_loaded = true;
+    return true;
+}
+
+bool loaded() {
+    return g_loaded;
+}
+
+// GL drivers keep allocations reachable only from their own globals; when the loader unloads them at
+// exit (glvnd, SDL closing libEGL) the leak checker sees those blocks as lost. Pinning the GL
+// libraries keeps them loaded for the life of the process, which they nearly are anyway.
+void pinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            const char* name = info->dlpi_name;
+            if (!name || !*name) return 0;
+            for (const char* part : {"/dri/", "mesa", "LLVM", "glapi", "gallium", "libEGL", "libGLX",
+                                     "libGL.", "libGLdispatch", "libOpenGL"}) {
+                if (std::strstr(name, part)) {
+                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace zvp::gl
