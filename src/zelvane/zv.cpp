@@ -6,6 +6,7 @@
 #include "zelvane/core/zvTime.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/tools/zvTagT.h"
+#include "models/GameSession.h"
 
 namespace zv {
 
@@ -15,6 +16,7 @@ void resetForTests() {
     Globals::reset();
     tn3DScene::resetForTests();
     zvTagT::resetForTests();
+    GameSession::resetStatics();
     setClock(nullptr);
     MainLoop::reset();
 }
