@@ -82,6 +82,12 @@ bool isStop(bool fastTrack, uint32_t pos) {
 }
 
 std::string textOf(const zv::Value& v) { return v.isText() ? v.text() : std::string(); }
+
+/// A money field of a card: a missing or broken number counts 0.
+double amountOf(const zv::Value& v) {
+    const double d = v.isNumber() ? v.toNumber() : 0;
+    return std::isfinite(d) ? d : 0;
+}
 }  // namespace
 
 void GameSession::onCreate() {
@@ -455,7 +461,7 @@ void GameSession::onAttemptDealPurchase(zv::Record card, zv::Value countValue) {
         const int32_t held = std::max(0, p->StockAmount(textOf(card.get("key"))));
         count = -std::min(held, zv::realToInt32(-static_cast<double>(count)));
     }
-    const double price = (card.has("downpay") ? card.get("downpay").toNumber() : card.get("cost").toNumber()) * count;
+    const double price = amountOf(card.get(card.has("downpay") ? "downpay" : "cost")) * count;
     if (p->cash() >= price || count < 0) {
         p->setCash(p->cash() - price);
         zvObject* asset = nullptr;

@@ -25,7 +25,8 @@ void TestTable::bind(zv::Binder<TestTable>& b) {
         .ZV_METHOD(TestTable, onUpdateDreamCard)
         .ZV_METHOD(TestTable, onDreamUpdated)
         .ZV_METHOD(TestTable, onShowQueueCardMessage)
-        .ZV_METHOD(TestTable, onUpdateDreamPieceText);
+        .ZV_METHOD(TestTable, onUpdateDreamPieceText)
+        .ZV_METHOD(TestTable, onNextPlayer);
 }
 
 void TestTable::populate(int32_t ratRaceSize, int32_t fastTrackSize) {
@@ -56,6 +57,7 @@ void TestTable::arrived(Player* p) { shout(ZV_MSG("ActivePlayerMoved"), p); }
 
 void TestTable::onDoBoardAction(Player* p) {
     if (!p) return;
+    seen.push_back("DoBoardAction");
     const auto& track = p->fastTrack() ? fastTrack : ratRace;
     const auto it = track.find(p->boardPosition());
     const std::string kind = it == track.end() ? (p->fastTrack() ? "investment" : "deal") : it->second;

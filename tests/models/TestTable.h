@@ -38,8 +38,15 @@ public:
     void onShowCard(const std::string& kind, zv::Value player, zv::Value target);
     void onHideCard() { seen.push_back("HideCard"); }
     void onHideSheet() { seen.push_back("HideSheet"); }
-    void onRollDie3D(int32_t dice) { roll(dice); }
-    void onMathRollDie(int32_t dice) { roll(dice); }
+    void onRollDie3D(int32_t dice) {
+        seen.push_back("RollDie3D:" + std::to_string(dice));
+        roll(dice);
+    }
+    void onMathRollDie(int32_t dice) {
+        seen.push_back("MathRollDie:" + std::to_string(dice));
+        roll(dice);
+    }
+    void onNextPlayer() { seen.push_back("NextPlayer"); }
     void onLogAction(const std::string& text) { logLines.push_back(text); }
     void onShowPaydayAmount(int32_t id, double amount);
     void onPlaySound(const std::string& name) { seen.push_back("PlaySound:" + name); }
