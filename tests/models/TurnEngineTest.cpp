@@ -567,3 +567,39 @@ TEST_F(TurnEngineTest, TheOfflineConnectorPassesTurnsAndStartsGames) {
     EXPECT_FALSE(GameSession::onlineGameSession) << "a local game begins off line";
     EXPECT_TRUE(table->saw("SetupBoard"));
 }
+
+TEST_F(TurnEngineTest, ALoanTakenOnTheCardPaysForTheDeal) {
+    const zv::Record house = deckCard("smalldeal", 2);
+    // The card dialog: yes on the loan card borrows, then sends the purchase that lacked the cash again.
+    table->onCard = [&](const std::string& kind, zv::Value target) {
+        if (kind == "loan") {
+            zv::shout(ZV_MSG("AttemptBorrow"), target.toInt());
+            zv::shout(ZV_MSG("AttemptDealPurchase"), house, 1);
+        }
+    };
+    zv::shout(ZV_MSG("AttemptDealPurchase"), house, 1);
+    Player* p = active();
+    EXPECT_THAT(table->cards(), ElementsAre("loan:4000", "endcard"));
+    EXPECT_DOUBLE_EQ(p->cash(), 1640 + 4000 - 5000);
+    EXPECT_EQ(p->loan(), 4000u);
+    EXPECT_EQ(p->loanPayment(), 400u);
+    EXPECT_EQ(p->realestate().size(), 1u);
+    EXPECT_EQ(p->passiveIncome(), 200);
+    EXPECT_EQ(p->totalExpenses(), 1880 + 400);
+    EXPECT_THAT(table->logLines, ElementsAre("P1 borrowed $4,000 from the bank", "P1 paid $5,000."));
+}
+
+TEST_F(TurnEngineTest, BeginGameSetsTheBoardAndTheOnlineFlag) {
+    for (bool online : {true, false}) {
+        table->seen.clear();
+        zv::shout(ZV_MSG("BeginGame"), online);
+        EXPECT_EQ(GameSession::onlineGameSession, online);
+        EXPECT_EQ(zv::shout(ZV_MSG("GetGameType")).at(0).toBool(), !online);
+        EXPECT_TRUE(table->saw("SetupBoard"));
+        EXPECT_TRUE(logged("Begin Game - Begin Turn"));
+    }
+    active()->setBoardPosition(20);
+    zv::shout(ZV_MSG("ConsoleRoll"), 3);
+    EXPECT_EQ(active()->boardPosition(), 21u);
+    EXPECT_EQ(active()->rollRemaining(), 2);
+}
