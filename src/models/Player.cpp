@@ -156,7 +156,7 @@ int32_t Player::totalExpenses() const {
 }
 
 void Player::setBlob(const zv::Record& r) {
-    if (!r) return;
+    if (!r || r.sameAs(playerBlob)) return;
     for (const auto& [k, v] : r.entries()) playerBlob.set(k, v);
 }
 

@@ -2,8 +2,6 @@
 
 using namespace assetfields;
 
-IFinancialAsset* IFinancialAsset::of(const zv::Value& v) { return dynamic_cast<IFinancialAsset*>(v.asObject()); }
-
 ZV_REGISTER(Stocks, "models", 0)
 void Stocks::bind(zv::Binder<Stocks>& b) {
     bindAsset(b);

@@ -133,9 +133,8 @@ TEST_F(TurnEngineTest, BadRollsAndMissingBoardsAreLogged) {
 
 TEST_F(TurnEngineTest, EngineThrowsFairDiceWhenNoValueComes) {
     std::vector<int32_t> counts(19, 0);
-    active()->setDieCount(3);
     for (int i = 0; i < 600; ++i) {
-        active()->setBoardPosition(6);  // the next stop is 8 spaces away... enough for one die
+        active()->setBoardPosition(6);  // seven spaces to the next stop: one die never reaches it
         active()->setDieCount(1);
         zv::shout(ZV_MSG("RollDie"));
         const int32_t steps = static_cast<int32_t>(active()->boardPosition()) - 6 + active()->rollRemaining();
