@@ -11,11 +11,8 @@ void CreatePlayer::onRequest(zvObject* requester) {
     if (!player) return;
     const std::string name = player->isAIPlayer() ? "Bot" : "";
     const zv::List careers = zv::Globals::get("careers")["careerData"].asList();
-    if (!careers || careers.empty()) {
-        log("[CreatePlayer] no careers loaded; the player starts without one");
-        player->SetupPlayer(name, zv::Record());
-        return;
-    }
-    const int32_t i = irand(0, static_cast<int32_t>(careers.size()) - 1);
-    player->SetupPlayer(name, careers[static_cast<size_t>(i)].asRecord());
+    const std::optional<size_t> i = pick(careers ? careers.size() : 0);
+    const zv::Record career = i ? careers[*i].asRecord() : zv::Record(nullptr);
+    if (!career) log("[CreatePlayer] no careers loaded; the player starts without one");
+    player->SetupPlayer(name, career);
 }

@@ -81,6 +81,20 @@ void Player::onCreate() {
     request(CreatePlayer::staticClass());
 }
 
+double Player::cash() const {
+    const zv::Value v = playerBlob.get("cash");
+    const double d = v.isNumber() ? v.toNumber() : 0;
+    return std::isnan(d) ? 0 : d;
+}
+
+void Player::setCash(double v) {
+    if (std::isnan(v)) {
+        log("[Player] dropped a cash write that is not a number");
+        return;
+    }
+    playerBlob.set("cash", zv::Value(v));
+}
+
 void Player::setCharityCount(double v) {
     if (charityCount() >= 6) return;
     puti("charityCount", v);

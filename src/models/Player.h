@@ -70,8 +70,10 @@ public:
     /// Also sets `dream` from the dreams list and registers the player with the board. An index
     /// outside the list is logged and dropped.
     void setDreamId(double v) override;
-    double cash() const override { return playerBlob.get("cash").toNumber(); }
-    void setCash(double v) override { playerBlob.set("cash", zv::Value(v)); }
+    /// Unwritten (or not a number) reads 0.
+    double cash() const override;
+    /// A write that is not a number is logged and dropped.
+    void setCash(double v) override;
     int32_t passiveIncome() override;
     void setPassiveIncome(double v) override { puti("passiveIncome", v); }
     int32_t totalExpenses() const override;

@@ -146,6 +146,13 @@ TEST_F(PlayerTest, WritesWithRules) {
     EXPECT_EQ(p->id(), 2) << "cut toward zero";
     p->setChildren(std::nan(""));
     EXPECT_EQ(p->children(), 0);
+    p->setCash(std::nan(""));
+    EXPECT_DOUBLE_EQ(p->cash(), 1640);
+    EXPECT_TRUE(logged("[Player] dropped a cash write that is not a number"));
+    p->setBlob(zv::Record{{"cash", "lots"}});
+    EXPECT_DOUBLE_EQ(p->cash(), 0) << "a figure that is not a number reads 0";
+    p->playerBlob.remove("cash");
+    EXPECT_DOUBLE_EQ(p->cash(), 0);
 }
 
 TEST_F(PlayerTest, PassiveIncomeByTrackAndKind) {
