@@ -118,7 +118,9 @@ void BM_Payday(benchmark::State& state) {
     for (auto _ : state) {
         zvObject::shout(payday, false);
         w.session->action()->cancel("delayEndPayday");
-        zvFactory::collectGarbage();  // the main loop's safe point
+        // The end of the tick: pooled calls go back to their pool, released objects are freed.
+        zvFactory::poolRecycledObjects();
+        zvFactory::collectGarbage();
     }
     state.counters["shouts/payday"] =
         benchmark::Counter(static_cast<double>(w.table->messages) /
