@@ -602,3 +602,32 @@ TEST_F(TurnEngineTest, BeginGameSetsTheBoardAndTheOnlineFlag) {
     EXPECT_EQ(active()->boardPosition(), 21u);
     EXPECT_EQ(active()->rollRemaining(), 2);
 }
+
+TEST_F(TurnEngineTest, TheEndOfTurnCheckFinishesQueuesAndRollsFirst) {
+    struct Case {
+        const char* what;
+        bool inQueue;
+        int32_t rollRemaining;
+        std::vector<std::string> cards;
+        uint32_t position;
+    };
+    const Case cases[] = {
+        {"a queued card starts the turn again", true, 3, {}, 16},
+        {"the rest of a stopped roll is moved", false, 3, {}, 19},
+        {"else the end card", false, 0, {"endcard"}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player* p = active();
+        p->setBoardPosition(16);
+        p->setInQueue(c.inQueue);
+        p->setRollRemaining(c.rollRemaining);
+        table->seen.clear();
+        logLines.clear();
+        session()->call(ZV_SYM("endTurn"));
+        EXPECT_EQ(table->cards(), c.cards);
+        EXPECT_EQ(p->boardPosition(), c.position);
+        EXPECT_EQ(logged("In Queue end turn - Begin Turn"), c.inQueue);
+        EXPECT_EQ(table->saw("HideCard"), c.inQueue || c.rollRemaining > 0);
+    }
+}
