@@ -8,8 +8,19 @@
 #include "zelvane/tools/zvTagT.h"
 #include "zelvane/tools/zvScreenT.h"
 #include "platform/tween/Tweener.h"
+#include <vector>
 
 namespace zv {
+
+std::vector<void (*)()>& resetHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+
+bool addResetHook(void (*hook)()) {
+    resetHooks().push_back(hook);
+    return true;
+}
 
 void resetForTests() {
     zvFactory::resetForTests();
@@ -19,6 +30,7 @@ void resetForTests() {
     zvTagT::resetForTests();
     zvScreenT::resetForTests();
     zvp::Tweener::global().clear();
+    for (auto hook : resetHooks()) hook();
     setClock(nullptr);
     MainLoop::reset();
 }

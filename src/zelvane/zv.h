@@ -35,5 +35,8 @@ inline void gc() { zvFactory::flushAll(); }
 
 /// Resets every piece of process-wide framework state, for tests that boot more than once.
 void resetForTests();
+/// Process-wide state outside the framework (the game's statics) registers its own reset here,
+/// from a static initialiser: `static const bool r = zv::addResetHook(&Foo::resetStatics);`.
+bool addResetHook(void (*hook)());
 
 }  // namespace zv

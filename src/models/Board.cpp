@@ -1,0 +1,66 @@
+#include "models/Board.h"
+
+#include "models/Player.h"
+
+ZV_REGISTER(Board, "models", zv::ISingleton)
+void Board::bind(zv::Binder<Board>& b) {
+    b.ZV_METHOD(Board, onUpdateBoard)
+        .ZV_METHOD(Board, SetupInvestmentVector)
+        .ZV_METHOD(Board, AttemptAddToDreamCount)
+        .ZV_METHOD(Board, GetPlayerDreamCount)
+        .ZV_METHOD(Board, IsInvestmentAvailable)
+        .ZV_METHOD(Board, PurchaseInvestment)
+        .ZV_METHOD(Board, onNetworkInvestmentPurchased);
+}
+
+void Board::onUpdateBoard(Player* player) {
+    if (player) activeDreams.set(std::to_string(player->id()), zv::Value(player));
+}
+
+void Board::SetupInvestmentVector(int32_t size) {
+    purchasedInvestments.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+}
+
+bool Board::AttemptAddToDreamCount(Player* active, const std::string& dream) {
+    if (!active) return false;
+    bool raised = false;
+    for (const auto& [id, v] : activeDreams.entries()) {
+        auto* p = v.as<Player>();
+        if (!p || p->dream() != dream || p->id() == active->id() || p->dreamCostMultiplier() >= 9) continue;
+        p->setDreamCostMultiplier(p->dreamCostMultiplier() + 1);
+        shout(ZV_MSG("UpdateDreamCount"), dream, p->dreamCostMultiplier(), true);
+        raised = true;
+    }
+    return raised;
+}
+
+int32_t Board::GetPlayerDreamCount(Player* player) const {
+    if (!player) return 0;
+    auto* p = activeDreams.get(std::to_string(player->id())).as<Player>();
+    return p ? p->dreamCostMultiplier() : 0;
+}
+
+bool Board::IsInvestmentAvailable(int32_t id) const {
+    if (!inTable(id)) {
+        zv::log("[Board] no investment space", id);
+        return false;
+    }
+    return purchasedInvestments[static_cast<size_t>(id)] <= 0;
+}
+
+void Board::PurchaseInvestment(int32_t id) {
+    if (!inTable(id)) {
+        log("[Board] no investment space", id);
+        return;
+    }
+    purchasedInvestments[static_cast<size_t>(id)] = 1;
+    shout(ZV_MSG("MarkInvestmentPurchased"), id);
+}
+
+void Board::onNetworkInvestmentPurchased(int32_t id) {
+    if (!inTable(id)) {
+        log("[Board] dropped a taken investment for no space:", id);
+        return;
+    }
+    purchasedInvestments[static_cast<size_t>(id)] = 1;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The turn engine: whose turn it is, the shuffled decks, the track sizes, and what a turn does to
+// the active player's money and position.
+#include "zelvane/zvElement.h"
+
+class Player;
+class Board;
+class TimerInput;
+
+class GameSession : public zvElement {
+    ZV_CLASS(GameSession, zvElement)
+public:
+    static bool isGameHost;
+    static bool onlineGameSession;
+    /// This device runs the bots and applies their outcomes.
+    static bool hasControl() { return isGameHost || !onlineGameSession; }
+    static void resetStatics();
+
+    int32_t ratRaceSize = 0;
+    int32_t fastTrackSize = 0;
+    int32_t activePlayerIndex = 0;
+    bool gameWin = false;
+    zv::List doodadDeck, marketDeck, smalldealDeck, bigdealDeck;
+
+    void onCreate();
+    zv::List activePlayers() const;
+    Player* activePlayer() const;
+    Board* board() const;
+    TimerInput* timerInput() const;
+
+    /// The card list of a deck kind, or none (and a log line) for a kind that is no deck.
+    static zv::List deckCards(const std::string& kind);
+    /// Reads a card index (a whole number, or its text) and checks it against the deck.
+    static bool checkCardIndex(const std::string& kind, const zv::Value& index, int32_t& out);
+
+    // ---- session and queries
+    void onBeginGame(bool online);
+    void onCleanupGame();
+    void onBoardsPopulated(int32_t ratRace, int32_t fastTrack);
+    zv::Value onGetActivePlayer();
+    bool onGetController();
+    bool onGetGameType();
+    bool onIsPlayerLocal();
+    bool onPlayerFastTrack();
+    uint32_t onGetPlayerColor();
+    void onRefreshStatement();
+    void onPlayerClicked(const std::string& name);
+    void onLogMultiplayerAction(const std::string& text);
+
+    // ---- decks
+    zv::List buildDeck(zv::List cards);
+    zv::Value onGetCard(const std::string& kind, zv::Value index);
+
+    // ---- rolls, moves and paydays
+    void onRequestRollDice();
+    void onRollDie(zv::Value steps);
+    void onConsoleRoll(int32_t steps);
+    void onRollResult(int32_t sum);
+    void onActivePlayerMoved();
+    void onShowPayday(bool moneyfluxDay);
+    void delayEndPayday(bool bankrupt);
+
+    // ---- bank
+    void onAttemptBorrow(int32_t amount);
+    void onOfferLoan(double shortfall);
+    void onPayBack(int32_t amount);
+    void onPayOff(const std::string& kind);
+    bool onPlayerCanPayoffDebt();
+    void onPayDoodadWithCredit(int32_t amount);
+    bool onAttemptPayoff(const std::string& kind, int32_t amount);
+
+    // ---- deals
+    void onAttemptDealPurchase(zv::Record card, zv::Value count);
+    void onSpecialStockEvent(zv::Record card);
+    bool onPlayerCanUseMarketOpportunity(const std::string& key, zv::Value player);
+
+    // ---- dreams and investments
+    int32_t onIsPlayerDream(zv::Record space);
+    void onNextPlayerDream();
+    void onPrevPlayerDream();
+    void onShowPlayerDream();
+    bool onIsInvestmentAvailable(zv::Record space);
+    void onPurchaseInvestment(zv::Record space);
+
+    /// The end-of-turn check, run whenever an outcome of the turn is settled.
+    void endTurn();
+    /// Asks the start-of-turn director for the active player's next card.
+    void requestBeginTurn();
+
+private:
+    void move(int32_t steps);
+    void refreshStatement() { onRefreshStatement(); }
+    void logAction(const std::string& text);
+    zv::List* stack(const std::string& kind);
+    /// Cash and loan both grow; false (and a log line) when the loan or its payment would overflow.
+    bool borrow(Player* p, double amount, bool toCash);
+    void showDream();
+};

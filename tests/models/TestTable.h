@@ -1,0 +1,87 @@
+#pragma once
+// Headless stand-ins for the game table and the off-line connector. They answer the turn engine
+// with the same bus messages as the real widgets and connector, on the manual clock.
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zelvane/zvElement.h"
+
+class Player;
+
+/// The game table: board moves, dice from a script (else the seeded generator), card faces.
+class TestTable : public zvElement {
+    ZV_CLASS(TestTable, zvElement)
+public:
+    /// Every message the table received, as "Message:args" (ShowCard, LogAction, ...).
+    std::vector<std::string> seen;
+    std::vector<std::string> logLines;
+    std::deque<int32_t> dice;
+    /// Kinds of the rat-race spaces; any other position is a "deal" space.
+    std::map<uint32_t, std::string> ratRace = {{5, "payday"}, {13, "payday"}, {21, "payday"}};
+    std::map<uint32_t, std::string> fastTrack = {{5, "moneyfluxday"}, {21, "moneyfluxday"}, {37, "moneyfluxday"}};
+    /// Answers a shown card, as a player pressing its buttons would (nothing by default).
+    std::function<void(const std::string& kind, zv::Value target)> onCard;
+    /// No tweens: a move is answered at once (benchmarks).
+    bool zeroWaits = false;
+
+    void populate(int32_t ratRaceSize = 24, int32_t fastTrackSize = 48);
+    std::vector<std::string> cards() const;  // the kinds of the cards shown, in order
+    bool saw(const std::string& entry) const;
+
+    void onSetupBoard() { seen.push_back("SetupBoard"); }
+    void onMoveActivePlayer(Player* p);
+    void arrived(Player* p);
+    void onDoBoardAction(Player* p);
+    void onShowCard(const std::string& kind, zv::Value player, zv::Value target);
+    void onHideCard() { seen.push_back("HideCard"); }
+    void onHideSheet() { seen.push_back("HideSheet"); }
+    void onRollDie3D(int32_t dice) {
+        seen.push_back("RollDie3D:" + std::to_string(dice));
+        roll(dice);
+    }
+    void onMathRollDie(int32_t dice) {
+        seen.push_back("MathRollDie:" + std::to_string(dice));
+        roll(dice);
+    }
+    void onNextPlayer() { seen.push_back("NextPlayer"); }
+    void onLogAction(const std::string& text) { logLines.push_back(text); }
+    void onShowPaydayAmount(int32_t id, double amount);
+    void onPlaySound(const std::string& name) { seen.push_back("PlaySound:" + name); }
+    void onUpdateStatementSheet(Player*) { seen.push_back("UpdateStatementSheet"); }
+    void onRefreshHeader() { seen.push_back("RefreshHeader"); }
+    void onPermanentlyBankruptPlayer(Player*) { seen.push_back("PermanentlyBankruptPlayer"); }
+    void onMarkInvestmentPurchased(int32_t id) { seen.push_back("MarkInvestmentPurchased:" + std::to_string(id)); }
+    void onUpdateDreamCount(const std::string& dream, int32_t m, bool local);
+    void onUpdateDreamCard(zv::Value icon, zv::Value title, zv::Value text);
+    void onDreamUpdated(Player*, bool local) { seen.push_back(std::string("DreamUpdated:") + (local ? "true" : "false")); }
+    void onShowQueueCardMessage() { seen.push_back("ShowQueueCardMessage"); }
+    void onUpdateDreamPieceText(int32_t id, int32_t count);
+
+private:
+    void roll(int32_t count);
+};
+
+/// The off-line connector: passes turns at once, queues shared cards for every seat, starts games.
+class TestConnector : public zvElement {
+    ZV_CLASS(TestConnector, zvElement)
+public:
+    std::vector<std::string> seen;
+    void onRequestNextPlayer();
+    void onPartyCreated(zv::List players);
+    /// A shared opportunity was drawn: every waiting seat gets it.
+    void shareCard(const std::string& kind, int32_t index);
+    void onNotifyRoll(int32_t steps) { seen.push_back("NotifyRoll:" + std::to_string(steps)); }
+};
+
+/// The usage reports, recorded instead of queued.
+struct ReportRecorder {
+    static std::vector<std::string>& lines();
+    static void gameStarted(const std::string& name, const std::string& dream) {
+        lines().push_back("started:" + name + ":" + dream);
+    }
+    static void win(const std::string& name, bool dreamWin, double passive, double goal);
+    static void lose(const std::string& name) { lines().push_back("lose:" + name); }
+};
