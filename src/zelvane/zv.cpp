@@ -5,6 +5,11 @@
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/core/zvMainLoop.h"
+#include "zelvane/debug/zvCommandManager.h"
+#include "zelvane/tools/helpers/zvURLLoader.h"
+#include "zelvane/tools/zvAssetT.h"
+#include "zelvane/tools/zvDataT.h"
+#include "zelvane/tools/zvSoundT.h"
 #include "zelvane/tools/zvTagT.h"
 
 namespace zv {
@@ -17,6 +22,11 @@ void resetForTests() {
     zvTagT::resetForTests();
     setClock(nullptr);
     MainLoop::reset();
+    zvURLLoader::resetForTests();
+    zvAssetT::resetForTests();
+    zvDataT::resetForTests();
+    zvSoundT::resetForTests();
+    zvCommandManager::DeleteInstance();
 }
 
 }  // namespace zv

@@ -17,6 +17,11 @@ class zvTimeT;
 class zvTagT;
 class zvAnalyticsT;
 class zvBetaFeedbackT;
+class zvJSONT;
+class zvAssetT;
+class zvXMLT;
+class zvDataT;
+class zvSoundT;
 class zvState;
 
 class zvElement : public zvObject {
@@ -43,6 +48,11 @@ public:
     zvTagT* tag();
     zvAnalyticsT* analytics();
     zvBetaFeedbackT* betaFeedback();
+    zvJSONT* json();
+    zvAssetT* asset();
+    zvXMLT* xml();
+    zvDataT* data();
+    zvSoundT* sound();
 
     void show();
     void hide();
