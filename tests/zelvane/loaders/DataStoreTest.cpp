@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "LoaderTestSupport.h"
+#include "zelvane/tools/helpers/zvJSONCodec.h"
 #include "zelvane/tools/zvDataT.h"
 
 namespace fs = std::filesystem;
@@ -153,4 +154,31 @@ TEST_F(DataStoreTest, BrokenFileStartsEmptyWithALogLine) {
     std::ofstream(zvDataT::pathFor("bad")) << "{\"k\": ";
     EXPECT_EQ(owner->data()->get("bad").size(), 0u);
     EXPECT_TRUE(logged("zvDataT load error bad"));
+}
+
+TEST(JSONCodecTest, WritesWhatReadsBack) {
+    zv::Record r;
+    r.set("quote\"back\\slash", zv::Value("line\nbreak\ttab\x01"));
+    r.set("cyrillic", zv::Value("Мечта"));
+    r.set("broken", zv::Value(std::string("a\xff" "b\xc3")));
+    r.set("nan", zv::Value(std::nan("")));
+    r.set("neg", zv::Value(-0.5));
+    r.set("big", zv::Value(1e300));
+    r.set("u", zv::Value(uint32_t(4000000000u)));
+    r.set("obj", zv::Value(nullptr));
+    std::string text, error;
+    ASSERT_TRUE(zvJSONCodec::stringify(zv::Value(r), text, error));
+    zv::Value back;
+    ASSERT_TRUE(zvJSONCodec::parse(text, back, error)) << error << " in " << text;
+    EXPECT_EQ(back["quote\"back\\slash"].toString(), "line\nbreak\ttab\x01");
+    EXPECT_EQ(back["cyrillic"].toString(), "Мечта");
+    EXPECT_EQ(back["broken"].toString(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD") << "bad bytes become U+FFFD";
+    EXPECT_TRUE(back["nan"].isNull());
+    EXPECT_EQ(back["neg"].toNumber(), -0.5);
+    EXPECT_EQ(back["big"].toNumber(), 1e300);
+    EXPECT_EQ(back["u"].type(), zv::Type::UInt);
+    EXPECT_TRUE(back["obj"].isNull());
+    EXPECT_FALSE(zvJSONCodec::parse(std::string(300, '['), back, error));
+    EXPECT_NE(error.find("nesting"), std::string::npos);
+    EXPECT_FALSE(zvJSONCodec::parse("[1] trailing", back, error));
 }

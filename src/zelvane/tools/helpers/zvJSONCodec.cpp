@@ -1,5 +1,6 @@
 #include "zelvane/tools/helpers/zvJSONCodec.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -9,7 +10,6 @@ namespace zvJSONCodec {
 namespace {
 
 using json = nlohmann::json;
-using ordered_json = nlohmann::ordered_json;  // keeps a record's order when written
 
 /// Builds values straight from the parser's events: no intermediate tree, and a depth limit.
 class Builder : public nlohmann::json_sax<json> {
@@ -77,41 +77,105 @@ private:
     std::vector<std::string> keys_;
 };
 
-bool toJson(const zv::Value& v, ordered_json& out, int depth, std::string& error) {
+void appendText(std::string& out, const std::string& t) {
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const size_t n = t.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (c < 0x20) {
+                        out += "\\u00";
+                        out += hex[c >> 4];
+                        out += hex[c & 15];
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+            ++i;
+            continue;
+        }
+        // A well-formed UTF-8 sequence is copied; anything else becomes U+FFFD.
+        size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+        if (c >= 0xF5) len = 0;
+        bool ok = len != 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) ok = (p[i + k] & 0xC0) == 0x80;
+        if (ok && len == 3) {
+            const unsigned cp = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6);
+            ok = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
+        }
+        if (ok && len == 4) {
+            const unsigned cp = ((c & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12);
+            ok = cp >= 0x10000 && cp <= 0x10FFFF;
+        }
+        if (ok) {
+            out.append(reinterpret_cast<const char*>(p + i), len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    out += '"';
+}
+
+void appendReal(std::string& out, double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    std::string_view num(buf, static_cast<size_t>(res.ptr - buf));
+    out += num;
+    // Written with a fraction, a real reads back as a real.
+    if (num.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+bool write(const zv::Value& v, std::string& out, int depth, std::string& error) {
     if (depth > kMaxDepth) {
         error = "nesting deeper than " + std::to_string(kMaxDepth);
         return false;
     }
     switch (v.type()) {
-        case zv::Type::Bool: out = v.toBool(); return true;
-        case zv::Type::Int: out = v.toInt(); return true;
-        case zv::Type::UInt: out = v.toUInt(); return true;
-        case zv::Type::Real: {
-            const double d = v.toNumber();
-            if (std::isfinite(d)) out = d;
-            else out = nullptr;
-            return true;
-        }
-        case zv::Type::Text: out = v.text(); return true;
+        case zv::Type::Bool: out += v.toBool() ? "true" : "false"; return true;
+        case zv::Type::Int: out += std::to_string(v.toInt()); return true;
+        case zv::Type::UInt: out += std::to_string(v.toUInt()); return true;
+        case zv::Type::Real: appendReal(out, v.toNumber()); return true;
+        case zv::Type::Text: appendText(out, v.text()); return true;
         case zv::Type::List: {
-            out = ordered_json::array();
+            out += '[';
+            bool first = true;
             for (const zv::Value& item : v.asList().items()) {
-                ordered_json j;
-                if (!toJson(item, j, depth + 1, error)) return false;
-                out.push_back(std::move(j));
+                if (!first) out += ',';
+                first = false;
+                if (!write(item, out, depth + 1, error)) return false;
             }
+            out += ']';
             return true;
         }
         case zv::Type::Record: {
-            out = ordered_json::object();
+            out += '{';
+            bool first = true;
             for (const auto& [k, item] : v.asRecord().entries()) {
-                ordered_json j;
-                if (!toJson(item, j, depth + 1, error)) return false;
-                out[k] = std::move(j);
+                if (!first) out += ',';
+                first = false;
+                appendText(out, k);
+                out += ':';
+                if (!write(item, out, depth + 1, error)) return false;
             }
+            out += '}';
             return true;
         }
-        default: out = nullptr; return true;
+        default: out += "null"; return true;
     }
 }
 
@@ -129,11 +193,8 @@ bool parse(const std::string& text, zv::Value& out, std::string& error) {
 }
 
 bool stringify(const zv::Value& v, std::string& out, std::string& error) {
-    ordered_json j;
-    if (!toJson(v, j, 0, error)) return false;
-    // Texts that are not valid UTF-8 are written with replacement characters rather than refused.
-    out = j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-    return true;
+    out.clear();
+    return write(v, out, 0, error);
 }
 
 }  // namespace zvJSONCodec

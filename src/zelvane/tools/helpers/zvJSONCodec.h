@@ -15,7 +15,9 @@ constexpr int kMaxDepth = 256;
 bool parse(const std::string& text, zv::Value& out, std::string& error);
 
 /// Records, lists, texts, numbers, booleans and null; classes, objects and absent entries are
-/// written as null, NaN and infinities as null. False and a message when nesting is too deep.
+/// written as null, NaN and infinities as null, reals always with a fraction or exponent (so they
+/// read back as reals), bytes that are not UTF-8 as U+FFFD. False and a message when nesting is
+/// too deep.
 bool stringify(const zv::Value& v, std::string& out, std::string& error);
 
 }  // namespace zvJSONCodec
