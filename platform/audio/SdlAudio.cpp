@@ -67,8 +67,10 @@ bool SdlAudio::open(std::string& error, int channels) {
 
 void SdlAudio::close() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    // Closing reports nothing: forget the callback before halting what still plays.
     Mix_ChannelFinished(nullptr);
+    for (int i = 0; i < channels_; ++i) slots_[static_cast<size_t>(i)].id.store(0);
+    Mix_HaltChannel(-1);
     for (int i = 0; i < channels_; ++i) releaseSlot(slots_[static_cast<size_t>(i)]);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

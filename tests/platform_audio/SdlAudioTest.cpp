@@ -39,6 +39,7 @@ protected:
         clip = audio.loadMemory(wav.data(), wav.size());
         ASSERT_NE(clip, nullptr);
     }
+    void TearDown() override { audio.close(); }
     bool finishedNow(zvp::PlayId id) {
         std::lock_guard<std::mutex> lock(m);
         return finished.count(id) != 0;

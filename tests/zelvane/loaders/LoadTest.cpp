@@ -181,17 +181,16 @@ TEST_F(LoadTest, LoadURLHandsOverTheText) {
     EXPECT_EQ(rec->values[0].toString(), "not json at all");
 }
 
-TEST_F(LoadTest, ReleasedToolDeliversNothing) {
+TEST_F(LoadTest, ReleasedElementGetsNothingLater) {
     dir.write("a.json", "[1]");
+    auto* gone = zvApp::create<LoadRecorder>();
+    gone->json()->load("a.json");
     rec->json()->load("a.json");
-    rec->json()->release();
-    zvFactory::collectGarbage();
-    // Give the worker time to finish; its result must be dropped.
-    pumpFor(200);
-    EXPECT_TRUE(rec->calls.empty());
-    // A new tool under the same handle works as before.
-    rec->json()->load("a.json");
-    EXPECT_TRUE(waitCalls(1));
+    gone->release();
+    zvFactory::collectGarbage();  // its memory is gone: a late delivery would touch freed memory
+    ASSERT_TRUE(waitCalls(1));
+    pumpFor(100);
+    EXPECT_THAT(rec->calls, ElementsAre("json a.json"));
 }
 
 TEST_F(LoadTest, CallbackThatReleasesItsElementIsSafe) {
