@@ -140,7 +140,9 @@ TEST_F(CommandManagerTest, TypedLineIsEchoedRunAndKeptWithSecretsMasked) {
     EXPECT_THAT(logLines, ElementsAre("> devlogin(ann, ****)", "code s3cret ok"));
     for (const std::string& h : zvLog::history()) EXPECT_EQ(h.find("s3cret"), std::string::npos);
     for (const std::string& l : zvLog::lines()) {
-        if (l.find("> ") != std::string::npos) EXPECT_EQ(l.find("s3cret"), std::string::npos) << l;
+        if (l.find("> ") != std::string::npos) {
+            EXPECT_EQ(l.find("s3cret"), std::string::npos) << l;
+        }
     }
     EXPECT_EQ(cm().maskSecrets("nosuch s3cret"), "nosuch s3cret");
     EXPECT_EQ(cm().maskSecrets("devlogin ann"), "devlogin ann");

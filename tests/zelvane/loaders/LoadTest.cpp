@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <regex>
+#include <csignal>
+#include <sys/wait.h>
 
 #include "LoaderTestSupport.h"
 #include "zelvane/core/zvFactory.h"
@@ -261,6 +263,36 @@ TEST_F(LoadTest, TlsFailureTakesTheErrorPath) {
     ASSERT_TRUE(waitCalls(1));
     EXPECT_THAT(rec->calls, ElementsAre("error ioError"));
     EXPECT_TRUE(logged("json io error"));
+}
+
+TEST_F(LoadTest, SelfSignedCertificateIsRefused) {
+    // A real TLS server on 127.0.0.1 whose certificate nobody vouches for.
+    const std::string key = (dir.path / "key.pem").string(), cert = (dir.path / "cert.pem").string();
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
+                             " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl command";
+    int port = 0;
+    {
+        // Ask the system for a free port, then hand it to the server.
+        TinyHttpServer probe(TinyHttpServer::answer(200, "OK", ""));
+        port = probe.port();
+    }
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        ::execlp("openssl", "openssl", "s_server", "-quiet", "-www", "-accept", ("127.0.0.1:" + std::to_string(port)).c_str(),
+                 "-cert", cert.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rec->json()->loadURL("https://127.0.0.1:" + std::to_string(port) + "/");
+    const bool answered = waitCalls(1);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    ASSERT_TRUE(answered);
+    EXPECT_THAT(rec->calls, ElementsAre("error ioError"));
+    EXPECT_TRUE(logged("certificate")) << (logLines.empty() ? "" : logLines[0]);
 }
 
 TEST_F(LoadTest, CodeAssetsNeverLoad) {
