@@ -66,6 +66,7 @@ TEST_F(LoadTest, JsonFileArrivesLaterAsValuesThenTheLoaderGoes) {
     // Records keep the file's order of keys.
     EXPECT_EQ(v.asRecord().entries()[1].first, "z");
     EXPECT_EQ(rec->events[0]["type"].toString(), "complete");
+    EXPECT_TRUE(rec->loaderAlive[0]) << "the callback runs before the loader is cancelled";
     EXPECT_EQ(rec->json()->inFlight(), 0u);
     EXPECT_EQ(rec->events[0]["target"].asObject(), nullptr) << "the loader is cancelled after the callback";
 }
@@ -102,10 +103,13 @@ TEST_F(LoadTest, FailuresLogThenCallOnError) {
         rec->calls.clear();
         logLines.clear();
         if (c.content) dir.write(c.file, c.content);
+        const int32_t firstLine = zvLog::lineNumber();
         if (c.xml) rec->xml()->load(c.file);
         else rec->json()->load(c.file);
         ASSERT_TRUE(waitCalls(1));
         EXPECT_THAT(rec->calls, ElementsAre("error ioError"));
+        EXPECT_EQ(rec->lineAtCall.back(), firstLine + 1) << "the io error line comes before onError";
+        EXPECT_FALSE(rec->loaderAlive.back()) << "the loader is cancelled before onError";
         ASSERT_EQ(logLines.size(), 1u);
         EXPECT_EQ(logLines[0].rfind(c.line, 0), 0u) << logLines[0];
         EXPECT_NE(logLines[0].find(c.detail), std::string::npos) << logLines[0];

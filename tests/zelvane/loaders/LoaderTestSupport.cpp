@@ -17,23 +17,31 @@ void LoadRecorder::bind(zv::Binder<LoadRecorder>& b) {
 }
 
 void LoadRecorder::onJSONLoad(zv::Value v, zv::Value ev) {
+    lineAtCall.push_back(zvLog::lineNumber());
+    loaderAlive.push_back(ev["target"].asObject() != nullptr);
     calls.push_back("json " + ev["url"].toString());
     values.push_back(v);
     events.push_back(ev);
     if (releaseOnLoad) release();
 }
 void LoadRecorder::onXMLLoad(zv::Value v, zv::Value ev) {
+    lineAtCall.push_back(zvLog::lineNumber());
+    loaderAlive.push_back(ev["target"].asObject() != nullptr);
     calls.push_back("xml " + ev["url"].toString());
     values.push_back(v);
     events.push_back(ev);
     if (releaseOnLoad) release();
 }
 void LoadRecorder::onURLLoad(zv::Value v, zv::Value ev) {
+    lineAtCall.push_back(zvLog::lineNumber());
+    loaderAlive.push_back(ev["target"].asObject() != nullptr);
     calls.push_back("text " + ev["url"].toString());
     values.push_back(v);
     events.push_back(ev);
 }
 void LoadRecorder::onError(zv::Value ev) {
+    lineAtCall.push_back(zvLog::lineNumber());
+    loaderAlive.push_back(ev["target"].asObject() != nullptr);
     calls.push_back("error " + ev["type"].toString());
     values.push_back(ev);
     events.push_back(ev);

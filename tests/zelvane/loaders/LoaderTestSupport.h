@@ -32,6 +32,8 @@ public:
     std::vector<std::string> calls;
     std::vector<zv::Value> values;  // what each call carried first
     std::vector<zv::Value> events;
+    std::vector<int32_t> lineAtCall;   // the log's next line number when each call came
+    std::vector<bool> loaderAlive;     // whether the event's loader still existed then
     bool releaseOnLoad = false;
 };
 
