@@ -40,6 +40,7 @@ PlayId FakeAudio::play(const std::shared_ptr<AudioClip>& clip, double startMs, i
     p.positionMs = startMs;
     playing_[p.id] = p;
     started_.push_back(p);
+    if (finishAtOnce_ && loops == 0) finish(p.id);
     return p.id;
 }
 
@@ -55,6 +56,7 @@ double FakeAudio::position(PlayId id) const {
 void FakeAudio::setVolume(PlayId id, double volume) {
     auto it = playing_.find(id);
     if (it != playing_.end()) it->second.volume = volume;
+    if (id >= 1 && id <= started_.size()) started_[id - 1].volume = volume;
 }
 
 void FakeAudio::setMasterVolume(double volume) { master_ = volume; }

@@ -1,8 +1,8 @@
 #pragma once
 // The recording stand-in: it plays nothing, keeps what was asked of it, and ends plays when a
-// test says so. Clips are WAV images (only their header is read).
+// test says so, or, for headless runs, ends every play that does not loop as soon as it starts
+// (no time passes for sound there). Clips are WAV images (only their header is read).
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "platform/audio/IAudio.h"
@@ -30,6 +30,7 @@ public:
     double masterVolume() const override;
     void setOnFinished(std::function<void(PlayId)> onFinished) override;
 
+    explicit FakeAudio(bool finishAtOnce = false) : finishAtOnce_(finishAtOnce) {}
     /// How many plays may run at once (32 by default); later starts get no channel.
     void setChannels(size_t n) { channels_ = n; }
     /// Ends a running play as if it had played out, and reports it.
@@ -38,7 +39,8 @@ public:
     /// The running plays, by id.
     const std::map<PlayId, Play>& playing() const { return playing_; }
     const Play* find(PlayId id) const;
-    /// Every start ever made, in order (stopped and finished ones included).
+    /// Every start ever made, in order (stopped and finished ones included), with the volume it
+    /// was last given.
     const std::vector<Play>& started() const { return started_; }
     const std::vector<PlayId>& stopped() const { return stopped_; }
 
@@ -49,6 +51,7 @@ private:
     std::function<void(PlayId)> onFinished_;
     PlayId next_ = 1;
     size_t channels_ = 32;
+    bool finishAtOnce_ = false;
     double master_ = 1;
 };
 

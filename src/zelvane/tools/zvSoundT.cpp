@@ -17,7 +17,7 @@ struct SoundState {
     bool muted = false;
     std::map<std::string, std::unique_ptr<zvSoundLayer>> layers;
     std::map<std::string, std::shared_ptr<zvp::AudioClip>> registry;
-    std::unique_ptr<zvp::FakeAudio> standIn = std::make_unique<zvp::FakeAudio>();
+    std::unique_ptr<zvp::FakeAudio> standIn = std::make_unique<zvp::FakeAudio>(true);
     zvp::IAudio* audio = nullptr;
     std::unordered_map<zvp::PlayId, zv::Value> watching;  // play -> its zvSound (checked handle)
     uint64_t epoch = 1;
@@ -214,7 +214,7 @@ void zvSoundT::resetForTests() {
     s.layers.clear();
     s.registry.clear();
     s.watching.clear();
-    s.standIn = std::make_unique<zvp::FakeAudio>();
+    s.standIn = std::make_unique<zvp::FakeAudio>(true);
     s.audio = nullptr;
     ++s.epoch;
 }

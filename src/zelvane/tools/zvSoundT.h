@@ -33,7 +33,8 @@ public:
     static void unMute();
     static bool muted();
 
-    /// The output sounds go to; a recording stand-in until the platform sets a real one.
+    /// The output sounds go to; until the platform sets a real one, a recording stand-in on which
+    /// a sound that does not loop ends at once (headless runs).
     static zvp::IAudio& audio();
     static void setAudio(zvp::IAudio* audio);
     /// Registry, layers, master volume and mute back to their start; the stand-in output again.

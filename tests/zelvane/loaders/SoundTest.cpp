@@ -195,3 +195,25 @@ TEST_F(SoundTest, ClipsLoadFromTheDataRoot) {
     EXPECT_EQ(zvSoundT::loadClip("./sounds/none.wav"), nullptr);
     EXPECT_TRUE(logged("zvSoundT load error"));
 }
+
+TEST_F(FrameworkTest, HeadlessSoundsEndAtOnceUnlessTheyLoop) {
+    zvApp root;
+    auto* owner = zvApp::create<LoadRecorder>();
+    const std::string wav = tinyWav(100);
+    zvSoundT::add(zvSoundT::audio().loadMemory(wav.data(), wav.size()), "click");
+    zvSound* once = owner->sound()->play("click");
+    ASSERT_NE(once, nullptr);
+    once->setVolume(0.5);
+    zvSound* loop = owner->sound()->play("click", true);
+    zv::MainLoop::drainPosted();
+    EXPECT_THAT(owner->calls, ElementsAre("soundEnd"));
+    const zv::Value loopHandle(static_cast<const zvObject*>(loop));
+    EXPECT_NE(loopHandle.asObject(), nullptr);
+    auto& standIn = dynamic_cast<zvp::FakeAudio&>(zvSoundT::audio());
+    ASSERT_EQ(standIn.started().size(), 2u);
+    EXPECT_DOUBLE_EQ(standIn.started()[0].volume, 0.5) << "the record keeps the volume it was given";
+    // Many sounds in a long headless game never run out of channels.
+    for (int i = 0; i < 100; ++i) owner->sound()->play("click");
+    zv::MainLoop::drainPosted();
+    EXPECT_NE(owner->sound()->play("click"), nullptr);
+}
