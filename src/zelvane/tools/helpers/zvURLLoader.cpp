@@ -65,6 +65,10 @@ void readFile(zvURLLoader::Job& job) {
         job.error = "no such file";
         return;
     }
+    if (fs::file_size(job.path, ec) > kMaxBody) {
+        job.error = "file larger than " + std::to_string(kMaxBody) + " bytes";
+        return;
+    }
     std::ifstream in(job.path, std::ios::binary);
     if (!in) {
         job.error = "cannot open the file";
