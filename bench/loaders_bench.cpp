@@ -30,7 +30,7 @@ void BM_AddLine(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
     zvLog::reset();
 }
-BENCHMARK(BM_AddLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddLine)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // Saves a store of 10,000 entries: serialising, writing a temporary file, flushing it to disk, renaming.
 void BM_StoreSave10k(benchmark::State& state) {

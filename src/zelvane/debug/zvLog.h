@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class zvLog {
@@ -14,8 +15,9 @@ public:
     /// The next line's number as text, right-aligned in seven columns.
     static std::string formatLineNumber();
     static int32_t lineNumber();
-    /// Every numbered line so far ("number | text", without the newline), for the panel.
-    static const std::vector<std::string>& lines();
+    /// The numbered lines so far ("number | text", without the newline), for the panel.
+    static size_t lineCount();
+    static std::string_view line(size_t i);
     /// Where numbered lines go once a console panel exists ("number | text").
     static void setPanel(std::function<void(const std::string&)> panel);
     /// Whether lines go to the process's debug output (standard error).

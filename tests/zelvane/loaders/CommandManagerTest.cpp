@@ -139,7 +139,8 @@ TEST_F(CommandManagerTest, TypedLineIsEchoedRunAndKeptWithSecretsMasked) {
     EXPECT_TRUE(zvLog::runInput("devlogin(ann, s3cret)"));
     EXPECT_THAT(logLines, ElementsAre("> devlogin(ann, ****)", "code s3cret ok"));
     for (const std::string& h : zvLog::history()) EXPECT_EQ(h.find("s3cret"), std::string::npos);
-    for (const std::string& l : zvLog::lines()) {
+    for (size_t i = 0; i < zvLog::lineCount(); ++i) {
+        const std::string_view l = zvLog::line(i);
         if (l.find("> ") != std::string::npos) {
             EXPECT_EQ(l.find("s3cret"), std::string::npos) << l;
         }

@@ -16,7 +16,10 @@ TEST_F(LogTest, LinesAreNumberedAndKept) {
     zvLog::addLine(static_cast<const char*>(nullptr));
     zvLog::addLine("two");
     EXPECT_THAT(panel, ElementsAre("      2 | one\n", "      3 | two\n"));
-    EXPECT_THAT(zvLog::lines(), ElementsAre("      1 | before the panel", "      2 | one", "      3 | two"));
+    ASSERT_EQ(zvLog::lineCount(), 3u);
+    EXPECT_EQ(zvLog::line(0), "      1 | before the panel");
+    EXPECT_EQ(zvLog::line(2), "      3 | two");
+    EXPECT_EQ(zvLog::line(3), "");
     EXPECT_EQ(zvLog::lineNumber(), 4);
     EXPECT_THAT(logLines, ElementsAre("before the panel", "one", "two"));
 }
@@ -28,5 +31,8 @@ TEST_F(LogTest, NumberColumnIsSevenWide) {
     EXPECT_EQ(zvLog::formatLineNumber(), " 999999");
     zvLog::addLine("x");
     EXPECT_EQ(zvLog::formatLineNumber(), "1000000");
-    EXPECT_EQ(zvLog::lines().back(), " 999999 | x");
+    EXPECT_EQ(zvLog::line(zvLog::lineCount() - 1), " 999999 | x");
+    zvLog::addLine(std::string(3u << 20, 'y'));  // longer than a block of kept lines
+    EXPECT_EQ(zvLog::line(zvLog::lineCount() - 1).size(), 10u + (3u << 20));
+    EXPECT_EQ(zvLog::line(zvLog::lineCount() - 2), " 999999 | x") << "earlier lines stay where they are";
 }
