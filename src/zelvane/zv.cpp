@@ -5,6 +5,11 @@
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/core/zvMainLoop.h"
+#include "zelvane/debug/zvCommandManager.h"
+#include "zelvane/tools/helpers/zvURLLoader.h"
+#include "zelvane/tools/zvAssetT.h"
+#include "zelvane/tools/zvDataT.h"
+#include "zelvane/tools/zvSoundT.h"
 #include "zelvane/tools/zvTagT.h"
 #include "zelvane/tools/zvScreenT.h"
 #include "platform/tween/Tweener.h"
@@ -33,6 +38,11 @@ void resetForTests() {
     for (auto hook : resetHooks()) hook();
     setClock(nullptr);
     MainLoop::reset();
+    zvURLLoader::resetForTests();
+    zvAssetT::resetForTests();
+    zvDataT::resetForTests();
+    zvSoundT::resetForTests();
+    zvCommandManager::DeleteInstance();
 }
 
 }  // namespace zv

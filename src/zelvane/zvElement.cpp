@@ -4,6 +4,11 @@
 
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvAssetT.h"
+#include "zelvane/tools/zvDataT.h"
+#include "zelvane/tools/zvJSONT.h"
+#include "zelvane/tools/zvSoundT.h"
+#include "zelvane/tools/zvXMLT.h"
 #include "zelvane/tools/zvAnalyticsT.h"
 #include "zelvane/tools/zvBetaFeedbackT.h"
 #include "zelvane/tools/zvGlobalsT.h"
@@ -42,6 +47,11 @@ void zvElement::bind(zv::Binder<zvElement>& b) {
         .raw("action", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.action())); })
         .raw("time", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.time())); })
         .raw("tag", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.tag())); })
+        .raw("json", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.json())); })
+        .raw("asset", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.asset())); })
+        .raw("xml", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.xml())); })
+        .raw("data", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.data())); })
+        .raw("sound", [](zvElement& e, zv::Args) { return zv::Value(static_cast<zvObject*>(e.sound())); })
         .method<&zvElement::show>("show")
         .method<&zvElement::hide>("hide")
         .method<&zvElement::shown>("shown")
@@ -122,6 +132,11 @@ zvGroupT* zvElement::group() { return tool<zvGroupT>("group", -0.45); }
 zvGridT* zvElement::grid() { return tool<zvGridT>("grid", -0.1); }
 zvAnalyticsT* zvElement::analytics() { return tool<zvAnalyticsT>("analytics", -0.56); }
 zvBetaFeedbackT* zvElement::betaFeedback() { return tool<zvBetaFeedbackT>("betaFeedback", -0.56); }
+zvJSONT* zvElement::json() { return tool<zvJSONT>("json", -0.34); }
+zvAssetT* zvElement::asset() { return tool<zvAssetT>("asset", -0.33); }
+zvXMLT* zvElement::xml() { return tool<zvXMLT>("xml", -0.32); }
+zvDataT* zvElement::data() { return tool<zvDataT>("data", -0.31); }
+zvSoundT* zvElement::sound() { return tool<zvSoundT>("sound", -0.11); }
 
 void zvElement::show() {
     if (shown_) return;

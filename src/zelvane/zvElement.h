@@ -17,6 +17,11 @@ class zvTimeT;
 class zvTagT;
 class zvAnalyticsT;
 class zvBetaFeedbackT;
+class zvJSONT;
+class zvAssetT;
+class zvXMLT;
+class zvDataT;
+class zvSoundT;
 class zvState;
 class zvGroupT;
 class zvMouseT;
@@ -55,6 +60,11 @@ public:
     virtual zvGridT* grid();
     zvAnalyticsT* analytics();
     zvBetaFeedbackT* betaFeedback();
+    zvJSONT* json();
+    zvAssetT* asset();
+    zvXMLT* xml();
+    zvDataT* data();
+    zvSoundT* sound();
 
     void show();
     void hide();

@@ -1,6 +1,12 @@
 #include "zelvane/debug/zvLog.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "zelvane/debug/zvCommandManager.h"
 
 namespace {
 struct State {
@@ -8,7 +14,53 @@ struct State {
     bool trace = true;
     std::function<void(const std::string&)> panel;
     std::function<void(const std::string&)> observer;
+    // The kept lines, packed into large blocks so that a line costs no allocation of its own and
+    // the cost per line stays the same however long the log grows.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<size_t> blockSizes;
+    size_t block = 0;  // the block being filled
+    size_t blockUsed = 0;
+    std::vector<std::string_view> lines;
+    std::vector<std::string> history;
+    int32_t historyIndex = 0;
 };
+constexpr size_t kBlockSize = 1 << 20;
+
+std::string_view keep(State& s, std::string_view a, std::string_view b) {
+    const size_t n = a.size() + b.size();
+    if (s.blocks.empty() || s.blockUsed + n > s.blockSizes[s.block]) {
+        // Move on to the next block: one kept from before a reset when it is large enough.
+        size_t next = s.blocks.empty() ? 0 : s.block + 1;
+        if (next < s.blocks.size() && s.blockSizes[next] < n) {
+            s.blocks.erase(s.blocks.begin() + static_cast<std::ptrdiff_t>(next), s.blocks.end());
+            s.blockSizes.resize(next);
+        }
+        if (next == s.blocks.size()) {
+            const size_t size = std::max(kBlockSize, n);
+            s.blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            s.blockSizes.push_back(size);
+        }
+        s.block = next;
+        s.blockUsed = 0;
+    }
+    char* at = s.blocks[s.block].get() + s.blockUsed;
+    std::memcpy(at, a.data(), a.size());
+    std::memcpy(at + a.size(), b.data(), b.size());
+    s.blockUsed += n;
+    return std::string_view(at, n);
+}
+
+/// The line number right-aligned in seven columns (wider when it needs more); gives the length.
+size_t formatNumber(char* out, int32_t n) {
+    char digits[16];
+    const auto res = std::to_chars(digits, digits + sizeof digits, n);
+    const size_t len = static_cast<size_t>(res.ptr - digits);
+    const size_t pad = len < 7 ? 7 - len : 0;
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, digits, len);
+    return pad + len;
+}
+
 State& state() {
     static State s;
     return s;
@@ -23,22 +75,71 @@ void zvLog::addLine(const std::string& text) {
         std::fputc('\n', stderr);
     }
     if (s.observer) s.observer(text);
-    if (s.panel) s.panel(formatLineNumber() + " | " + text + "\n");
-    ++s.lineNumber;
+    char head[24];
+    const size_t headLen = formatNumber(head, s.lineNumber);
+    std::memcpy(head + headLen, " | ", 3);
+    const std::string_view kept = keep(s, std::string_view(head, headLen + 3), text);
+    s.lines.push_back(kept);
+    if (s.panel) s.panel(std::string(kept) + "\n");
+    // The number wraps like the 32-bit counter it is, without overflowing.
+    s.lineNumber = static_cast<int32_t>(static_cast<uint32_t>(s.lineNumber) + 1u);
+}
+
+void zvLog::addLine(const char* text) {
+    if (text) addLine(std::string(text));
 }
 
 std::string zvLog::formatLineNumber() {
-    std::string n = std::to_string(state().lineNumber);
-    if (n.size() < 7) n.insert(0, 7 - n.size(), ' ');
-    return n;
+    char buf[24];
+    return std::string(buf, formatNumber(buf, state().lineNumber));
 }
 
 int32_t zvLog::lineNumber() { return state().lineNumber; }
+size_t zvLog::lineCount() { return state().lines.size(); }
+std::string_view zvLog::line(size_t i) { return i < state().lines.size() ? state().lines[i] : std::string_view(); }
 void zvLog::setPanel(std::function<void(const std::string&)> panel) { state().panel = std::move(panel); }
 void zvLog::setTrace(bool on) { state().trace = on; }
 void zvLog::setObserver(std::function<void(const std::string&)> o) { state().observer = std::move(o); }
+
+bool zvLog::runInput(const std::string& text) {
+    if (text.empty()) return false;
+    zvCommandManager& commands = zvCommandManager::GetInstance();
+    const std::string shown = commands.maskSecrets(text);
+    addLine("> " + shown);
+    addLine(commands.performCommand(text));
+    State& s = state();
+    if (!s.history.empty()) s.history.erase(s.history.begin());
+    s.history.push_back(shown);
+    s.history.insert(s.history.begin(), std::string());
+    s.historyIndex = static_cast<int32_t>(s.history.size());
+    return true;
+}
+
+const std::vector<std::string>& zvLog::history() { return state().history; }
+int32_t zvLog::historyIndex() { return state().historyIndex; }
+
+std::string zvLog::historyUp() {
+    State& s = state();
+    if (s.history.empty()) return {};
+    if (--s.historyIndex < 0) s.historyIndex = static_cast<int32_t>(s.history.size()) - 1;
+    return s.history[static_cast<size_t>(s.historyIndex)];
+}
+
+std::string zvLog::historyDown() {
+    State& s = state();
+    if (s.history.empty()) return {};
+    if (++s.historyIndex > static_cast<int32_t>(s.history.size()) - 1) s.historyIndex = 0;
+    return s.history[static_cast<size_t>(s.historyIndex)];
+}
+
 void zvLog::reset() {
     State& s = state();
     s.lineNumber = 1;
     s.panel = nullptr;
+    s.lines.clear();
+    // The blocks stay for the next lines: a reset (tests, benchmarks) costs no allocation later.
+    s.block = 0;
+    s.blockUsed = 0;
+    s.history.clear();
+    s.historyIndex = 0;
 }

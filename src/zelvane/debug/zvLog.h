@@ -1,20 +1,41 @@
 #pragma once
 // The one sink of every log line: the process's debug output, and, numbered, the console panel.
+// It also runs the lines typed at the console prompt and keeps their history.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class zvLog {
 public:
     static void addLine(const std::string& text);
+    /// A null text is dropped like an empty one.
+    static void addLine(const char* text);
     /// The next line's number as text, right-aligned in seven columns.
     static std::string formatLineNumber();
     static int32_t lineNumber();
+    /// The numbered lines so far ("number | text", without the newline), for the panel.
+    static size_t lineCount();
+    static std::string_view line(size_t i);
     /// Where numbered lines go once a console panel exists ("number | text").
     static void setPanel(std::function<void(const std::string&)> panel);
     /// Whether lines go to the process's debug output (standard error).
     static void setTrace(bool on);
     /// Every line is also handed here (tests read the log through it).
     static void setObserver(std::function<void(const std::string&)> observer);
+
+    /// A line typed at the prompt: echoed as "> " and the line, run by the command manager, its
+    /// reply logged, and the line kept in the history. Secret parameters are masked in the echo and
+    /// the history. An empty line does nothing and gives false.
+    static bool runInput(const std::string& text);
+    /// The history: an empty entry first, then the lines run, oldest first.
+    static const std::vector<std::string>& history();
+    static int32_t historyIndex();
+    /// One step back (Up) or forward (Down) through the history, wrapping; gives the entry to show,
+    /// or nothing while the history is empty.
+    static std::string historyUp();
+    static std::string historyDown();
+
     static void reset();
 };

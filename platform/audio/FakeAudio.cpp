@@ -1,0 +1,81 @@
+#include "platform/audio/FakeAudio.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/audio/WavInfo.h"
+
+namespace zvp {
+namespace {
+class FakeClip : public AudioClip {
+public:
+    explicit FakeClip(double ms) : ms_(ms) {}
+    double lengthMs() const override { return ms_; }
+
+private:
+    double ms_;
+};
+}  // namespace
+
+std::shared_ptr<AudioClip> FakeAudio::loadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return loadMemory(bytes.data(), bytes.size());
+}
+
+std::shared_ptr<AudioClip> FakeAudio::loadMemory(const void* data, size_t size) {
+    const auto info = readWavInfo(data, size);
+    if (!info) return nullptr;
+    return std::make_shared<FakeClip>(info->lengthMs());
+}
+
+PlayId FakeAudio::play(const std::shared_ptr<AudioClip>& clip, double startMs, int32_t loops) {
+    if (!clip || playing_.size() >= channels_) return 0;
+    Play p;
+    p.id = next_++;
+    p.clip = clip;
+    p.startMs = startMs;
+    p.loops = loops;
+    p.positionMs = startMs;
+    playing_[p.id] = p;
+    started_.push_back(p);
+    if (finishAtOnce_ && loops == 0) finish(p.id);
+    return p.id;
+}
+
+void FakeAudio::stop(PlayId id) {
+    if (playing_.erase(id)) stopped_.push_back(id);
+}
+
+double FakeAudio::position(PlayId id) const {
+    const Play* p = find(id);
+    return p ? p->positionMs : 0;
+}
+
+void FakeAudio::setVolume(PlayId id, double volume) {
+    auto it = playing_.find(id);
+    if (it != playing_.end()) it->second.volume = volume;
+    if (id >= 1 && id <= started_.size()) started_[id - 1].volume = volume;
+}
+
+void FakeAudio::setMasterVolume(double volume) { master_ = volume; }
+double FakeAudio::masterVolume() const { return master_; }
+void FakeAudio::setOnFinished(std::function<void(PlayId)> f) { onFinished_ = std::move(f); }
+
+void FakeAudio::finish(PlayId id) {
+    if (!playing_.erase(id)) return;
+    if (onFinished_) onFinished_(id);
+}
+
+void FakeAudio::setPosition(PlayId id, double ms) {
+    auto it = playing_.find(id);
+    if (it != playing_.end()) it->second.positionMs = ms;
+}
+
+const FakeAudio::Play* FakeAudio::find(PlayId id) const {
+    auto it = playing_.find(id);
+    return it == playing_.end() ? nullptr : &it->second;
+}
+
+}  // namespace zvp

@@ -1,0 +1,47 @@
+#pragma once
+// One text load in flight: a file under the data root (read on a worker thread) or an http(s)
+// resource (libcurl, certificates checked). The result is posted to the main loop and handed to
+// the loader's client there; a closed loader delivers nothing.
+#include <memory>
+#include <string>
+
+#include "zelvane/zvObject.h"
+
+class zvURLLoader : public zvObject {
+    ZV_CLASS(zvURLLoader, zvObject)
+public:
+    /// Gets the outcome of a load, on the main thread.
+    class Client {
+    public:
+        virtual ~Client() = default;
+        virtual void loaderDone(zvURLLoader* loader, const std::string& text) = 0;
+        virtual void loaderFailed(zvURLLoader* loader, const std::string& message) = 0;
+    };
+    struct Job;
+
+    /// Starts the load; the client hears of it later, never from inside this call.
+    void start(const std::string& url, Client* client);
+    /// Stops watching: whatever arrives later is dropped.
+    void close();
+    const std::string& url() const { return url_; }
+    bool active() const { return job_ != nullptr; }
+    void onRelease() { close(); }
+
+    /// The folder that relative file URLs are read from; by default the folder of the executable.
+    static void setDataRoot(const std::string& path);
+    static std::string dataRoot();
+    /// The file behind a URL that is no http(s) URL: relative to the data root, query and
+    /// fragment dropped. False with a reason when it would lie outside the data root.
+    static bool resolvePath(const std::string& url, std::string& path, std::string& error);
+    static bool isHttp(const std::string& url);
+    /// Forgets every load in flight (their results are dropped) and restores the default root.
+    static void resetForTests();
+
+    /// Hands a finished job to the client (main thread; the workers post it).
+    void deliver(const std::shared_ptr<Job>& job);
+
+private:
+    std::shared_ptr<Job> job_;
+    std::string url_;
+    Client* client_ = nullptr;
+};

@@ -1,0 +1,82 @@
+#include "zelvane/tools/helpers/zvURLLoads.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "zelvane/core/zvFactory.h"
+#include "zelvane/zvElement.h"
+#include "zelvane/zvTool.h"
+
+void zvURLLoads::load(const std::string& url, bool cache, bool raw) {
+    auto* loader = static_cast<zvURLLoader*>(zvFactory::create(&zvURLLoader::staticClass(), &tool_));
+    if (!loader) return;
+    loads_.emplace_back(loader, raw);
+    loader->start(cache ? url : uncached(url), this);
+}
+
+void zvURLLoads::cancel(zvURLLoader* loader) {
+    auto it = std::find_if(loads_.begin(), loads_.end(), [&](const auto& p) { return p.first == loader; });
+    if (it == loads_.end()) return;
+    loads_.erase(it);
+    loader->close();
+    loader->release();
+}
+
+void zvURLLoads::clear() {
+    auto loads = std::move(loads_);
+    loads_.clear();
+    for (auto& [loader, raw] : loads) {
+        loader->close();
+        if (!loader->isReleased()) loader->release();
+    }
+}
+
+std::string zvURLLoads::uncached(const std::string& url) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    const char sep = url.find('?') == std::string::npos ? '?' : '&';
+    return url + sep + "c=" + std::to_string(ms);
+}
+
+zv::Record zvURLLoads::event(const char* type, zvURLLoader* loader, const std::string& text) {
+    zv::Record e;
+    e.set("type", zv::Value(type));
+    e.set("url", zv::Value(loader->url()));
+    e.set("text", zv::Value(text));
+    e.set("target", zv::Value(static_cast<zvObject*>(loader)));
+    return e;
+}
+
+void zvURLLoads::loaderDone(zvURLLoader* loader, const std::string& text) {
+    auto it = std::find_if(loads_.begin(), loads_.end(), [&](const auto& p) { return p.first == loader; });
+    if (it == loads_.end()) return;
+    const bool raw = it->second;
+    zvElement* element = tool_.element();
+    const zv::Value handle(static_cast<zvObject*>(loader));
+    const zv::Record ev = event("complete", loader, "");
+    if (raw) {
+        if (element) element->call(ZV_SYM("onURLLoad"), zv::Value(text), zv::Value(ev));
+    } else {
+        zv::Value parsed;
+        std::string error;
+        if (!parse_(tool_, text, parsed, error)) {
+            // Bad content is a failed load, not something for the element to choke on.
+            fail(loader, error);
+            return;
+        }
+        if (element) element->call(onLoad_, parsed, zv::Value(ev));
+    }
+    // The callback may have released the element and with it this tool and the loader.
+    if (handle.asObject()) cancel(loader);
+}
+
+void zvURLLoads::loaderFailed(zvURLLoader* loader, const std::string& message) { fail(loader, message); }
+
+void zvURLLoads::fail(zvURLLoader* loader, const std::string& message) {
+    const std::string text = message + ". URL: " + loader->url();
+    const zv::Record ev = event("ioError", loader, text);
+    cancel(loader);
+    zv::log(errorLine_, text);
+    if (zvElement* element = tool_.element()) element->call(ZV_SYM("onError"), zv::Value(ev));
+}

@@ -1,0 +1,220 @@
+#include "zelvane/tools/zvSoundT.h"
+
+#include <map>
+#include <unordered_map>
+
+#include "platform/audio/FakeAudio.h"
+#include "zelvane/core/zvFactory.h"
+#include "zelvane/core/zvMainLoop.h"
+#include "zelvane/tools/helpers/zvURLLoader.h"
+#include "zelvane/zvElement.h"
+
+ZV_REGISTER(zvSoundT, "zelvane.tools", 0)
+
+namespace {
+struct SoundState {
+    double master = 1;
+    bool muted = false;
+    std::map<std::string, std::unique_ptr<zvSoundLayer>> layers;
+    std::map<std::string, std::shared_ptr<zvp::AudioClip>> registry;
+    std::unique_ptr<zvp::FakeAudio> standIn = std::make_unique<zvp::FakeAudio>(true);
+    zvp::IAudio* audio = nullptr;
+    std::unordered_map<zvp::PlayId, zv::Value> watching;  // play -> its zvSound (checked handle)
+    uint64_t epoch = 1;
+};
+SoundState& st() {
+    static SoundState s;
+    return s;
+}
+
+void hookFinished(zvp::IAudio& a) {
+    const uint64_t epoch = st().epoch;
+    // The output may report from its own thread: the end is handled on the main loop.
+    a.setOnFinished([epoch](zvp::PlayId id) {
+        zv::MainLoop::post([epoch, id] {
+            SoundState& s = st();
+            if (s.epoch != epoch) return;
+            auto it = s.watching.find(id);
+            if (it == s.watching.end()) return;
+            zvSound* sound = it->second.as<zvSound>();
+            s.watching.erase(it);
+            if (sound) sound->channelComplete();
+        });
+    });
+}
+}  // namespace
+
+void zvSoundT::bind(zv::Binder<zvSoundT>& b) {
+    b.raw("play",
+          [](zvSoundT& t, zv::Args a) {
+              if (a.empty()) return zv::Value(nullptr);
+              zvSound* s = t.play(a[0].toString(), a.size() > 1 && a[1].toBool(),
+                                  a.size() > 2 && a[2].isText() ? a[2].text() : "");
+              return s ? zv::Value(static_cast<zvObject*>(s)) : zv::Value(nullptr);
+          })
+        .raw("playAt",
+             [](zvSoundT& t, zv::Args a) {
+                 if (a.size() < 2) return zv::Value(nullptr);
+                 zvSound* s = t.playAt(a[0].toString(), a[1].toNumber(), a.size() > 2 && a[2].isText() ? a[2].text() : "");
+                 return s ? zv::Value(static_cast<zvObject*>(s)) : zv::Value(nullptr);
+             })
+        .ZV_METHOD(zvSoundT, stop)
+        .raw("remove",
+             [](zvSoundT&, zv::Args a) {
+                 if (!a.empty()) remove(a[0].toString());
+                 return zv::Value();
+             })
+        .raw("volume",
+             [](zvSoundT&, zv::Args a) {
+                 if (!a.empty()) setVolume(a[0].toNumber());
+                 return zv::Value(volume());
+             })
+        .raw("mute",
+             [](zvSoundT&, zv::Args) {
+                 mute();
+                 return zv::Value();
+             })
+        .raw("unMute",
+             [](zvSoundT&, zv::Args) {
+                 unMute();
+                 return zv::Value();
+             })
+        .raw("muted", [](zvSoundT&, zv::Args) { return zv::Value(muted()); });
+}
+
+std::shared_ptr<zvp::AudioClip> zvSoundT::add(const std::shared_ptr<zvp::AudioClip>& clip, const std::string& name) {
+    auto& reg = st().registry;
+    auto it = reg.find(name);
+    if (it != reg.end()) return it->second;
+    if (!clip) return nullptr;
+    reg.emplace(name, clip);
+    return clip;
+}
+
+void zvSoundT::remove(const std::string& name) { st().registry.erase(name); }
+
+std::shared_ptr<zvp::AudioClip> zvSoundT::registered(const std::string& name) {
+    auto it = st().registry.find(name);
+    return it == st().registry.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<zvp::AudioClip> zvSoundT::loadClip(const std::string& url) {
+    std::string path, error;
+    if (!zvURLLoader::resolvePath(url, path, error)) {
+        zv::log("zvSoundT load error", error + ". URL: " + url);
+        return nullptr;
+    }
+    auto clip = audio().loadFile(path);
+    if (!clip) zv::log("zvSoundT load error", "cannot read the sound. URL: " + url);
+    return clip;
+}
+
+zvSound* zvSoundT::play(const std::string& name, bool loop, const std::string& layer) {
+    auto clip = registered(name);
+    if (!clip) return nullptr;
+    auto* s = static_cast<zvSound*>(zvFactory::create(&zvSound::staticClass(), this));
+    if (!s) return nullptr;
+    if (!s->play(name, clip, loop, layer)) {
+        s->release();
+        return nullptr;
+    }
+    return s;
+}
+
+zvSound* zvSoundT::playAt(const std::string& name, double ms, const std::string& layer) {
+    auto clip = registered(name);
+    if (!clip) return nullptr;
+    auto* s = static_cast<zvSound*>(zvFactory::create(&zvSound::staticClass(), this));
+    if (!s) return nullptr;
+    if (!s->playAt(name, clip, ms, false, layer)) {
+        s->release();
+        return nullptr;
+    }
+    return s;
+}
+
+void zvSoundT::stop() {
+    std::vector<zv::Value> sounds;
+    for (zvAttachable* a : _createdObjects)
+        if (zvObject* o = a->asAttachedObject(); o && o->classInfo().isA(zvSound::staticClass()))
+            sounds.emplace_back(static_cast<const zvObject*>(o));
+    for (const zv::Value& v : sounds)
+        if (zvSound* s = v.as<zvSound>()) s->release();
+}
+
+void zvSoundT::soundComplete(zvSound* s) {
+    const zv::Value handle(static_cast<const zvObject*>(s));
+    if (s->loop()) {
+        // A looping sound that ran out of loops starts over as a fresh sound.
+        const std::string name = s->soundName();
+        const std::string layerId = s->layer();
+        s->release();
+        play(name, true, layerId);
+        return;
+    }
+    if (zvElement* e = element()) e->call(ZV_SYM("onSoundEnd"), handle);
+    if (zvSound* still = handle.as<zvSound>()) still->release();
+}
+
+zvSoundLayer& zvSoundT::layer(const std::string& id) {
+    auto& layers = st().layers;
+    auto it = layers.find(id);
+    if (it == layers.end()) it = layers.emplace(id, std::make_unique<zvSoundLayer>(id)).first;
+    return *it->second;
+}
+
+double zvSoundT::volume() { return st().master; }
+
+void zvSoundT::setVolume(double v) {
+    st().master = v;
+    if (!st().muted) audio().setMasterVolume(v);
+}
+
+void zvSoundT::mute() {
+    SoundState& s = st();
+    if (s.muted) return;
+    s.muted = true;
+    s.master = audio().masterVolume();
+    audio().setMasterVolume(0);
+}
+
+void zvSoundT::unMute() {
+    SoundState& s = st();
+    if (!s.muted) return;
+    s.muted = false;
+    audio().setMasterVolume(s.master);
+}
+
+bool zvSoundT::muted() { return st().muted; }
+
+zvp::IAudio& zvSoundT::audio() {
+    SoundState& s = st();
+    if (!s.audio) {
+        s.audio = s.standIn.get();
+        hookFinished(*s.audio);
+    }
+    return *s.audio;
+}
+
+void zvSoundT::setAudio(zvp::IAudio* a) {
+    SoundState& s = st();
+    if (s.audio) s.audio->setOnFinished(nullptr);
+    s.audio = a;
+    if (a) hookFinished(*a);
+}
+
+void zvSoundT::watch(zvp::PlayId id, zvSound* s) { st().watching[id] = zv::Value(static_cast<const zvObject*>(s)); }
+void zvSoundT::unwatch(zvp::PlayId id) { st().watching.erase(id); }
+
+void zvSoundT::resetForTests() {
+    SoundState& s = st();
+    if (s.audio) s.audio->setOnFinished(nullptr);
+    s.master = 1;
+    s.muted = false;
+    s.layers.clear();
+    s.registry.clear();
+    s.watching.clear();
+    s.standIn = std::make_unique<zvp::FakeAudio>(true);
+    s.audio = nullptr;
+    ++s.epoch;
+}
