@@ -108,6 +108,11 @@ void zvElement::enterTool(const std::string& handle, zvTool* t) {
     tools_.emplace_back(handle, t);
 }
 
+void zvElement::forgetTool(const std::string& handle, zvTool* t) {
+    enterTool(handle, nullptr);
+    std::erase(toolsOrder_, t);
+}
+
 zvTool* zvElement::getTool(const zv::ClassInfo& cls, const std::string& handle, double weight) {
     if (zvTool* t = toolAt(handle)) return t;
     auto* t = static_cast<zvTool*>(createTool(cls));

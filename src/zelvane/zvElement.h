@@ -47,6 +47,8 @@ public:
     /// The tool entered under a handle, or null.
     zvTool* toolAt(const std::string& handle) const;
     void enterTool(const std::string& handle, zvTool* t);
+    /// A tool that goes: its handle reads null and it leaves the release order.
+    void forgetTool(const std::string& handle, zvTool* t);
 
     zvStatesT* state();
     zvActionT* action();

@@ -17,7 +17,8 @@ void zvTool::setHandle(const std::string& h) {
 
 void zvTool::leaveTable() {
     if (handle_.empty()) return;
-    if (zvElement* e = element()) e->enterTool(handle_, nullptr);
+    // A tool released on its own leaves its element's order too, so the element never reaches it again.
+    if (zvElement* e = element()) e->forgetTool(handle_, this);
     handle_.clear();
 }
 

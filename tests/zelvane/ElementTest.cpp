@@ -6,6 +6,7 @@
 #include "zelvane/core/zvTime.h"
 #include "zelvane/tools/helpers/zvTimeAction.h"
 #include "zelvane/tools/zvActionT.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/zvGlobalsT.h"
 #include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvSceneT.h"
@@ -391,4 +392,14 @@ TEST_F(ElementTest, GridCellsPairWithTilesBothWays) {
     EXPECT_THAT(steps, ElementsAre("change 2", "change 1"));
     owner->release();
     EXPECT_TRUE(ta->released && tb->released);
+}
+
+TEST_F(ElementTest, AToolReleasedOnItsOwnIsMadeAgainAndNeverReachedLater) {
+    zvStatesT* first = g->state();  // not pooled: its memory goes at the safe point
+    first->release();
+    zvFactory::collectGarbage();
+    zvStatesT* second = g->state();
+    EXPECT_FALSE(second->released);
+    g->release();  // releases only the live tool
+    EXPECT_TRUE(second->released);
 }
