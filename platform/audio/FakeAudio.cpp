@@ -1,5 +1,7 @@
 #include "platform/audio/FakeAudio.h"
 
+#include <cstring>
+
 #include <fstream>
 #include <iterator>
 
@@ -26,8 +28,10 @@ std::shared_ptr<AudioClip> FakeAudio::loadFile(const std::string& path) {
 
 std::shared_ptr<AudioClip> FakeAudio::loadMemory(const void* data, size_t size) {
     const auto info = readWavInfo(data, size);
-    if (!info) return nullptr;
-    return std::make_shared<FakeClip>(info->lengthMs());
+    if (info) return std::make_shared<FakeClip>(info->lengthMs());
+    // The game ships Ogg Vorbis: the stand-in takes such a file without decoding it (length unknown).
+    if (size >= 4 && std::memcmp(data, "OggS", 4) == 0) return std::make_shared<FakeClip>(0.0);
+    return nullptr;
 }
 
 PlayId FakeAudio::play(const std::shared_ptr<AudioClip>& clip, double startMs, int32_t loops) {

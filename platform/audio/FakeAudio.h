@@ -1,7 +1,8 @@
 #pragma once
 // The recording stand-in: it plays nothing, keeps what was asked of it, and ends plays when a
 // test says so, or, for headless runs, ends every play that does not loop as soon as it starts
-// (no time passes for sound there). Clips are WAV images (only their header is read).
+// (no time passes for sound there). Clips are WAV images (only their header is read) or Ogg files
+// (taken undecoded, of unknown length).
 #include <map>
 #include <vector>
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the framework asks of the runtime it runs on; the platform backend fills it in at start-up.
 #include <functional>
+#include <map>
+#include <string>
 
 namespace zv {
 
@@ -8,6 +10,8 @@ struct RuntimeInfo {
     bool supportsTouch = false;
     /// Multitouch input as touch points (set once the first touch forwarder exists).
     bool touchPointMode = false;
+    /// The launch parameters (from the command line: --path=..., --userID=..., --gameHandle=...).
+    std::map<std::string, std::string> launchParams;
     /// Asks the runtime to end the app; false where the platform cannot quit.
     std::function<bool()> requestQuit;
 };

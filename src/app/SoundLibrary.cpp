@@ -1,0 +1,96 @@
+#include "app/SoundLibrary.h"
+
+#include "app/DataLoader.h"
+#include "zelvane/tools/zvGlobalsT.h"
+#include "zelvane/tools/zvSoundT.h"
+
+ZV_REGISTER(SoundLibrary, "", zv::ISingleton)
+
+namespace {
+struct Effect {
+    const char* name;   // what PlaySound names
+    const char* id;     // the registered sound
+    const char* asset;  // the embedded file
+};
+// In registration order.
+const Effect kEffects[] = {
+    {"click", "button_click", "button_click"},
+    {"click2", "button_selection", "button_selection"},
+    {"bad", "bad_v1_rev", "bad_v1_rev"},
+    {"baby", "baby_land", "baby_land"},
+    {"bigdeal_smalldeal", "bigdeal_smalldeal", "bigdeal_smalldeal"},
+    {"payday_land", "payday_land", "payday_land"},
+    {"charity_land", "charity_land_rev", "charity_land_rev"},
+    {"dice_roll", "dice_roll", "dice_roll"},
+    {"dice_roll_single", "dice_roll_single", "dice_roll_single_rev"},
+    {"divorce_land", "divorce_land", "divorce_land"},
+    {"lawsuit_land", "lawsuit_land", "lawsuit_land"},
+    {"tax_land", "tax_land", "tax_land"},
+    {"doodad_land", "doodad_land", "doodad_land"},
+    {"downsized_land", "downsized_land", "downsized_land"},
+    {"market_land", "market_land", "market_land"},
+    {"open_to_human", "open_to_human_v1", "open_to_human_v1"},
+    {"press_to_begin", "press_to_begin", "press_to_begin"},
+    {"moneyflux_day_land_v1", "moneyflux_day_land_v1", "moneyflux_day_land_v1"},
+    {"next_player", "next_player", "next_player"},
+    {"piece_movement_v1", "piece_movement_v1", "piece_movement_v1"},
+    {"piece_movement_v2", "piece_movement_v2", "piece_movement_v2"},
+    {"piece_movement_v3", "piece_movement_v3", "piece_movement_v3"},
+    {"financial_statments_in", "financial_statments_in_rev", "financial_statments_in_rev"},
+    {"financial_statments_out", "financial_statments_out_rev", "financial_statments_out_rev"},
+};
+constexpr const char* kLayer = "fx";
+}  // namespace
+
+void SoundLibrary::bind(zv::Binder<SoundLibrary>& b) {
+    b.ZV_METHOD(SoundLibrary, onCreate)
+        .ZV_METHOD(SoundLibrary, loadLibrary)
+        .ZV_METHOD(SoundLibrary, onAssetsLoaded)
+        .ZV_METHOD(SoundLibrary, onPlaySound)
+        .ZV_METHOD(SoundLibrary, mute)
+        .ZV_METHOD(SoundLibrary, setMute)
+        .ZV_METHOD(SoundLibrary, refreshSoundLayers);
+}
+
+std::string SoundLibrary::soundFor(const std::string& name) {
+    for (const Effect& e : kEffects)
+        if (name == e.name) return e.id;
+    return {};
+}
+
+std::string SoundLibrary::assetFor(const std::string& id) {
+    for (const Effect& e : kEffects)
+        if (id == e.id) return e.asset;
+    return id;
+}
+
+void SoundLibrary::onCreate() {
+    globals->set("sounds", zv::Value(static_cast<zvObject*>(this)));
+    loadLibrary();
+}
+
+void SoundLibrary::loadLibrary() {
+    for (const Effect& e : kEffects)
+        if (!zvSoundT::registered(e.id))
+            if (auto clip = zvSoundT::loadClip(DataLoader::path + "./sounds/" + e.asset + ".ogg")) zvSoundT::add(clip, e.id);
+    // A silent first play wakes the audio output, so the first real effect is not late.
+    if (zvSound* s = sound()->play("button_click", false, kLayer)) s->setVolume(0);
+}
+
+void SoundLibrary::onPlaySound(const std::string& name, const zv::Value& volume) {
+    const std::string id = soundFor(name);
+    if (id.empty()) return;
+    zvSound* s = sound()->play(id, false, kLayer);
+    const double v = volume.isNothing() ? 1.0 : volume.toNumber();
+    if (s && v != 1.0) s->setVolume(v);
+}
+
+void SoundLibrary::setMute(bool on) {
+    muted_ = on;
+    refreshSoundLayers();
+}
+
+void SoundLibrary::refreshSoundLayers() {
+    if (muted_) zvSoundT::layer(kLayer).mute();
+    else zvSoundT::layer(kLayer).unMute();
+}
