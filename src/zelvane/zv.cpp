@@ -1,6 +1,7 @@
 #include "zelvane/zv.h"
 
 #include "tarnelle/externals/3d/tn3DScene.h"
+#include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
@@ -16,6 +17,7 @@ void resetForTests() {
     zvTime::shutdown();
     Globals::reset();
     tn3DScene::resetForTests();
+    tnGpuTextureLibrary::resetForTests();
     zvTagT::resetForTests();
     zvScreenT::resetForTests();
     zvp::Tweener::global().clear();
