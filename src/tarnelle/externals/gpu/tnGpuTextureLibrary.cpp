@@ -80,14 +80,16 @@ tn::LocalFileReader& localReader() {
 std::string attr(const pugi::xml_node& n, const char* name) { return n.attribute(name).as_string(); }
 
 // A path taken from the pipeline or library files must stay below the data folder: relative, no
-// ".." step, no scheme or drive, no backslash.
+// ".." step, no empty step, no scheme or drive, no backslash.
 bool safeRelativePath(const std::string& p) {
     if (p.empty() || p.front() == '/') return false;
     if (p.find_first_of(std::string("\\:\0", 3)) != std::string::npos) return false;
     size_t start = 0;
     while (start <= p.size()) {
         const size_t end = std::min(p.find('/', start), p.size());
-        if (p.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        const size_t len = end - start;
+        if (len == 2 && p.compare(start, 2, "..") == 0) return false;
+        if (len == 0 && end < p.size()) return false;  // "a//b": an absolute piece was joined in
         start = end + 1;
     }
     return true;
