@@ -125,7 +125,11 @@ def art():
              "t_shirt_stores", "russian_oil_deal", "auto_repair_shop", "beauty_salons", "chicken_franchise",
              "buy_a_gold_mine", "truck_parts_maker", "heat_and_a_c_service", "quick_food_marts",
              "burger_franchise", "family_restaurant_chain", "cookware_infomercial", "dry_cleaner",
-             "bio_tech_co._ipo", "200_unit_mini_storage", "pizza_franchise", "60_unit_apartment_building"]
+             "bio_tech_co._ipo", "200_unit_mini_storage", "pizza_franchise", "60_unit_apartment_building",
+             # investments of the shipped fast-track data
+             "inv_bakery", "inv_biotech", "inv_car_dealer", "inv_gold_mine", "inv_hospital", "inv_hotel",
+             "inv_ipo", "inv_marina", "inv_movie", "inv_office_tower", "inv_oil_well", "inv_plaza",
+             "inv_restaurant", "inv_ski_lodge", "inv_solar", "inv_storage", "inv_venture_fund", "inv_vineyard"]
     a["fasttrack"] = {}
     for i, name in enumerate(icons):
         hue = ["#5B8DB8", "#7FB069", "#E6AA68", "#CA3C25", "#8E6C8A"][i % 5]
