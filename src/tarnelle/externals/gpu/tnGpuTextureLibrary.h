@@ -59,7 +59,9 @@ public:
     static void checkCreationComplete();
 
     // ---- what is held
+    /// The texture held under the id, or null; the pointer is valid until the id is unloaded.
     static const tn::Texture* getTexture(const std::string& id);
+    /// The atlas held under the id, or null; a node may keep it (its GPU texture goes with the unload).
     static std::shared_ptr<const tn::TextureAtlas> getTextureAtlas(const std::string& id);
     static bool isLoaded(const std::string& id);
     static bool shouldSmooth(const std::string& id);
