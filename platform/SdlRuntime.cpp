@@ -1,0 +1,175 @@
+#include "platform/SdlRuntime.h"
+
+#include "platform/GlApi.h"
+
+namespace zvp {
+
+namespace {
+void* sdlLoader(const char* name) { return SDL_GL_GetProcAddress(name); }
+}  // namespace
+
+std::unique_ptr<SdlRuntime> SdlRuntime::create(const SdlOptions& options, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why + (SDL_GetError()[0] ? std::string(": ") + SDL_GetError() : "");
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no video device");
+    std::unique_ptr<SdlRuntime> rt(new SdlRuntime);
+
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    for (int samples : {options.multisample ? 2 : 0, 0}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        rt->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.width, options.height, flags);
+        if (rt->window_) rt->context_ = SDL_GL_CreateContext(rt->window_);
+        if (rt->context_) {
+            rt->samples_ = samples;
+            break;
+        }
+        if (rt->window_) SDL_DestroyWindow(rt->window_);
+        rt->window_ = nullptr;
+        if (samples == 0) break;
+    }
+    if (!rt->context_) return fail("no OpenGL 3.3 core context");
+    std::string glError;
+    if (!gl::load(sdlLoader, &glError)) {
+        if (error) *error = glError;
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    if (rt->samples_ > 0) gl::glEnable(GL_MULTISAMPLE);
+    rt->wakeEvent_ = SDL_RegisterEvents(1);
+    rt->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    rt->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    SDL_StopTextInput();  // SDL starts with text input on; fields ask for it
+    rt->refreshSizes(0, false);
+    return rt;
+}
+
+SdlRuntime::~SdlRuntime() {
+    if (arrow_) SDL_FreeCursor(arrow_);
+    if (hand_) SDL_FreeCursor(hand_);
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlRuntime::refreshSizes(uint32_t timestamp, bool emit) {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (!emit) {
+        translator_.setSizes({ww, wh}, {dw, dh});
+        return;
+    }
+    scratch_.clear();
+    translator_.resized({ww, wh}, {dw, dh}, timestamp, scratch_);
+    for (Event& e : scratch_) pending_.push_back(std::move(e));
+}
+
+void SdlRuntime::take(const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        refreshSizes(e.common.timestamp, true);  // ask the window: the event gives points, not pixels
+        return;
+    }
+    scratch_.clear();
+    translator_.translate(e, scratch_);
+    for (Event& ev : scratch_) pending_.push_back(std::move(ev));
+}
+
+bool SdlRuntime::pollEvent(Event& out) {
+    SDL_Event e;
+    while (pending_.empty() && SDL_PollEvent(&e)) take(e);
+    if (pending_.empty()) return false;
+    out = std::move(pending_.front());
+    pending_.pop_front();
+    return true;
+}
+
+bool SdlRuntime::waitEvent(int timeoutMs) {
+    if (!pending_.empty() || !posted_.empty()) return true;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeoutMs > 0 ? timeoutMs : 0)) take(e);
+    return !pending_.empty() || !posted_.empty();
+}
+
+void SdlRuntime::post(std::function<void()> work) {
+    posted_.post(std::move(work));
+    SDL_Event wake;
+    SDL_zero(wake);
+    wake.type = wakeEvent_;
+    SDL_PushEvent(&wake);  // thread-safe in SDL
+}
+
+float SdlRuntime::dpi() const {
+    float ddpi = 0;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) return 96.0f;
+    return ddpi;
+}
+
+Size SdlRuntime::screenResolution() const {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return stageSize();
+    return {mode.w, mode.h};
+}
+
+void SdlRuntime::setKeepAwake(bool on) {
+    if (on) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+bool SdlRuntime::keepAwake() const { return !SDL_IsScreenSaverEnabled(); }
+
+bool SdlRuntime::requestQuit() {
+    SDL_Event quit;
+    SDL_zero(quit);
+    quit.type = SDL_QUIT;
+    return SDL_PushEvent(&quit) >= 0;
+}
+
+void SdlRuntime::setCursor(Cursor cursor) {
+    cursor_ = cursor;
+    SDL_Cursor* c = cursor == Cursor::Hand ? hand_ : arrow_;
+    if (c) SDL_SetCursor(c);
+}
+
+bool SdlRuntime::hasTouch() const { return SDL_GetNumTouchDevices() > 0; }
+
+void SdlRuntime::startTextInput(int x, int y, int width, int height) {
+    // The rectangle is in window points.
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    SDL_Rect r{x * ww / (dw > 0 ? dw : 1), y * wh / (dh > 0 ? dh : 1), width * ww / (dw > 0 ? dw : 1),
+               height * wh / (dh > 0 ? dh : 1)};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
+}
+
+void SdlRuntime::stopTextInput() { SDL_StopTextInput(); }
+bool SdlRuntime::textInputActive() const { return SDL_IsTextInputActive(); }
+
+void SdlRuntime::present() { SDL_GL_SwapWindow(window_); }
+
+std::string SdlRuntime::appFolder() const {
+    char* base = SDL_GetBasePath();
+    std::string folder = base ? base : "./";
+    SDL_free(base);
+    return folder;
+}
+
+}  // namespace zvp

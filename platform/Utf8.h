@@ -1,0 +1,11 @@
+#pragma once
+// UTF-8 to code points and back; malformed bytes become U+FFFD, one per bad byte.
+#include <string>
+#include <string_view>
+
+namespace zvp {
+
+std::u32string decodeUtf8(std::string_view text);
+std::string encodeUtf8(std::u32string_view text);
+
+}  // namespace zvp
