@@ -34,6 +34,7 @@ void Framework::start() {
         }
     }
     root_ = factory_ ? factory_() : std::make_shared<Container>();
+    if (root_ && onRootCreated) onRootCreated(*root_);
 }
 
 void Framework::nextFrame() {

@@ -49,6 +49,8 @@ public:
     Renderer2D* renderer() const { return renderer_.get(); }
     bool sharedContext() const { return shared_; }
     bool handleLostContext = false;
+    /// Runs once the root exists, inside start (the root announces itself from here).
+    std::function<void(Container&)> onRootCreated;
 
 private:
     RootFactory factory_;

@@ -1,6 +1,7 @@
 #include "zelvane/zv.h"
 
 #include "tarnelle/externals/3d/tn3DScene.h"
+#include "tarnelle/tnScene.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
@@ -14,6 +15,7 @@ void resetForTests() {
     zvTime::shutdown();
     Globals::reset();
     tn3DScene::resetForTests();
+    tnScene::resetForTests();
     zvTagT::resetForTests();
     setClock(nullptr);
     MainLoop::reset();
