@@ -67,6 +67,7 @@ public:
     /// A text names a layer, a node means its content; anything else resolves to nothing.
     virtual tnSceneNode* attach(const zv::Value& parent);
     tnSceneNode* attach(const std::string& layerId) { return attach(zv::Value(layerId)); }
+    tnSceneNode* attach(const char* layerId) { return attach(zv::Value(layerId)); }
     tnSceneNode* attach(tnSceneNode* node) { return attach(zv::Value(static_cast<const zvObject*>(node))); }
     /// Into a classic container directly.
     tnSceneNode* attachTo(zvp::Container& container);
