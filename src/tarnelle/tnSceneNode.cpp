@@ -241,16 +241,18 @@ void tnSceneNode::logUnresolved(const zv::Value& p) const {
 
 tnSceneNode* tnSceneNode::attach() {
     zvSceneT* t = tool();
-    if (!t || t->defaultTransform.empty()) {
+    if (!t) {
         logUnresolved(zv::Value());
         return this;
     }
-    if (t->defaultTransform.classic) return attachTo(*t->defaultTransform.classic);
-    if (t->defaultTransform.gpu) {
-        logUnresolved(zv::Value("a GPU container"));
-        return this;
-    }
-    return attach(t->defaultTransform.node);
+    return attachToParent(t->defaultTransform);
+}
+
+tnSceneNode* tnSceneNode::attachToParent(const zvSceneT::Parent& p) {
+    if (p.classic) return attachTo(*p.classic);
+    if (p.node.asObject()) return attach(p.node);
+    logUnresolved(p.gpu ? zv::Value("a GPU container") : zv::Value());
+    return this;
 }
 
 tnSceneNode* tnSceneNode::attach(const zv::Value& p) {
@@ -309,7 +311,8 @@ tnSceneNode* tnSceneNode::fromTemplateAs(const std::string& id, const std::strin
     }
     setX(tpl.number(key, "x"));
     setY(tpl.number(key, "y"));
-    if (!t->defaultTransform.empty()) attach();
+    // The default transform even for kinds whose attach() prefers another default parent.
+    if (!t->defaultTransform.empty()) attachToParent(t->defaultTransform);
     return this;
 }
 
@@ -332,7 +335,7 @@ zvObject* tnSceneNode::makeInput(double alpha, bool drag) {
     input->setNid("i" + nid_);
     static const zv::Symbol usingNode = zv::Symbol::intern("usingNode");
     input->call(usingNode, this, alpha, drag);
-    if (!t->defaultInputTransform.empty()) input->attach();
+    if (!t->defaultInputTransform.empty()) input->attachToParent(t->defaultInputTransform);
     return input;
 }
 

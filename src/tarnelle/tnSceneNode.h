@@ -7,13 +7,13 @@
 #include <string>
 
 #include "zelvane/core/Value.h"
+#include "zelvane/tools/zvSceneT.h"
 #include "zelvane/zvElement.h"
 
 namespace zvp {
 class DisplayObject;
 class Container;
 }  // namespace zvp
-class zvSceneT;
 
 class tnSceneNode : public zvElement {
     ZV_CLASS(tnSceneNode, zvElement)
@@ -64,6 +64,8 @@ public:
     virtual tnSceneNode* toTop();
     /// Into the tool's default transform.
     virtual tnSceneNode* attach();
+    /// Into a default parent of the tool (a node or a container of this node's kind).
+    virtual tnSceneNode* attachToParent(const zvSceneT::Parent& parent);
     /// A text names a layer, a node means its content; anything else resolves to nothing.
     virtual tnSceneNode* attach(const zv::Value& parent);
     tnSceneNode* attach(const std::string& layerId) { return attach(zv::Value(layerId)); }

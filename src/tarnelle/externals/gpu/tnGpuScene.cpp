@@ -80,6 +80,7 @@ void tnGpuScene::onGpuRoot() {
     GpuState& s = gs();
     if (s.root || !tnGpuRoot::announced()) return;
     s.root = tnGpuRoot::announced();
+    sort();  // layers set up before the root existed join it now
     ++s.launches;
     zvApp::gpuReady();
     onRefreshScene();

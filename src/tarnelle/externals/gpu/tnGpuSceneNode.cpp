@@ -115,16 +115,18 @@ zvp::g2d::Container* tnGpuSceneNode::gpuParentOf(const zv::Value& p) const {
 
 tnSceneNode* tnGpuSceneNode::attach() {
     zvSceneT* t = tool();
-    if (!t || t->defaultTransform.empty()) {
+    if (!t) {
         logUnresolved(zv::Value());
         return this;
     }
-    if (t->defaultTransform.gpu) return attachTo(*t->defaultTransform.gpu);
-    if (t->defaultTransform.classic) {
-        logUnresolved(zv::Value("a classic container"));
-        return this;
-    }
-    return attach(t->defaultTransform.node);
+    return attachToParent(t->defaultTransform);
+}
+
+tnSceneNode* tnGpuSceneNode::attachToParent(const zvSceneT::Parent& p) {
+    if (p.gpu) return attachTo(*p.gpu);
+    if (p.node.asObject()) return attach(p.node);
+    logUnresolved(p.classic ? zv::Value("a classic container") : zv::Value());
+    return this;
 }
 
 tnSceneNode* tnGpuSceneNode::attach(const zv::Value& p) {

@@ -42,6 +42,7 @@ public:
 
     tnSceneNode* toTop() override;
     tnSceneNode* attach() override;
+    tnSceneNode* attachToParent(const zvSceneT::Parent& parent) override;
     tnSceneNode* attach(const zv::Value& parent) override;
     using tnSceneNode::attach;
     tnSceneNode* attachTo(zvp::g2d::Container& container);
