@@ -336,7 +336,24 @@ RectF TextField::textBounds() const {
     return {x0 / k, l.lines().front().top / k, (x1 - x0) / k, l.height() / k};
 }
 
-void TextField::dispose() { Node::dispose(); }
+void TextField::dispose() {
+    layout_.reset();
+    layoutFont_ = nullptr;
+    Node::dispose();
+}
+
+const TextLayout& TextField::layoutFor(Font& font, int px, float k) const {
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(px) + ' ' + std::to_string(fieldWidth) + ' ' + std::to_string(fieldHeight) + ' ' + hAlign +
+           ' ' + vAlign;
+    if (!layout_ || layoutFont_ != &font || key != layoutKey_) {
+        layout_ = std::make_unique<TextLayout>(TextLayout::build(font, text, style(k)));
+        layoutKey_ = std::move(key);
+        layoutFont_ = &font;
+    }
+    return *layout_;
+}
 
 void TextField::drawSelf(Painter& p, const Matrix& m, float a, BlendMode b) {
     if (!p.renderer || text.empty() || fontSize <= 0) return;
@@ -347,7 +364,7 @@ void TextField::drawSelf(Painter& p, const Matrix& m, float a, BlendMode b) {
     Font* f = fonts.font(fontName, bold, px);
     if (!f) return;
     const float k = static_cast<float>(px) / fontSize;
-    const TextLayout l = TextLayout::build(*f, text, style(k));
+    const TextLayout& l = layoutFor(*f, px, k);
     f->syncTextures(*p.renderer);
     const Rgba c = withAlpha(color, a);
     p.renderer->setBlendMode(b);

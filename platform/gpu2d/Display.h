@@ -184,6 +184,11 @@ protected:
 
 private:
     TextStyle style(float k) const;
+    /// The layout at a pixel size, kept until something that shapes it changes.
+    const TextLayout& layoutFor(Font& font, int px, float k) const;
+    mutable std::unique_ptr<TextLayout> layout_;
+    mutable std::string layoutKey_;
+    mutable const Font* layoutFont_ = nullptr;
 };
 
 /// Calls back with the painter when drawn (the 3D scene inside a layer draws this way).

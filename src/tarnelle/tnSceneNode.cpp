@@ -286,10 +286,10 @@ tnSceneNode* tnSceneNode::gotoTemplate(const std::string& state, bool transform)
     if (!tpl.has(key)) return this;
     setX(tpl.number(key, "x"));
     setY(tpl.number(key, "y"));
-    if (transform) {
-        setWidth(tpl.number(key, "width"));
-        setHeight(tpl.number(key, "height"));
-    }
+    // A size the element does not give would squash the node to nothing for good (its scale would
+    // stay 0), so only given sizes apply.
+    if (transform && tpl.hasAttr(key, "width")) setWidth(tpl.number(key, "width"));
+    if (transform && tpl.hasAttr(key, "height")) setHeight(tpl.number(key, "height"));
     if (tnSceneNode* input = t->node("i" + nid_)) {
         static const zv::Symbol usingNode = zv::Symbol::intern("usingNode");
         input->call(usingNode, this, 0.0);

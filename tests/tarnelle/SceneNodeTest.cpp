@@ -207,6 +207,12 @@ TEST_F(SceneNodeTest, TemplateLookupTakesTheStateVariantOrFallsBack) {
     EXPECT_EQ(label->templateValue("color"), "0x573664");
     label->fromTemplateAs("card", "fasttrack");
     EXPECT_EQ(label->x(), 110);
+    // An element without a size leaves the node's size alone when sizes are asked for.
+    static_cast<zvp::Container&>(*label->content()).addChild(box(30, 10));
+    label->gotoTemplate("", true);
+    EXPECT_EQ(label->x(), 5.5);
+    EXPECT_DOUBLE_EQ(label->width(), 30);
+    EXPECT_DOUBLE_EQ(label->scaleX(), 1);
 }
 
 TEST(TemplateNumbers, ReadAsTheRuntimeReadsThem) {
