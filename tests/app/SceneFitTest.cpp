@@ -2,6 +2,7 @@
 
 #include "../tarnelle/SceneFixture.h"
 #include "app/Scene.h"
+#include "platform/display/Stage.h"
 #include "platform/gpu2d/Display.h"
 #include "platform/gpu2d/Framework.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
@@ -64,6 +65,31 @@ TEST_F(SceneFitTest, ResizingRefitsButKeepsTheFirstInputScale) {
 
 TEST_F(SceneFitTest, DisableInputStopsTheTwoInputLayersUntilEnabled) {
     zv::create<Scene>();
+    // A hit rectangle in "input" over one in OverlayUIInput, on a half-size stage.
+    tnScene::stage().resize(512, 384);
+    std::vector<std::string> clicks;
+    auto rect = [&](const char* layer, const char* name) {
+        auto s = std::make_shared<zvp::Shape>();
+        s->name = name;
+        s->beginFill(0xFFFFFF, 0);
+        s->drawRect(100, 100, 200, 100);  // design units
+        s->addListener(zvp::PointerEventType::Click, [&clicks, name](zvp::PointerEvent&) { clicks.push_back(name); });
+        static_cast<zvp::Container&>(*tnScene::getLayer(layer)->content()).addChild(s);
+    };
+    rect("OverlayUIInput", "overlay");
+    rect("input", "input");
+    auto click = [] {
+        tnScene::stage().mouseDown(75, 75);  // design (150, 150) at scale 0.5
+        tnScene::stage().mouseUp(75, 75);
+    };
+    click();
+    zv::shout("DisableInput");
+    click();
+    zv::shout("EnableInput");
+    tnScene::getLayer("input")->disableInput();
+    click();
+    EXPECT_THAT(clicks, ElementsAre("input", "overlay")) << "topmost first; nothing while disabled";
+    zv::shout("EnableInput");
     zv::shout("DisableInput");
     EXPECT_FALSE(tnScene::getLayer("input")->inputEnabled());
     EXPECT_FALSE(tnScene::getLayer("OverlayUIInput")->inputEnabled());

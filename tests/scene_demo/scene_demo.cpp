@@ -25,6 +25,7 @@
 #include "tarnelle/tnHost.h"
 #include "tarnelle/tnScene.h"
 #include "tarnelle/tnTemplate.h"
+#include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/debug/zvLog.h"
 #include "zelvane/tools/zvSceneT.h"
@@ -193,6 +194,7 @@ bool check(const zvp::Image& img, int w, int h) {
 
 int main(int argc, char** argv) {
     int w = 1024, h = 768, w2 = 0, h2 = 0, frames = 10;
+    double seconds = 0;  // 0: until the window is closed
     bool headless = false, checkShots = false;
     Shot first, second;
     for (int i = 1; i < argc; ++i) {
@@ -205,9 +207,10 @@ int main(int argc, char** argv) {
         else if (a == "--shot") first.path = argv[++i];
         else if (a == "--shot2") second.path = argv[++i];
         else if (a == "--frames") frames = std::atoi(argv[++i]);
+        else if (a == "--seconds") seconds = std::atof(argv[++i]);
         else {
             std::fprintf(stderr, "usage: zv_scene_demo [--headless] [--size WxH] [--shot a.png] [--resize WxH] "
-                                 "[--shot2 b.png] [--frames N] [--check]\n");
+                                 "[--shot2 b.png] [--frames N] [--seconds S] [--check]\n");
             return 2;
         }
     }
@@ -279,7 +282,10 @@ int main(int argc, char** argv) {
             std::printf("SCALED_WIDTH %.0f, last frame %d batches, %d vertices\n", Scene::SCALED_WIDTH,
                         tnGpuScene::framework()->lastStats().batches, tnGpuScene::framework()->lastStats().vertices);
         } else {
-            host.run();  // no shots asked: stay open until the window is closed
+            // No shots asked: the real loop, until the window is closed (or for the given time).
+            const double end = zv::clock().nowMs() + seconds * 1000;
+            host.run([&] { return seconds <= 0 || zv::clock().nowMs() < end; });
+            std::printf("ran %d frames\n", tn3DScene::scene()->framesDrawn());
         }
         delete app;
         zv::resetForTests();  // GL objects go while the context is alive
