@@ -99,6 +99,34 @@ TEST_F(Gpu2DTest, ImagesAreTintedByTheirColour) {
     expectNear(px(40, 16), {0, 0, 0}, 0, "outside");
 }
 
+TEST_F(Gpu2DTest, TextureCoordinatesMirrorAndRepeat) {
+    const uint8_t redGreen[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    auto tex = Texture::fromPixels(fw->renderer(), 2, 1, redGreen, false);
+    auto mirrored = std::make_shared<Image>(tex);
+    mirrored->scaleX = 16;
+    mirrored->scaleY = 16;  // 32 x 16
+    mirrored->texCoords[0] = {1, 0};
+    mirrored->texCoords[1] = {0, 0};
+    mirrored->texCoords[2] = {1, 1};
+    mirrored->texCoords[3] = {0, 1};
+    auto tiled = std::make_shared<Image>(tex);
+    tiled->y = 20;
+    tiled->scaleX = 16;
+    tiled->scaleY = 16;
+    tiled->repeat = true;
+    tiled->smoothing = mirrored->smoothing = "none";
+    tiled->texCoords[1] = {2, 0};
+    tiled->texCoords[3] = {2, 1};
+    fw->root()->addChild(mirrored);
+    fw->root()->addChild(tiled);
+    fw->nextFrame();
+    expectNear(px(4, 8), {0, 255, 0}, 0, "mirrored: green on the left");
+    expectNear(px(28, 8), {255, 0, 0}, 0, "and red on the right");
+    expectNear(px(4, 28), {255, 0, 0}, 0, "tiled twice: red");
+    expectNear(px(12, 28), {0, 255, 0}, 0, "green");
+    expectNear(px(20, 28), {255, 0, 0}, 0, "red again");
+}
+
 TEST_F(Gpu2DTest, ClipRectanglesCutChildrenAndFollowTheTransform) {
     auto box = std::make_shared<GContainer>();
     box->x = 10;
