@@ -54,6 +54,11 @@ void Framework::nextFrame() {
     m.ty = static_cast<float>(viewport_.y);
     root_->render(p, m, 1.0f, BlendMode::Normal);
     stats_ = r.endFrame();
+    if (drawOver) {
+        r.beginFrame(viewport_.width, viewport_.height, runtime_->screenFramebuffer());
+        drawOver(r);
+        r.endFrame();
+    }
     if (!shared_) runtime_->present();
 }
 

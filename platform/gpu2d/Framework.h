@@ -49,6 +49,8 @@ public:
     Renderer2D* renderer() const { return renderer_.get(); }
     bool sharedContext() const { return shared_; }
     bool handleLostContext = false;
+    /// Draws over the tree at the end of each frame, before a present (the classic display list).
+    std::function<void(Renderer2D&)> drawOver;
     /// Runs once the root exists, inside start (the root announces itself from here).
     std::function<void(Container&)> onRootCreated;
 

@@ -5,6 +5,7 @@
 #include "platform/IRuntime.h"
 #include "platform/display/Stage.h"
 #include "tarnelle/externals/3d/tn3DScene.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvMainLoop.h"
@@ -37,7 +38,11 @@ void tnHost::pumpEvents() {
     runtime_.setCursor(stage.handCursor() ? zvp::Cursor::Hand : zvp::Cursor::Arrow);
 }
 
-void tnHost::frame() { tn3DScene::enterFrame(); }
+void tnHost::frame() {
+    // Without a 3D scene holder the GPU 2D framework owns the frame and presents it itself.
+    if (tn3DScene::scene()) tn3DScene::enterFrame();
+    else tnGpuScene::nextFrame();
+}
 
 void tnHost::run(const std::function<bool()>& keepGoing) {
     double lastFrame = -1;

@@ -66,6 +66,21 @@ TEST_F(GpuSceneTest, TheHandshakeLaunchesOnceAfterTheRootExists) {
     EXPECT_TRUE(logged("[Tarnelle] GPU viewport 1024 x 768"));
 }
 
+TEST_F(GpuSceneTest, WithoutA3DHolderTheGpuSceneStartsOnItsOwn) {
+    delete app;
+    zv::resetForTests();
+    zv::setClock(&clock);
+    tnScene::setRuntime(runtime.get());
+    launchSteps.clear();
+    app = new LaunchApp();  // not booted: no 3D holder
+    zvApp::create<tnScene>();
+    zvApp::create<tnGpuScene>();
+    ASSERT_TRUE(tnGpuScene::enabled());
+    EXPECT_FALSE(tnGpuScene::framework()->sharedContext()) << "it clears and presents its own frames";
+    EXPECT_THAT(launchSteps, ElementsAre("launch frames=0"));
+    EXPECT_EQ(tnGpuScene::launches(), 1);
+}
+
 TEST_F(GpuSceneTest, StageSizeModesShapeTheGpuStage) {
     tnScene::stage().resize(2048, 768);
     struct Case {

@@ -70,6 +70,10 @@ void tnGpuScene::startFramework(bool shared) {
     s.framework = std::make_unique<zvp::g2d::Framework>([] { return std::make_shared<tnGpuRoot>(); }, vp,
                                                         tnScene::runtime(), shared);
     s.framework->handleLostContext = handleLostContext;
+    // The classic display list lies over the GPU surface.
+    s.framework->drawOver = [](zvp::Renderer2D& r) {
+        zvp::g2d::drawClassic(r, tnScene::stage(), tnScene::stageWidth(), tnScene::stageHeight());
+    };
     s.framework->onRootCreated = [](zvp::g2d::Container& r) { static_cast<tnGpuRoot&>(r).announce(); };
     s.framework->start();
     // Started from onCreate, the announcement found nobody listening yet (that starts after creation).
@@ -123,13 +127,6 @@ void tnGpuScene::nextFrame() {
     zvp::g2d::Framework* f = gs().framework.get();
     if (!f) return;
     f->nextFrame();
-    // The classic display list lies over the GPU surface.
-    if (zvp::Renderer2D* r = f->renderer(); r && tnScene::runtime()) {
-        const zvp::g2d::Viewport vp = f->viewport();
-        r->beginFrame(vp.width, vp.height, tnScene::runtime()->screenFramebuffer());
-        zvp::g2d::drawClassic(*r, tnScene::stage(), vp.width, vp.height);
-        r->endFrame();
-    }
 }
 
 double tnGpuScene::contentScaleFactor() {
