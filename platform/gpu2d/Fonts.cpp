@@ -15,8 +15,9 @@ std::string lower(std::string s) {
 }  // namespace
 
 Fonts& Fonts::shared() {
-    static Fonts f;
-    return f;
+    // Never destroyed: frameworks held in other statics release their glyph textures here at exit.
+    static auto* f = new Fonts;
+    return *f;
 }
 
 Fonts::Fonts() {

@@ -4,9 +4,10 @@
 
 namespace zvp::g2d {
 namespace {
+// Never destroyed, so that frameworks held in other statics may still sign off at exit.
 std::map<Renderer2D*, uint64_t>& live() {
-    static std::map<Renderer2D*, uint64_t> m;
-    return m;
+    static auto* m = new std::map<Renderer2D*, uint64_t>;
+    return *m;
 }
 uint64_t next = 0;
 }  // namespace

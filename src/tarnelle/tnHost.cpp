@@ -13,6 +13,8 @@
 
 tnHost::tnHost(zvp::IRuntime& runtime) : runtime_(runtime) { tnScene::setRuntime(&runtime); }
 
+tnHost::~tnHost() { tnScene::shutdown(); }
+
 void tnHost::pumpEvents() {
     zvp::Event e;
     zvp::Stage& stage = tnScene::stage();

@@ -1,7 +1,8 @@
 #pragma once
 // Connects a runtime (window or headless) to the scene: the runtime's stage events reach the
 // stage (resize, orientation, pointer input), and each display frame runs the 3D frame, which
-// draws the GPU 2D frame and the classic list inside it. The game's entry point owns one.
+// draws the GPU 2D frame and the classic list inside it. The game's entry point owns one, made
+// after the runtime and before the app boots; it goes after the app and before the runtime.
 #include <functional>
 
 namespace zvp {
@@ -12,6 +13,8 @@ class tnHost {
 public:
     /// Makes the runtime the scene's runtime; construct before the app boots.
     explicit tnHost(zvp::IRuntime& runtime);
+    /// Frees the scene's GPU objects while the runtime's context still exists.
+    ~tnHost();
     tnHost(const tnHost&) = delete;
     tnHost& operator=(const tnHost&) = delete;
 

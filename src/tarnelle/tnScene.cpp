@@ -6,6 +6,7 @@
 
 #include "platform/IRuntime.h"
 #include "platform/display/Stage.h"
+#include "tarnelle/externals/3d/tn3DScene.h"
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "zelvane/zvApp.h"
 
@@ -165,7 +166,7 @@ void tnScene::orientationChanged() { shout(ZV_MSG("DeviceReorient")); }
 
 void tnScene::addReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
 
-void tnScene::resetForTests() {
+void tnScene::shutdown() {
     SceneState& s = st();
     if (s.stage) {
         s.stage->removeChildren();
@@ -180,4 +181,5 @@ void tnScene::resetForTests() {
     s.layers.clear();
     s.order.clear();
     for (auto& r : resets()) r();
+    tn3DScene::resetForTests();
 }

@@ -64,7 +64,9 @@ public:
     static void stageResized();
     static void orientationChanged();
 
-    /// Process-wide scene state to forget between tests; parts of the scene layer add theirs.
+    /// Process-wide scene state to forget at the end of a run (while the GPU context still exists)
+    /// and between tests; parts of the scene layer add theirs.
     static void addReset(std::function<void()> reset);
-    static void resetForTests();
+    static void shutdown();
+    static void resetForTests() { shutdown(); }
 };

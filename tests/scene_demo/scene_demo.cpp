@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
             std::printf("ran %d frames\n", tn3DScene::scene()->framesDrawn());
         }
         delete app;
-        zv::resetForTests();  // GL objects go while the context is alive
+        zv::resetForTests();
     }
     return status;
 }
