@@ -237,6 +237,8 @@ TEST_F(Gpu2DTest, TheClassicListDrawsShapesAndSkipsInvisibleHitAreas) {
     s->drawRect(20, 0, 10, 10);  // an input rectangle: hit, not seen
     s->beginFill(0x0000FF);
     s->drawEllipse(40, 0, 20, 20);
+    s->beginFill(0xFFFF00);
+    s->drawRoundRect(0, 24, 30, 20, 16);
     auto holder = std::make_shared<zvp::Container>();
     holder->x = 2;
     holder->scaleX = holder->scaleY = 1;
@@ -251,6 +253,9 @@ TEST_F(Gpu2DTest, TheClassicListDrawsShapesAndSkipsInvisibleHitAreas) {
     EXPECT_EQ(r.readPixel(25, 5), (Rgba{0, 0, 0, 255}));
     EXPECT_GT(r.readPixel(52, 10).b, 200);
     EXPECT_EQ(r.readPixel(43, 1).b, 0) << "outside the ellipse's curve";
+    EXPECT_EQ(r.readPixel(17, 34), (Rgba{255, 255, 0, 255})) << "rounded rectangle";
+    EXPECT_EQ(r.readPixel(3, 25), (Rgba{0, 0, 0, 255})) << "its corner is round";
+    EXPECT_EQ(r.readPixel(17, 25), (Rgba{255, 255, 0, 255}));
 }
 
 TEST(Gpu2DTree, SizesBoundsAndParentsWithoutAContext) {

@@ -304,3 +304,49 @@ TEST_F(SceneNodeTest, ScreenFiguresComeFromTheRuntime) {
     tnScene::setDpi(128);
     EXPECT_DOUBLE_EQ(tnScene::usableScreenSize(), 10.0);  // 1280 px diagonal at 128 dpi
 }
+
+TEST_F(SceneNodeTest, APooledSceneToolComesBackWithoutDefaultsOrOffsets) {
+    tool->setNodeOffsetX(12);
+    tool->setNodeOffsetY(-4);
+    tool->defaultTemplate = tnTemplate::parse(kTemplate);
+    tool->defaultTransform = zvSceneT::Parent::of(std::make_shared<zvp::Container>());
+    tool->createTransformNode("kept");
+    zvSceneT* old = tool;
+    owner->release();
+    zvFactory::poolRecycledObjects();
+    // Nodes are elements with tools of their own, so the pool holds more than one tool.
+    zvElement* next = nullptr;
+    for (int i = 0; i < 10 && (!next || next->scene != old); ++i) next = zv::create<zvElement>();
+    ASSERT_EQ(next->scene, old) << "the tool came from its pool";
+    EXPECT_EQ(next->scene->nodeOffsetX(), 0);
+    EXPECT_EQ(next->scene->nodeOffsetY(), 0);
+    EXPECT_FALSE(next->scene->defaultTemplate);
+    EXPECT_TRUE(next->scene->defaultTransform.empty());
+    EXPECT_EQ(next->scene->node("kept"), nullptr);
+}
+
+TEST_F(SceneNodeTest, GpuNodesPassTheirDisplayPropertiesThrough) {
+    tnGpuTransformNode* n = tool->createGpuTransformNode("g");
+    n->setAlpha(0.25);
+    n->setVisible(false);
+    n->setRotation(1.5);
+    EXPECT_FLOAT_EQ(n->gpuContent()->alpha, 0.25f);
+    EXPECT_FALSE(n->gpuContent()->visible);
+    EXPECT_FLOAT_EQ(n->gpuContent()->rotation, 1.5f) << "radians, unchanged";
+    n->optimize();
+    EXPECT_EQ(n->gpuContent()->blend, zvp::g2d::Blend::None);
+    EXPECT_TRUE(n->gpuContent()->flattened());
+    tool->setNodeOffsetY(5);
+    n->setY(10);
+    EXPECT_FLOAT_EQ(n->gpuContent()->y, 15);
+    // By name, as other elements reach nodes.
+    EXPECT_EQ(n->call(ZV_SYM("alpha")).toNumber(), 0.25);
+    n->call(ZV_SYM("x"), 30);
+    EXPECT_EQ(n->x(), 30);
+    EXPECT_EQ(n->call(ZV_SYM("center")).asObject(), n) << "set-up calls return the node";
+    // A GPU node attached under a classic layer cannot be: logged, left where it was.
+    tool->createLayerNode("input", 200);
+    n->attach("input");
+    EXPECT_EQ(n->gpuParent(), nullptr);
+    EXPECT_TRUE(logged("attach: no parent for g"));
+}
