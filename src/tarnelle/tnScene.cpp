@@ -137,6 +137,10 @@ tnLayerNode* tnScene::getLayer(const std::string& lid) {
 
 tnLayerNode* tnScene::setupLayer(const std::string& lid, double weight) {
     if (tnLayerNode* l = getLayer(lid)) return l;
+    if (!zvApp::that()) {
+        zv::log("[Tarnelle] no app root for layer", lid);
+        return nullptr;
+    }
     auto* l = zvApp::create<tnLayerNode>();
     if (!l) return nullptr;
     l->weight = weight;

@@ -171,6 +171,10 @@ tnGpuLayerNode* tnGpuScene::getLayer(const std::string& lid) {
 
 tnGpuLayerNode* tnGpuScene::setupLayer(const std::string& lid, double weight) {
     if (tnGpuLayerNode* l = getLayer(lid)) return l;
+    if (!zvApp::that()) {
+        zv::log("[Tarnelle] no app root for layer", lid);
+        return nullptr;
+    }
     auto* l = zvApp::create<tnGpuLayerNode>();
     if (!l) return nullptr;
     l->weight = weight;
