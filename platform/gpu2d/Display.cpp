@@ -137,23 +137,32 @@ void Node::render(Painter& p, const Matrix& parent, float parentAlpha, BlendMode
 
 void Node::renderFiltered(Painter& p, const Matrix& m, float a, BlendMode b) {
     Renderer2D& r = *p.renderer;
-    // The subtree goes into a frame-sized target, is blurred into a second one, and that is drawn.
-    if (targetOwner_.get() != &r || targetW_ != p.width || targetH_ != p.height) {
+    // The subtree goes into a target of half the frame's size (a blur needs no more detail), is
+    // blurred into a second one, and that is drawn stretched over the frame.
+    const int tw = std::max(1, p.width / 2), th = std::max(1, p.height / 2);
+    if (targetOwner_.get() != &r || targetW_ != tw || targetH_ != th) {
         dispose();
-        targetA_ = r.createRenderTarget(p.width, p.height);
-        targetB_ = r.createRenderTarget(p.width, p.height);
+        targetA_ = r.createRenderTarget(tw, th);
+        targetB_ = r.createRenderTarget(tw, th);
         targetOwner_ = refOf(&r);
-        targetW_ = p.width;
-        targetH_ = p.height;
+        targetW_ = tw;
+        targetH_ = th;
     }
     if (!targetA_ || !targetB_) return;
+    Matrix half;
+    half.a = static_cast<float>(tw) / static_cast<float>(p.width);
+    half.d = static_cast<float>(th) / static_cast<float>(p.height);
+    const Matrix hm = half * m;
+    Painter hp = p;
+    hp.width = tw;
+    hp.height = th;
     const BlendMode saved = r.blendMode();
     r.pushTarget(targetA_);
     r.clear({0, 0, 0, 0});
-    drawSelf(p, m, a, b);
-    drawChildren(p, m, a, b);
+    drawSelf(hp, hm, a, b);
+    drawChildren(hp, hm, a, b);
     r.popTarget();
-    r.blur(targetA_, targetB_, filter->radius * matrixScale(m));
+    r.blur(targetA_, targetB_, filter->radius * matrixScale(hm));
     r.setBlendMode(b);
     p.rect(Matrix{}, {0, 0, static_cast<float>(p.width), static_cast<float>(p.height)}, Rgba{},
            r.targetTexture(targetB_));
