@@ -350,3 +350,23 @@ TEST_F(SceneNodeTest, GpuNodesPassTheirDisplayPropertiesThrough) {
     EXPECT_EQ(n->gpuParent(), nullptr);
     EXPECT_TRUE(logged("attach: no parent for g"));
 }
+
+TEST_F(SceneNodeTest, ANodeMadeUnderALayerWithoutAToolStillWorks) {
+    tnLayerNode* layer = tnScene::setupLayer("input", 200);
+    auto* n = layer->create<tnTransformNode>();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->tool(), nullptr);
+    n->setNid("loose");
+    EXPECT_EQ(n->nid(), "loose") << "named, though no tool registers it";
+    n->setX(4);
+    EXPECT_FLOAT_EQ(n->content()->x, 4) << "no node offsets";
+    n->attach();
+    EXPECT_EQ(n->parent(), nullptr) << "no default parent";
+    EXPECT_TRUE(logged("attach: no parent for loose"));
+    n->attach("input");
+    EXPECT_EQ(n->parent(), layer->content().get());
+    n->fromTemplate();
+    EXPECT_TRUE(logged("no template to place loose"));
+    n->release();
+    EXPECT_EQ(n->parent(), nullptr);
+}
