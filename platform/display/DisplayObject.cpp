@@ -30,7 +30,78 @@ Matrix Matrix::inverted() const {
     return Matrix{ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
 }
 
+namespace {
+uint64_t nextInstance() {
+    static uint64_t n = 0;
+    return ++n;
+}
+
+struct Box {
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    void add(Point p) {
+        if (!any) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    void add(const Matrix& m, const Rect& r) {
+        add(m.apply({r.x, r.y}));
+        add(m.apply({r.x + r.width, r.y}));
+        add(m.apply({r.x, r.y + r.height}));
+        add(m.apply({r.x + r.width, r.y + r.height}));
+    }
+    Rect rect() const { return any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{}; }
+};
+}  // namespace
+
+DisplayObject::DisplayObject() : name("instance" + std::to_string(nextInstance())) {}
+
 DisplayObject::~DisplayObject() = default;
+
+Rect DisplayObject::localBounds() const {
+    const float w = contentWidth(), h = contentHeight();
+    return w > 0 || h > 0 ? Rect{0, 0, w, h} : Rect{};
+}
+
+Rect DisplayObject::bounds() const {
+    const Rect l = localBounds();
+    if (l.width == 0 && l.height == 0 && l.x == 0 && l.y == 0) return {x, y, 0, 0};
+    Box b;
+    b.add(localMatrix(), l);
+    return b.rect();
+}
+
+void DisplayObject::setWidth(float w) {
+    const float now = width();
+    if (now == 0 || scaleX == 0) return;
+    scaleX *= w / now;
+}
+
+void DisplayObject::setHeight(float h) {
+    const float now = height();
+    if (now == 0 || scaleY == 0) return;
+    scaleY *= h / now;
+}
+
+Rect Container::localBounds() const {
+    Box b;
+    const Rect own = DisplayObject::localBounds();
+    if (own.width > 0 || own.height > 0) b.add(Matrix{}, own);
+    for (const auto& c : children_) {
+        const Rect cb = c->bounds();
+        if (cb.width == 0 && cb.height == 0 && c->localBounds().width == 0 && c->localBounds().height == 0) continue;
+        b.add({cb.x, cb.y});
+        b.add({cb.x + cb.width, cb.y + cb.height});
+    }
+    return b.rect();
+}
 
 Matrix DisplayObject::localMatrix() const {
     if (rotation == 0) return Matrix{scaleX, 0, 0, scaleY, x, y};

@@ -36,6 +36,10 @@ struct Point {
     float x = 0, y = 0;
 };
 
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
 /// An affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
 struct Matrix {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -48,6 +52,8 @@ using ListenerId = uint64_t;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
+    /// Every object gets a name of its own at birth ("instance" and a process-wide number).
+    DisplayObject();
     virtual ~DisplayObject();
     std::string name;
     float x = 0, y = 0;
@@ -69,6 +75,15 @@ public:
     /// The object's own bounds in its own space (width and height before scaling).
     virtual float contentWidth() const { return 0; }
     virtual float contentHeight() const { return 0; }
+    /// Own content and children, in the object's own space.
+    virtual Rect localBounds() const;
+    /// The same in the parent's space (after position, scale and rotation).
+    Rect bounds() const;
+    float width() const { return bounds().width; }
+    float height() const { return bounds().height; }
+    /// Scales so that the object is that wide (high) in its parent; nothing when it has no size.
+    void setWidth(float w);
+    void setHeight(float h);
 
     ListenerId addListener(PointerEventType type, std::function<void(PointerEvent&)> fn);
     void removeListener(ListenerId id);
@@ -108,6 +123,7 @@ public:
     DisplayObject* hitTest(Point stage);
     /// The same for a point given in this container's parent's space.
     DisplayObject* hitTestFromParent(Point inParent);
+    Rect localBounds() const override;
 
 private:
     std::vector<std::shared_ptr<DisplayObject>> children_;

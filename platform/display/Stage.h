@@ -3,6 +3,7 @@
 // moves, the wheel, touch points) into display events on the object under the pointer: clicks
 // when press and release land on the same object, roll over and out as the pointer crosses
 // objects, taps for short touches that stay put.
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,16 @@ public:
         height_ = h;
     }
     bool hitsLocal(Point) const override { return true; }
+    /// The runtime's resize and orientation events; each tells its listener.
+    void resize(int w, int h) {
+        setSize(w, h);
+        if (onResize) onResize();
+    }
+    void changeOrientation() {
+        if (onOrientationChange) onOrientationChange();
+    }
+    std::function<void()> onResize;
+    std::function<void()> onOrientationChange;
 
     void mouseMove(float x, float y);
     void mouseDown(float x, float y);

@@ -1,6 +1,7 @@
 #include "zelvane/zv.h"
 
 #include "tarnelle/externals/3d/tn3DScene.h"
+#include "tarnelle/tnScene.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
@@ -32,6 +33,7 @@ void resetForTests() {
     zvTime::shutdown();
     Globals::reset();
     tn3DScene::resetForTests();
+    tnScene::resetForTests();
     zvTagT::resetForTests();
     zvScreenT::resetForTests();
     zvp::Tweener::global().clear();

@@ -1,5 +1,154 @@
 #include "zelvane/tools/zvSceneT.h"
 
+#include "platform/display/Stage.h"
+#include "platform/gpu2d/Display.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
+#include "tarnelle/externals/gpu/tnGpuRoot.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/nodes/tnLayerNode.h"
+#include "tarnelle/nodes/tnTransformNode.h"
+#include "tarnelle/tnScene.h"
+#include "tarnelle/tnSceneNode.h"
+#include "tarnelle/tnTemplate.h"
+
 ZV_REGISTER(zvSceneT, "zelvane.tools", zv::IRecyclable)
 
-void zvSceneT::bind(zv::Binder<zvSceneT>&) {}
+namespace {
+zv::Value obj(const zvObject* o) { return zv::Value(o); }
+}  // namespace
+
+void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
+    b.ZV_METHOD(zvSceneT, onRelease)
+        .ZV_METHOD(zvSceneT, onRecycle)
+        .raw("get", [](zvSceneT& t, zv::Args a) { return obj(a.empty() ? nullptr : t.node(a[0].toString())); })
+        .raw("layer", [](zvSceneT& t, zv::Args a) { return obj(t.layer(a.empty() ? "" : a[0].toString())); })
+        .raw("gpuLayer", [](zvSceneT& t, zv::Args a) { return obj(t.gpuLayer(a.empty() ? "" : a[0].toString())); })
+        .raw("createLayerNode",
+             [](zvSceneT& t, zv::Args a) {
+                 return obj(t.createLayerNode(a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1].toNumber() : 0));
+             })
+        .raw("createGpuLayerNode",
+             [](zvSceneT& t, zv::Args a) {
+                 return obj(t.createGpuLayerNode(a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1].toNumber() : 0));
+             })
+        .raw("createTransformNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createTransformNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createGpuTransformNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createGpuTransformNode(a.empty() ? "" : a[0].toString())); })
+        .raw("nodeOffsetX",
+             [](zvSceneT& t, zv::Args a) {
+                 if (!a.empty()) t.setNodeOffsetX(a[0].toNumber());
+                 return zv::Value(t.nodeOffsetX());
+             })
+        .raw("nodeOffsetY",
+             [](zvSceneT& t, zv::Args a) {
+                 if (!a.empty()) t.setNodeOffsetY(a[0].toNumber());
+                 return zv::Value(t.nodeOffsetY());
+             })
+        .raw("stageWidth", [](zvSceneT& t, zv::Args) { return zv::Value(t.stageWidth()); })
+        .raw("stageHeight", [](zvSceneT& t, zv::Args) { return zv::Value(t.stageHeight()); })
+        .raw("orientation", [](zvSceneT& t, zv::Args) { return zv::Value(t.orientation()); })
+        .raw("dpi", [](zvSceneT& t, zv::Args) { return zv::Value(t.dpi()); })
+        .raw("gotoTemplate", [](zvSceneT& t, zv::Args a) {
+            t.gotoTemplate(a.empty() || a[0].isNothing() ? "" : a[0].toString(), a.size() > 1 && a[1].toBool());
+            return zv::Value();
+        });
+}
+
+zvSceneT::Parent zvSceneT::Parent::of(tnSceneNode* n) {
+    Parent p;
+    p.node = zv::Value(static_cast<const zvObject*>(n));
+    return p;
+}
+zvSceneT::Parent zvSceneT::Parent::of(std::shared_ptr<zvp::Container> c) {
+    Parent p;
+    p.classic = std::move(c);
+    return p;
+}
+zvSceneT::Parent zvSceneT::Parent::of(std::shared_ptr<zvp::g2d::Container> c) {
+    Parent p;
+    p.gpu = std::move(c);
+    return p;
+}
+
+void zvSceneT::setNodeOffsetX(double v) {
+    if (v == offsetX_) return;
+    offsetX_ = v;
+    offsetsChanged();
+}
+
+void zvSceneT::setNodeOffsetY(double v) {
+    if (v == offsetY_) return;
+    offsetY_ = v;
+    offsetsChanged();
+}
+
+void zvSceneT::offsetsChanged() {
+    static const zv::Symbol hook = zv::Symbol::intern("onUpdateOffset");
+    const auto snapshot = _createdObjects;
+    for (zvAttachable* a : snapshot)
+        if (zvObject* o = a->asAttachedObject()) o->callMethod(hook);
+}
+
+tnSceneNode* zvSceneT::node(const std::string& id) const {
+    auto it = nodes_.find(id);
+    return it == nodes_.end() ? nullptr : it->second;
+}
+
+bool zvSceneT::enterNode(const std::string& id, tnSceneNode* n) {
+    return nodes_.emplace(id, n).second;
+}
+
+void zvSceneT::leaveNode(const std::string& id, const tnSceneNode* n) {
+    auto it = nodes_.find(id);
+    if (it != nodes_.end() && it->second == n) nodes_.erase(it);
+}
+
+tnSceneNode* zvSceneT::setupNode(tnSceneNode* n, const std::string& nid) {
+    n->setNid(nid);
+    return n;
+}
+
+tnLayerNode* zvSceneT::layer(const std::string& nid) const { return tnScene::getLayer(nid); }
+tnLayerNode* zvSceneT::createLayerNode(const std::string& nid, double weight) { return tnScene::setupLayer(nid, weight); }
+
+tnTransformNode* zvSceneT::createTransformNode(const std::string& nid) {
+    if (nid.empty()) log("[Tarnelle] a transform node needs an id");
+    return createNode<tnTransformNode>(nid);
+}
+
+tnGpuRoot* zvSceneT::gpuStage() const { return tnGpuScene::root(); }
+tnGpuLayerNode* zvSceneT::gpuLayer(const std::string& nid) const { return tnGpuScene::getLayer(nid); }
+tnGpuLayerNode* zvSceneT::createGpuLayerNode(const std::string& nid, double weight) {
+    return tnGpuScene::setupLayer(nid, weight);
+}
+
+tnGpuTransformNode* zvSceneT::createGpuTransformNode(const std::string& nid) {
+    if (nid.empty()) log("[Tarnelle] a transform node needs an id");
+    return createNode<tnGpuTransformNode>(nid);
+}
+
+zvp::Stage& zvSceneT::stage() const { return tnScene::stage(); }
+int32_t zvSceneT::stageWidth() const { return tnScene::stageWidth(); }
+int32_t zvSceneT::stageHeight() const { return tnScene::stageHeight(); }
+std::string zvSceneT::orientation() const { return tnScene::orientation(); }
+int32_t zvSceneT::dpi() const { return tnScene::dpi(); }
+
+void zvSceneT::gotoTemplate(const std::string& frame, bool transform) {
+    const auto snapshot = _createdObjects;
+    for (zvAttachable* a : snapshot)
+        if (auto* n = dynamic_cast<tnSceneNode*>(a->asAttachedObject())) n->gotoTemplate(frame, transform);
+}
+
+void zvSceneT::onRelease() {
+    nodes_.clear();  // every node left already when it was released with the tool
+    defaultTemplate.reset();
+    defaultTransform.clear();
+    defaultInputTransform.clear();
+}
+
+void zvSceneT::onRecycle() {
+    onRelease();
+    offsetX_ = offsetY_ = 0;
+}

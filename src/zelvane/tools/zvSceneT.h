@@ -1,7 +1,95 @@
 #pragma once
-// The scene tool of every element: the factory of its scene nodes. Nodes come with the scene layer.
+// The scene tool of every element: the only factory of scene nodes, the owner of the nodes it made
+// (released with it), the registry of their node ids (scene.<id>), and the holder of the element's
+// current screen template, its default parents and its node offsets.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/zvTool.h"
+
+namespace zvp {
+class Container;
+class Stage;
+namespace g2d {
+class Container;
+}
+}  // namespace zvp
+class tnTemplate;
+class tnSceneNode;
+class tnLayerNode;
+class tnTransformNode;
+class tnGpuRoot;
+class tnGpuLayerNode;
+class tnGpuTransformNode;
 
 class zvSceneT : public zvTool {
     ZV_CLASS(zvSceneT, zvTool)
+public:
+    /// A default parent: a node, or a display container of either kind, or none.
+    struct Parent {
+        zv::Value node;
+        std::shared_ptr<zvp::Container> classic;
+        std::shared_ptr<zvp::g2d::Container> gpu;
+        bool empty() const { return !node.asObject() && !classic && !gpu; }
+        void clear() { *this = Parent{}; }
+        static Parent of(tnSceneNode* n);
+        static Parent of(std::shared_ptr<zvp::Container> c);
+        static Parent of(std::shared_ptr<zvp::g2d::Container> c);
+    };
+
+    std::shared_ptr<tnTemplate> defaultTemplate;
+    Parent defaultTransform;
+    Parent defaultInputTransform;
+
+    double nodeOffsetX() const { return offsetX_; }
+    double nodeOffsetY() const { return offsetY_; }
+    /// A change calls onUpdateOffset on every object the tool made, in creation order.
+    void setNodeOffsetX(double v);
+    void setNodeOffsetY(double v);
+
+    /// scene.<id>: the node registered under the id, or null.
+    tnSceneNode* node(const std::string& id) const;
+    template <class T>
+    T* get(const std::string& id) const {
+        return dynamic_cast<T*>(node(id));
+    }
+
+    /// Creates a node of kind T under this tool and gives it its id.
+    template <class T>
+    T* createNode(const std::string& nid = "") {
+        auto* n = static_cast<T*>(zvFactory::create(&T::staticClass(), this));
+        return n ? static_cast<T*>(setupNode(n, nid)) : nullptr;
+    }
+
+    tnLayerNode* layer(const std::string& nid) const;
+    tnLayerNode* createLayerNode(const std::string& nid, double weight = 0);
+    tnTransformNode* createTransformNode(const std::string& nid);
+    tnGpuRoot* gpuStage() const;
+    tnGpuLayerNode* gpuLayer(const std::string& nid) const;
+    tnGpuLayerNode* createGpuLayerNode(const std::string& nid, double weight = 0);
+    tnGpuTransformNode* createGpuTransformNode(const std::string& nid);
+
+    zvp::Stage& stage() const;
+    int32_t stageWidth() const;
+    int32_t stageHeight() const;
+    std::string orientation() const;
+    int32_t dpi() const;
+
+    /// Every node of the element moves to its element of that state (or back to the plain one).
+    void gotoTemplate(const std::string& frame = "", bool transform = false);
+
+    void onRelease();
+    void onRecycle();
+
+    /// Node registry, kept by the nodes themselves: false when the id is taken.
+    bool enterNode(const std::string& id, tnSceneNode* n);
+    void leaveNode(const std::string& id, const tnSceneNode* n);
+
+private:
+    tnSceneNode* setupNode(tnSceneNode* n, const std::string& nid);
+    void offsetsChanged();
+    double offsetX_ = 0, offsetY_ = 0;
+    std::map<std::string, tnSceneNode*> nodes_;
 };

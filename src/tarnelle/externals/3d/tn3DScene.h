@@ -1,11 +1,25 @@
 #pragma once
-// Holder of the 3D scene, whose GPU context the 2D scene shares.
+// Holder of the 3D scene: makes our 3D engine's scene on the stage, owns the GPU context that the
+// GPU 2D scene shares, announces it (SharedContextInit), and after every 3D frame has the GPU 2D
+// scene draw one frame into it. Singleton; the scene itself is process-wide.
 #include "zelvane/zvElement.h"
+
+namespace zvp::gl3d {
+class Scene3D;
+}
 
 class tn3DScene : public zvElement {
     ZV_CLASS(tn3DScene, zvElement)
 public:
     void onCreate();
+    void onRefreshScene();
+
+    /// The 3D engine's scene, or null before the holder exists.
+    static zvp::gl3d::Scene3D* scene();
+    /// Draws the scene once into the frame being drawn (the 2D layer "3d" calls it).
+    static void render();
+    /// The runtime's per-frame event: the 3D frame (update, draw, one GPU 2D frame, present).
+    static void enterFrame();
     /// True once the shared GPU context exists.
     static bool contextReady();
     static void resetForTests();

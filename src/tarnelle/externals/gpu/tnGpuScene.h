@@ -1,7 +1,18 @@
 #pragma once
-// The GPU 2D scene: starts the 2D framework on the shared context and launches the app once its
-// root exists.
+// The GPU 2D scene: starts our GPU 2D framework on the context of the 3D scene, keeps its root,
+// launches the app once the root exists, keeps the viewport and the GPU stage size in step with
+// the stage (by the stage-size mode), and holds the GPU layers, the texture scale factor and the
+// lost-context switch. One instance; everything is process-wide.
+#include <string>
+#include <vector>
+
 #include "zelvane/zvElement.h"
+
+namespace zvp::g2d {
+class Framework;
+}
+class tnGpuRoot;
+class tnGpuLayerNode;
 
 class tnGpuScene : public zvElement {
     ZV_CLASS(tnGpuScene, zvElement)
@@ -9,8 +20,40 @@ public:
     void onCreate();
     void onSharedContextInit();
     void onGpuRoot();
+    void onRefreshScene();
+    void onTextureCreationConfirmed(const std::string& reportID);
+    void textureCreationCompleted(const std::string& reportID);
+
+    static tnGpuRoot* root();
+    static bool enabled();
+    static zvp::g2d::Framework* framework();
+    /// One frame of the framework, then the classic display list over it; nothing before it starts.
+    static void nextFrame();
+    static double contentScaleFactor();
+    static double textureScaleFactor();
+    static void setTextureScaleFactor(double f);
+    static void setAutoResize(bool on);
+    static void setStageWidth(double w);
+    static void setStageHeight(double h);
+    static void fillHorizontal();
+    static void fillVeritcal();
+    static const std::string& stageSizeMode();
+    static double designWidth();
+    static double designHeight();
+
+    static tnGpuLayerNode* getLayer(const std::string& lid);
+    static tnGpuLayerNode* setupLayer(const std::string& lid, double weight = 0);
+    static void sort();
+    static const std::vector<tnGpuLayerNode*>& layerOrder();
+
+    static bool handleLostContext;
+    static bool shareContext;
+    static bool contextShared;
+
+    /// How often the app was launched from here (tests).
+    static int launches();
+    static void resetForTests();
 
 private:
-    void startOnContext();
-    bool started_ = false;
+    void startFramework(bool shared);
 };

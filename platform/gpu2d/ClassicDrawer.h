@@ -1,0 +1,12 @@
+#pragma once
+// Draws the classic display list (shapes and text fields) through the renderer, over whatever the
+// frame holds already; the runtime draws it above every GPU layer.
+#include "platform/Renderer2D.h"
+#include "platform/display/DisplayObject.h"
+
+namespace zvp::g2d {
+
+/// Draws `root` and its children in stage pixels into the renderer's current frame.
+void drawClassic(Renderer2D& renderer, const DisplayObject& root, int width, int height);
+
+}  // namespace zvp::g2d

@@ -1,0 +1,27 @@
+#pragma once
+// The game's layers and their fit to the device: six GPU layers and three classic ones, the
+// interface fitted so that 768 design units fill the stage height, the background so that 1024
+// fill its width, and the resulting stage sizes in design units.
+#include "zelvane/zvElement.h"
+
+class tnSceneNode;
+
+class Scene : public zvElement {
+    ZV_CLASS(Scene, zvElement)
+public:
+    static constexpr int32_t SCENE_WIDTH = 1024;
+    static constexpr int32_t SCENE_HEIGHT = 768;
+    /// The stage width in design units of the interface layers (1 until the first fit).
+    static double SCALED_WIDTH;
+    /// The stage height in design units of the background layer (1 until the first fit).
+    static double SCALED_HEIGHT;
+
+    void onCreate();
+    void onSceneResize() { fit(); }
+    void onDisableInput();
+    void onEnableInput();
+    void adjustLayer(tnSceneNode* layer, double s, double x, double y);
+
+private:
+    void fit();
+};
