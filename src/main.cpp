@@ -1,42 +1,108 @@
-// Entry point. Until the game has its window this boots the framework headless on a manual clock,
-// runs one second of ticks with a few delayed calls, and prints the numbered log lines it produced
-// and the census of live objects.
+// The game's entry point. With a display it opens the window and runs the real loop; with
+// --headless (or no display) it runs on the headless runtime for a few seconds of a manual clock and
+// prints the numbered log. Launch parameters: --path=, --userID=, --gameHandle=.
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
 
+#include "app/DataLoader.h"
+#include "app/Scene.h"
+#include "app/SoundLibrary.h"
+#include "app/StartupScreen.h"
+#include "app/TextureLoader.h"
+#include "app/Vocab.h"
+#include "models/GameSession.h"
+#include "models/PlayerFactory.h"
+#include "platform/HeadlessRuntime.h"
+#include "platform/LaunchParams.h"
+#include "platform/SdlRuntime.h"
+#include "platform/audio/SdlAudio.h"
+#include "tarnelle/tnHost.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvMainLoop.h"
-#include "zelvane/core/zvTime.h"
+#include "zelvane/core/zvRuntime.h"
 #include "zelvane/debug/zvLog.h"
-#include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/helpers/zvURLLoader.h"
+#include "zelvane/tools/zvSoundT.h"
 #include "zelvane/zv.h"
-#include "zelvane/zvElement.h"
 
 namespace {
-/// Says hello a few times on the frame clock.
-class Greeter : public zvElement {
-    ZV_CLASS(Greeter, zvElement)
+
+/// The root of the game: what it creates once the GPU 2D root exists, in start-up order.
+class GameApp : public zvApp {
 public:
-    void onCreate() {
-        for (int i = 1; i <= 3; ++i) action()->delayMSWith(250.0 * i, "greet", i);
+    using zvApp::zvApp;
+    void onCreate() override {
+        zv::log("Version " ZV_VERSION);
+        zv::create<Scene>();
+        zv::create<DataLoader>();
+        zv::create<TextureLoader>();
+        zv::create<Vocab>();
+        zv::create<SoundLibrary>();
+        zv::create<GameSession>();
+        zv::create<PlayerFactory>();
+        zv::create<StartupScreen>();
     }
-    void greet(int32_t n) { log("[Demo] tick", n, "after", zvTime::deltaT(), "ms"); }
 };
-ZV_REGISTER(Greeter, "", 0)
-void Greeter::bind(zv::Binder<Greeter>& b) { b.ZV_METHOD(Greeter, onCreate).ZV_METHOD(Greeter, greet); }
+
+std::string exeFolder() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
+
 }  // namespace
 
-int main() {
-    zvLog::setTrace(false);
-    zvLog::setPanel([](const std::string& line) { std::fputs(line.c_str(), stdout); });
-    zv::ManualClock clock;
-    zv::setClock(&clock);
-    zv::log("Version " ZV_VERSION);
-    zvApp* app = zv::init<zvApp>();
-    zv::create<Greeter>();
-    zv::MainLoop::advance(clock, 1000);
-    std::printf("%s", zvFactory::reportString().c_str());
-    delete app;
+int main(int argc, char** argv) {
+    const zvp::LaunchParams params = zvp::LaunchParams::parse(argc, argv);
+    zv::runtime().launchParams = params.values();
+    if (!params.has("path")) zv::runtime().launchParams["path"] = "data";
+    // Data paths are relative to the application folder, as on every platform the game runs on.
+    std::filesystem::current_path(exeFolder());
+    zvURLLoader::setDataRoot(exeFolder());
+    const bool headless = params.has("headless");
+
+    std::unique_ptr<zvp::IRuntime> runtime;
+    if (!headless) {
+        std::string error;
+        if (auto rt = zvp::SdlRuntime::create({}, &error)) runtime = std::move(rt);
+        else std::fprintf(stderr, "no window (%s): running headless\n", error.c_str());
+    }
+    const bool windowed = runtime != nullptr;
+    zv::ManualClock manual;
+    if (!windowed) {
+        runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768, .gl = true});
+        zv::setClock(&manual);
+        zvLog::setTrace(false);
+        zvLog::setPanel([](const std::string& line) { std::fputs(line.c_str(), stdout); });
+    }
+    zv::runtime().supportsTouch = runtime->hasTouch();
+    zv::runtime().requestQuit = [&] { return runtime->requestQuit(); };
+
+    zvp::SdlAudio audio;
+    std::string audioError;
+    if (windowed) {
+        if (audio.open(audioError)) zvSoundT::setAudio(&audio);
+        else std::fprintf(stderr, "no sound (%s)\n", audioError.c_str());
+    }
+
+    {
+        tnHost host(*runtime);
+        zvApp* app = zv::init<GameApp>();
+        if (windowed) {
+            host.run();
+        } else {
+            // Loads finish on worker threads: give them real time between the clock's steps.
+            for (int i = 0; i < 300; ++i) {
+                host.pumpEvents();
+                zv::MainLoop::advance(manual, 1000.0 / 30);
+                host.frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            std::printf("%s", zvFactory::reportString().c_str());
+        }
+        delete app;
+    }
+    zvSoundT::setAudio(nullptr);
     zv::setClock(nullptr);
     return 0;
 }

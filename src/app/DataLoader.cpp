@@ -3,7 +3,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/gpu2d/Fonts.h"
 #include "zelvane/core/zvGlobals.h"
+#include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/core/zvRuntime.h"
 #include "zelvane/tools/zvGlobalsT.h"
 #include "zelvane/tools/zvJSONT.h"
@@ -94,8 +96,13 @@ void DataLoader::loadData() {
     failed_ = false;
     auto& f = registeredFonts();
     for (const char* name : {"courier_regular", "grantAvenue_regular", "helvetica_regular", "helvetica_light",
-                             "helvetica_bold"})
+                             "helvetica_bold"}) {
         f[name] = path + "./fonts/" + name + ".ttf";
+        // Text fields name the font; the text engine reads it from the data folder.
+        std::string file, error;
+        if (zvURLLoader::resolvePath(f[name], file, error)) zvp::g2d::Fonts::shared().add(name, file);
+        else log("[DataLoader] font", name, error);
+    }
     for (const char* step : kSteps) $queue(step);
     loadNext();
 }
