@@ -28,6 +28,8 @@
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/debug/zvLog.h"
+#include "zelvane/tools/zvMouseT.h"
+#include "zelvane/tools/helpers/zvClickable.h"
 #include "zelvane/tools/zvSceneT.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvElement.h"
@@ -54,6 +56,11 @@ class SceneDemoScreen : public zvElement {
 public:
     void onCreate();
     void onSceneResize() { placeBadge(); }
+    void onClick(zvObject* clickable, const zv::Value&) {
+        ++clicks;
+        std::printf("clicked %s\n", clickable->name.c_str());
+    }
+    static int clicks;
 
 private:
     tnGpuTransformNode* box(const char* id, const char* layer);
@@ -114,6 +121,7 @@ void SceneDemoScreen::onCreate() {
     static_cast<zvp::Container&>(*hit->content()).addChild(shape);
     hit->fromTemplateAs("button");
     hit->attach("input");
+    mouse()->add(hit->content(), "ibutton")->click();
     // A posed box of the 3D scene, drawn again inside layer "3d".
     auto dice = std::make_shared<zvp::g2d::CustomDraw>();
     dice->onDraw = [](zvp::g2d::Painter&, const zvp::Matrix&, float) { tn3DScene::render(); };
@@ -136,8 +144,10 @@ void SceneDemoScreen::placeBadge() {
 }  // namespace
 
 ZV_REGISTER(SceneDemoScreen, "", 0)
+int SceneDemoScreen::clicks = 0;
+
 void SceneDemoScreen::bind(zv::Binder<SceneDemoScreen>& b) {
-    b.ZV_METHOD(SceneDemoScreen, onCreate).ZV_METHOD(SceneDemoScreen, onSceneResize);
+    b.ZV_METHOD(SceneDemoScreen, onCreate).ZV_METHOD(SceneDemoScreen, onSceneResize).ZV_METHOD(SceneDemoScreen, onClick);
 }
 
 namespace {
@@ -195,13 +205,15 @@ bool check(const zvp::Image& img, int w, int h) {
 int main(int argc, char** argv) {
     int w = 1024, h = 768, w2 = 0, h2 = 0, frames = 10;
     double seconds = 0;  // 0: until the window is closed
-    bool headless = false, checkShots = false;
+    bool headless = false, checkShots = false, click = false, msaa = true;
     Shot first, second;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : "";
         if (a == "--headless") headless = true;
         else if (a == "--check") checkShots = true;
+        else if (a == "--click") click = true;
+        else if (a == "--no-msaa") msaa = false;
         else if (a == "--size" && parseSize(next, w, h)) ++i;
         else if (a == "--resize" && parseSize(next, w2, h2)) ++i;
         else if (a == "--shot") first.path = argv[++i];
@@ -230,6 +242,7 @@ int main(int argc, char** argv) {
         o.width = w;
         o.height = h;
         o.title = "Scene test screen";
+        o.multisample = msaa;
         auto rt = zvp::SdlRuntime::create(o, &error);
         if (!rt) {
             std::fprintf(stderr, "no window: %s\n", error.c_str());
@@ -268,6 +281,41 @@ int main(int argc, char** argv) {
             }
         };
         runFrames(frames, first.path.empty() ? nullptr : &first);
+        if (click) {
+            // A press and release in the middle of the button, through the runtime's own events.
+            const double k = runtime->stageSize().height / 768.0;
+            const int cx = static_cast<int>((412 + 100) * k), cy = static_cast<int>((570 + 35) * k);
+            if (window) {
+                for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                    SDL_Event ev{};
+                    ev.type = type;
+                    ev.button.windowID = SDL_GetWindowID(window->window());
+                    ev.button.button = SDL_BUTTON_LEFT;
+                    ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    ev.button.clicks = 1;
+                    ev.button.x = cx;
+                    ev.button.y = cy;
+                    SDL_PushEvent(&ev);
+                }
+            } else {
+                auto& h = static_cast<zvp::HeadlessRuntime&>(*runtime);
+                zvp::Event down;
+                down.type = zvp::EventType::MouseDown;
+                down.x = static_cast<float>(cx);
+                down.y = static_cast<float>(cy);
+                down.button = zvp::MouseButton::Left;
+                down.clicks = 1;
+                h.inject(down);
+                zvp::Event up = down;
+                up.type = zvp::EventType::MouseUp;
+                h.inject(up);
+            }
+            runFrames(3, nullptr);
+            if (SceneDemoScreen::clicks != 1) {
+                std::fprintf(stderr, "the button heard %d clicks, not 1\n", SceneDemoScreen::clicks);
+                status = 1;
+            }
+        }
         if (!first.path.empty() && (!save(first) || (checkShots && !check(first.image, w, h)))) status = 1;
         if (w2 > 0) {
             if (window) SDL_SetWindowSize(window->window(), w2, h2);
@@ -278,7 +326,9 @@ int main(int argc, char** argv) {
                 (!save(second) || (checkShots && !check(second.image, now.width, now.height))))
                 status = 1;
         }
-        if (!first.path.empty() || !second.path.empty()) {
+        if (click) {
+            // A click check ends after its frames.
+        } else if (!first.path.empty() || !second.path.empty()) {
             std::printf("SCALED_WIDTH %.0f, last frame %d batches, %d vertices\n", Scene::SCALED_WIDTH,
                         tnGpuScene::framework()->lastStats().batches, tnGpuScene::framework()->lastStats().vertices);
         } else {
