@@ -176,7 +176,9 @@ private:
             zv::shout(ZV_MSG("AttemptDealPurchase"), card, -p->StockAmount(text(card, "key")));
             return;
         }
-        if (chance() < buyDeal && (p->cash() >= price || chance() < loanDeal)) {
+        // Nothing is bought while the monthly flow is not above 0.
+        const double flow = static_cast<double>(p->salary()) + p->passiveIncome() - p->totalExpenses();
+        if (flow > 0 && chance() < buyDeal && (p->cash() >= price || chance() < loanDeal)) {
             whenShort(false, [card, count] { zv::shout(ZV_MSG("AttemptDealPurchase"), card, count); },
                       [deck, card] { click(deck, "passBtn", card); });
             zv::shout(ZV_MSG("AttemptDealPurchase"), card, count);
