@@ -87,9 +87,9 @@ void GameSession::bind(zv::Binder<GameSession>& b) {
         .ZV_METHOD(GameSession, onPlayerLeave)
         .ZV_METHOD(GameSession, onAddTimerSkip)
         .ZV_METHOD(GameSession, onQuitClicked)
+        .ZV_METHOD(GameSession, moveActivePlayerToFastTrack)
         .ZV_METHOD(GameSession, endTurn)
-        .ZV_METHOD(GameSession, requestBeginTurn)
-        .ZV_METHOD(GameSession, moveActivePlayerToFastTrack);
+        .ZV_METHOD(GameSession, requestBeginTurn);
 }
 
 namespace {

@@ -106,13 +106,6 @@ public:
     bool areAllHumanPlayersBankrupt() const;
 
 private:
-    void move(int32_t steps);
-    void refreshStatement() { onRefreshStatement(); }
-    void logAction(const std::string& text);
-    zv::List* stack(const std::string& kind);
-    /// Cash and loan both grow; false (and a log line) when the loan or its payment would overflow.
-    bool borrow(Player* p, double amount, bool toCash);
-    void showDream();
     void winGame();
     /// Passes the turn of a player who left; done by one device only.
     void skipBankruptPlayer();
@@ -120,4 +113,11 @@ private:
     bool deactivateTimer() const;
     /// The steps of EndTurn, for the turn of a player who cannot end it.
     void passTurn();
+    void move(int32_t steps);
+    void refreshStatement() { onRefreshStatement(); }
+    void logAction(const std::string& text);
+    zv::List* stack(const std::string& kind);
+    /// Cash and loan both grow; false (and a log line) when the loan or its payment would overflow.
+    bool borrow(Player* p, double amount, bool toCash);
+    void showDream();
 };
