@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "app/Report.h"
 #include "app/Vocab.h"
+#include "directors/ProcessCardClick.h"
 #include "gamedata/Constants.h"
 #include "models/Board.h"
 #include "models/IFinancialAsset.h"
@@ -74,6 +76,18 @@ void GameSession::bind(zv::Binder<GameSession>& b) {
         .ZV_METHOD(GameSession, onShowPlayerDream)
         .ZV_METHOD(GameSession, onIsInvestmentAvailable)
         .ZV_METHOD(GameSession, onPurchaseInvestment)
+        .ZV_METHOD(GameSession, onCardClick)
+        .ZV_METHOD(GameSession, onOfferEndTurn)
+        .ZV_METHOD(GameSession, onEndTurn)
+        .ZV_METHOD(GameSession, onNextPlayer)
+        .ZV_METHOD(GameSession, onExitBankrupt)
+        .ZV_METHOD(GameSession, onGameOver)
+        .ZV_METHOD(GameSession, onPlayerLastChance)
+        .ZV_METHOD(GameSession, onPlayerHasAssets)
+        .ZV_METHOD(GameSession, onPlayerLeave)
+        .ZV_METHOD(GameSession, onAddTimerSkip)
+        .ZV_METHOD(GameSession, onQuitClicked)
+        .ZV_METHOD(GameSession, moveActivePlayerToFastTrack)
         .ZV_METHOD(GameSession, endTurn)
         .ZV_METHOD(GameSession, requestBeginTurn);
 }
@@ -135,6 +149,8 @@ void GameSession::requestBeginTurn() {
 }
 
 void GameSession::onCleanupGame() {
+    // Being host is elected again for the next game.
+    isGameHost = false;
     release();
     zvApp::create<GameSession>();
 }
@@ -516,8 +532,9 @@ void GameSession::onSpecialStockEvent(zv::Record card) {
 
 bool GameSession::onPlayerCanUseMarketOpportunity(const std::string& key, zv::Value player) {
     Player* p = player.isNothing() ? activePlayer() : player.as<Player>();
-    if (!p) return false;
-    for (const zv::Value& v : p->realestate().items()) {
+    const zv::List estate = p ? p->realestate() : zv::List(nullptr);
+    if (!estate) return false;
+    for (const zv::Value& v : estate.items()) {
         auto* prop = dynamic_cast<Property*>(v.asObject());
         if (!prop || prop->quantity() <= 0) continue;
         const std::string& k = prop->key();
@@ -606,7 +623,204 @@ void GameSession::endTurn() {
         move(p->rollRemaining());
         return;
     }
-    // The win test goes here, ahead of the end card, once the winning rules exist.
+    if (p->fastTrack() && (p->passiveIncome() >= p->winPassiveIncome() || p->dreamWin())) {
+        const bool dreamWin = p->dreamWin();
+        winGame();
+        if (onlineGameSession) shout(ZV_MSG("BroadcastGameOver"), dreamWin);
+        return;
+    }
     refreshStatement();
     shout(ZV_MSG("ShowCard"), "endcard", p);
+}
+
+void GameSession::onCardClick(const std::string& kind, const std::string& button, zv::Value card) {
+    if (request(ProcessCardClick::staticClass(), kind, button, card).toBool()) endTurn();
+}
+
+void GameSession::onOfferEndTurn() { endTurn(); }
+
+void GameSession::onEndTurn() { passTurn(); }
+
+void GameSession::passTurn() {
+    shout(ZV_MSG("HideSheet"));
+    shout(ZV_MSG("HideCard"));
+    if (Player* p = activePlayer())
+        shout(ZV_MSG("UpdateActivePlayerStats"), p->passiveIncome(), p->totalExpenses(), p->bankruptCount(),
+              p->downsizeCount());
+    shout(ZV_MSG("RequestNextPlayer"));
+}
+
+void GameSession::onNextPlayer() {
+    const PlayerFactory* f = PlayerFactory::current();
+    const size_t n = f ? f->count() : 0;
+    if (n == 0) {
+        log("[GameSession] no players to pass the turn to");
+        return;
+    }
+    shout(ZV_MSG("HideCard"));
+    if (Player* p = activePlayer()) {
+        if (p->isLocalPlayer()) shout(ZV_MSG("HideSheet"));
+        shout(ZV_MSG("TurnComplete"), p);
+        p->setIsTakingTurn(false);
+    }
+    const size_t from = activePlayerIndex >= 0 ? static_cast<size_t>(activePlayerIndex) : n - 1;
+    activePlayerIndex = static_cast<int32_t>((from + 1) % n);
+    Player* next = activePlayer();
+    if (!next) {
+        log("[GameSession] no player at turn", activePlayerIndex);
+        return;
+    }
+    if (next->leftGame()) {
+        skipBankruptPlayer();
+        return;
+    }
+    next->lastCardQueue().clear();
+    refreshStatement();
+    if (next->isAIPlayer()) shout(ZV_MSG("DeactivateStatement"));
+    else shout(ZV_MSG("ActivateStatement"));
+    log("Next Player - Begin Turn");
+    requestBeginTurn();
+}
+
+bool GameSession::areAllHumanPlayersBankrupt() const {
+    for (const zv::Value& v : activePlayers().items()) {
+        if (auto* p = v.as<Player>(); p && !p->isAIPlayer() && p->bankruptCount() > -1) return false;
+    }
+    return true;
+}
+
+bool GameSession::deactivateTimer() const {
+    int32_t humans = 0;
+    for (const zv::Value& v : activePlayers().items()) {
+        if (auto* p = v.as<Player>(); p && !p->isAIPlayer() && !p->leftGame()) ++humans;
+    }
+    return humans <= 1;
+}
+
+void GameSession::skipBankruptPlayer() {
+    Player* p = activePlayer();
+    if (areAllHumanPlayersBankrupt()) {
+        shout(ZV_MSG("ShowCard"), "gameover", p);
+        return;
+    }
+    for (const zv::Value& v : activePlayers().items()) {
+        auto* first = v.as<Player>();
+        if (!first || first->leftGame()) continue;
+        // One device passes the turn: the first remaining human's own, or for a bot the one in control.
+        if ((first->isLocalPlayer() && !first->isAIPlayer()) || (first->isAIPlayer() && hasControl())) passTurn();
+        return;
+    }
+}
+
+void GameSession::moveActivePlayerToFastTrack() {
+    Player* p = activePlayer();
+    if (!p) return;
+    p->setFastTrack(true);
+    p->setMostRecentPayday(0);
+    p->setCash(p->passiveIncome());
+    p->setWinPassiveIncome(static_cast<double>(p->passiveIncome()) + 50000);
+    p->setCharityCount(0);
+    p->setDownsizeCount(0);
+    shout(ZV_MSG("MovePlayerPieceToFastTrack"), p);
+    refreshStatement();
+    shout(ZV_MSG("RefreshHeader"));
+}
+
+void GameSession::winGame() {
+    Player* p = activePlayer();
+    if (!p) return;
+    gameWin = true;
+    shout(ZV_MSG("DeactivateTimer"));
+    const std::string name = p->playerName();
+    if (p->dreamWin()) {
+        shout(ZV_MSG("Winner"), name);
+        shout(ZV_MSG("ShowCard"), "dreamwin", p);
+    } else {
+        shout(ZV_MSG("RefreshHeader"));
+        refreshStatement();
+        shout(ZV_MSG("Winner"), name);
+        shout(ZV_MSG("ShowCard"), "passivewin", p);
+    }
+    if (p->isLocalPlayer()) {
+        Report::win(name, p->dreamWin(), p->passiveIncome(), p->winPassiveIncome());
+        logAction(name + Vocab::copy("wongame"));
+    }
+}
+
+void GameSession::onExitBankrupt() {
+    Player* p = activePlayer();
+    if (!p) return;
+    logAction(p->playerName() + Vocab::copy("nobankrupt"));
+    p->setRollRemaining(0);
+    endTurn();
+}
+
+void GameSession::onGameOver() {
+    Player* p = activePlayer();
+    if (!p) return;
+    logAction(p->playerName() + Vocab::copy("bankruptlose"));
+    p->setBankruptCount(-2);
+    p->setRollRemaining(0);
+    Report::lose(p->playerName());
+    if (areAllHumanPlayersBankrupt()) shout(ZV_MSG("ShowCard"), "gameover");
+    else shout(ZV_MSG("EndTurn"));
+}
+
+void GameSession::onPlayerLastChance() {
+    Player* p = activePlayer();
+    if (!p) return;
+    p->setCarLoanLiability(p->carLoanLiability() * 0.5);
+    p->setCreditCardLiability(p->creditCardLiability() * 0.5);
+    p->setRetailDebtLiability(p->retailDebtLiability() * 0.5);
+    refreshStatement();
+    shout(ZV_MSG("RefreshHeader"));
+}
+
+bool GameSession::onPlayerHasAssets() {
+    Player* p = activePlayer();
+    const zv::List estate = p ? p->realestate() : zv::List(nullptr);
+    if (!estate) return false;
+    for (const zv::Value& v : estate.items()) {
+        if (IFinancialAsset* a = IFinancialAsset::of(v); a && a->quantity() > 0) return true;
+    }
+    return false;
+}
+
+void GameSession::onPlayerLeave(zv::Value user) {
+    const zv::List players = activePlayers();
+    if (!players || players.empty()) return;
+    const zv::Value idValue = user.isRecord() ? user["id"] : user;
+    if (!idValue.isNumber()) {
+        log("[GameSession] a departed user without an id:", user);
+        return;
+    }
+    const int32_t id = idValue.toInt();
+    // A copy: passing the turn on may reach a game's end that changes the list.
+    const std::vector<zv::Value> items = players.items();
+    for (const zv::Value& v : items) {
+        auto* p = v.as<Player>();
+        if (!p || p->remoteId() != id) continue;
+        p->setBankruptCount(-1);
+        p->setLeftGame(true);
+        shout(ZV_MSG("RefreshHeader"));
+        if (deactivateTimer()) {
+            shout(ZV_MSG("HideSkipCard"));
+            shout(ZV_MSG("DeactivateTimer"));
+        }
+        if (p->isTakingTurn() && !gameWin && p == activePlayer()) skipBankruptPlayer();
+    }
+}
+
+bool GameSession::onAddTimerSkip() {
+    Player* p = activePlayer();
+    if (!p) return false;
+    p->setTimerSkipCount(static_cast<double>(p->timerSkipCount()) + 1);
+    if (p->downsizeCount() > 0) p->setDownsizeCount(p->downsizeCount() - 1);
+    if (p->bankruptCount() > 0) p->setBankruptCount(p->bankruptCount() - 1);
+    return p->timerSkipCount() > 2;
+}
+
+void GameSession::onQuitClicked() {
+    Player* p = activePlayer();
+    if (p && p->isLocalPlayer() && !p->isAIPlayer()) shout(ZV_MSG("ShowCard"), "quit", p);
 }

@@ -82,12 +82,37 @@ public:
     bool onIsInvestmentAvailable(zv::Record space);
     void onPurchaseInvestment(zv::Record space);
 
+    // ---- end of turn, fast track, winning, bankruptcy and leaving
+    void onCardClick(const std::string& kind, const std::string& button, zv::Value card);
+    void onOfferEndTurn();
+    void onEndTurn();
+    void onNextPlayer();
+    void onExitBankrupt();
+    void onGameOver();
+    void onPlayerLastChance();
+    bool onPlayerHasAssets();
+    /// `user` is the departed user's id, or a record holding it under `id`.
+    void onPlayerLeave(zv::Value user);
+    bool onAddTimerSkip();
+    void onQuitClicked();
+
     /// The end-of-turn check, run whenever an outcome of the turn is settled.
     void endTurn();
     /// Asks the start-of-turn director for the active player's next card.
     void requestBeginTurn();
+    /// Moves the active player off the rat race: cash, win goal and position of the fast track.
+    void moveActivePlayerToFastTrack();
+    /// No player who is not a bot is still in the game.
+    bool areAllHumanPlayersBankrupt() const;
 
 private:
+    void winGame();
+    /// Passes the turn of a player who left; done by one device only.
+    void skipBankruptPlayer();
+    /// True when at most one human is still in the game, so the turn timer has no use.
+    bool deactivateTimer() const;
+    /// The steps of EndTurn, for the turn of a player who cannot end it.
+    void passTurn();
     void move(int32_t steps);
     void refreshStatement() { onRefreshStatement(); }
     void logAction(const std::string& text);

@@ -1,6 +1,8 @@
 #include "models/TestTable.h"
 
+#include "app/Vocab.h"
 #include "models/Player.h"
+#include "zelvane/utils/zvNumbers.h"
 #include "zelvane/tools/zvActionT.h"
 
 ZV_REGISTER(TestTable, "tests.models", zv::IListener)
@@ -26,7 +28,20 @@ void TestTable::bind(zv::Binder<TestTable>& b) {
         .ZV_METHOD(TestTable, onDreamUpdated)
         .ZV_METHOD(TestTable, onShowQueueCardMessage)
         .ZV_METHOD(TestTable, onUpdateDreamPieceText)
-        .ZV_METHOD(TestTable, onNextPlayer);
+        .ZV_METHOD(TestTable, onNextPlayer)
+        .ZV_METHOD(TestTable, onMovePlayerPieceToFastTrack)
+        .ZV_METHOD(TestTable, onWinner)
+        .ZV_METHOD(TestTable, onTurnComplete)
+        .ZV_METHOD(TestTable, onAttachPlayer)
+        .ZV_METHOD(TestTable, onHideQueueTop)
+        .ZV_METHOD(TestTable, onShowQueueTop)
+        .ZV_METHOD(TestTable, onStartSkipTimer)
+        .ZV_METHOD(TestTable, onStopSkipTimer)
+        .ZV_METHOD(TestTable, onHideSkipCard)
+        .ZV_METHOD(TestTable, onDeactivateTimer)
+        .ZV_METHOD(TestTable, onActivateStatement)
+        .ZV_METHOD(TestTable, onDeactivateStatement)
+        .ZV_METHOD(TestTable, onFlowAlert);
 }
 
 void TestTable::populate(int32_t ratRaceSize, int32_t fastTrackSize) {
@@ -91,6 +106,13 @@ void TestTable::onUpdateDreamPieceText(int32_t id, int32_t count) {
     seen.push_back("UpdateDreamPieceText:" + std::to_string(id) + ":" + std::to_string(count));
 }
 
+void TestTable::onMovePlayerPieceToFastTrack(Player* p) {
+    if (!p) return;
+    seen.push_back("MovePlayerPieceToFastTrack");
+    p->setBoardPosition(42);
+    shout(ZV_MSG("LogAction"), p->playerName() + Vocab::copy("escaperace") + zvNumbers::formatNumber(p->passiveIncome()));
+}
+
 void TestTable::roll(int32_t count) {
     int32_t faces[3] = {0, 0, 0};
     int32_t sum = 0;
@@ -114,7 +136,10 @@ void TestConnector::bind(zv::Binder<TestConnector>& b) {
     b.ZV_METHOD(TestConnector, onRequestNextPlayer)
         .ZV_METHOD(TestConnector, onPartyCreated)
         .ZV_METHOD(TestConnector, shareCard)
-        .ZV_METHOD(TestConnector, onNotifyRoll);
+        .ZV_METHOD(TestConnector, onNotifyRoll)
+        .ZV_METHOD(TestConnector, onUpdateActivePlayerStats)
+        .ZV_METHOD(TestConnector, onBroadcastGameOver)
+        .ZV_METHOD(TestConnector, onPlayerExitRatRace);
 }
 
 void TestConnector::onRequestNextPlayer() {
@@ -126,6 +151,11 @@ void TestConnector::onPartyCreated(zv::List players) {
     seen.push_back("PartyCreated:" + std::to_string(players ? players.size() : 0));
     shout(ZV_MSG("FlowAlert"), "beginLocalGame");
     shout(ZV_MSG("BeginGame"), false);
+}
+
+void TestConnector::onUpdateActivePlayerStats(int32_t passive, int32_t expenses, int32_t bankrupt, int32_t downsize) {
+    seen.push_back("UpdateActivePlayerStats:" + std::to_string(passive) + ":" + std::to_string(expenses) + ":" +
+                   std::to_string(bankrupt) + ":" + std::to_string(downsize));
 }
 
 void TestConnector::shareCard(const std::string& kind, int32_t index) {

@@ -59,6 +59,20 @@ public:
     void onDreamUpdated(Player*, bool local) { seen.push_back(std::string("DreamUpdated:") + (local ? "true" : "false")); }
     void onShowQueueCardMessage() { seen.push_back("ShowQueueCardMessage"); }
     void onUpdateDreamPieceText(int32_t id, int32_t count);
+    /// The board puts the piece on fast-track space 42 and logs the escape.
+    void onMovePlayerPieceToFastTrack(Player* p);
+    void onWinner(const std::string& name) { seen.push_back("Winner:" + name); }
+    void onTurnComplete(Player*) { seen.push_back("TurnComplete"); }
+    void onAttachPlayer(Player*) { seen.push_back("AttachPlayer"); }
+    void onHideQueueTop() { seen.push_back("HideQueueTop"); }
+    void onShowQueueTop() { seen.push_back("ShowQueueTop"); }
+    void onStartSkipTimer() { seen.push_back("StartSkipTimer"); }
+    void onStopSkipTimer() { seen.push_back("StopSkipTimer"); }
+    void onHideSkipCard() { seen.push_back("HideSkipCard"); }
+    void onDeactivateTimer() { seen.push_back("DeactivateTimer"); }
+    void onActivateStatement() { seen.push_back("ActivateStatement"); }
+    void onDeactivateStatement() { seen.push_back("DeactivateStatement"); }
+    void onFlowAlert(const std::string& what) { seen.push_back("FlowAlert:" + what); }
 
 private:
     void roll(int32_t count);
@@ -74,6 +88,9 @@ public:
     /// A shared opportunity was drawn: every waiting seat gets it.
     void shareCard(const std::string& kind, int32_t index);
     void onNotifyRoll(int32_t steps) { seen.push_back("NotifyRoll:" + std::to_string(steps)); }
+    void onUpdateActivePlayerStats(int32_t passive, int32_t expenses, int32_t bankrupt, int32_t downsize);
+    void onBroadcastGameOver(bool dreamWin) { seen.push_back(std::string("BroadcastGameOver:") + (dreamWin ? "dream" : "passive")); }
+    void onPlayerExitRatRace() { seen.push_back("PlayerExitRatRace"); }
 };
 
 /// The usage reports, recorded instead of queued.

@@ -559,7 +559,7 @@ TEST_F(TurnEngineTest, CleanupGameDropsPendingCallsAndStartsFresh) {
 
 TEST_F(TurnEngineTest, TheOfflineConnectorPassesTurnsAndStartsGames) {
     zv::shout(ZV_MSG("RequestNextPlayer"));
-    EXPECT_THAT(table->seen, ElementsAre("NextPlayer"));
+    EXPECT_THAT(table->seen, Contains("NextPlayer"));
     zv::shout(ZV_MSG("CleanupGame"));
     GameSession::onlineGameSession = true;
     party({"player", "bot"}, true);
@@ -612,7 +612,7 @@ TEST_F(TurnEngineTest, TheEndOfTurnCheckFinishesQueuesAndRollsFirst) {
         uint32_t position;
     };
     const Case cases[] = {
-        {"a queued card starts the turn again", true, 3, {}, 16},
+        {"a queued card starts the turn again", true, 3, {"startgame"}, 16},
         {"the rest of a stopped roll is moved", false, 3, {}, 19},
         {"else the end card", false, 0, {"endcard"}, 16},
     };

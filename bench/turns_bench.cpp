@@ -1,0 +1,280 @@
+// Whole six-player games, bot-free, played headless with zero waits: a table that answers every
+// move at once and the scripted card dialog of the tests pressing the buttons. Reports games per
+// second, the messages the table receives per game, heap allocations per turn and peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "../tests/models/CardScript.h"
+#include "models/GameSession.h"
+#include "models/Player.h"
+#include "models/PlayerFactory.h"
+#include "models/PlayerSlot.h"
+#include "zelvane/core/zvClock.h"
+#include "zelvane/core/zvFactory.h"
+#include "zelvane/core/zvGlobals.h"
+#include "zelvane/core/zvMainLoop.h"
+#include "zelvane/core/zvRandom.h"
+#include "zelvane/core/zvTime.h"
+#include "zelvane/debug/zvLog.h"
+#include "zelvane/zv.h"
+#include "zelvane/zvApp.h"
+
+// Heap allocations of the whole process, counted where every allocation ends up (operator new
+// included). Left out under the sanitizers, which own the allocator there.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+std::atomic<int64_t> gMallocs{0};
+}
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t n) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t s) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, s);
+}
+void* realloc(void* p, size_t n) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+int64_t mallocCount() { return gMallocs.load(std::memory_order_relaxed); }
+#else
+int64_t mallocCount() { return 0; }
+#endif
+
+/// The game table with no waits: moves land at once, dice come from the seeded generator.
+class TurnsBenchTable : public zvElement {
+    ZV_CLASS(TurnsBenchTable, zvElement)
+public:
+    CardScript* script = nullptr;
+    int64_t messages = 0;
+    std::map<uint32_t, std::string> ratRace, fastTrack;
+
+    void onMoveActivePlayer(Player* p) {
+        ++messages;
+        shout(ZV_MSG("ActivePlayerMoved"), p);
+    }
+    void onDoBoardAction(Player* p) {
+        ++messages;
+        const auto& track = p->fastTrack() ? fastTrack : ratRace;
+        const auto it = track.find(p->boardPosition());
+        const std::string kind = it == track.end() ? (p->fastTrack() ? "investment" : "deal") : it->second;
+        if (p->fastTrack()) shout(ZV_MSG("ShowCard"), kind, p, static_cast<int32_t>(p->boardPosition()));
+        else shout(ZV_MSG("ShowCard"), kind, p);
+    }
+    void onShowCard(const std::string& kind, zv::Value, zv::Value target) {
+        ++messages;
+        if (kind == "payday" || kind == "moneyfluxday") shout(ZV_MSG("ShowPayday"), kind == "moneyfluxday");
+        else script->show(kind, target);
+    }
+    void onRollDie3D(int32_t dice) { roll(dice); }
+    void onMathRollDie(int32_t dice) { roll(dice); }
+    void onMovePlayerPieceToFastTrack(Player* p) {
+        ++messages;
+        p->setBoardPosition(42);
+    }
+    void onRequestNextPlayer() {
+        ++messages;
+        shout(ZV_MSG("NextPlayer"));
+    }
+    void roll(int32_t count) {
+        ++messages;
+        int32_t faces[3] = {0, 0, 0};
+        int32_t sum = 0;
+        for (int32_t d = 0; d < count && d < 3; ++d) sum += faces[d] = irand(1, 6);
+        shout(ZV_MSG("RollDie"), sum);
+        shout(ZV_MSG("RollResult"), sum);
+        shout(ZV_MSG("ShowRemoteRoll"), faces[0], faces[1], faces[2]);
+    }
+    void count() { ++messages; }
+};
+ZV_REGISTER(TurnsBenchTable, "bench", zv::IListener)
+void TurnsBenchTable::bind(zv::Binder<TurnsBenchTable>& b) {
+    b.ZV_METHOD(TurnsBenchTable, onMoveActivePlayer)
+        .ZV_METHOD(TurnsBenchTable, onDoBoardAction)
+        .ZV_METHOD(TurnsBenchTable, onShowCard)
+        .ZV_METHOD(TurnsBenchTable, onRollDie3D)
+        .ZV_METHOD(TurnsBenchTable, onMathRollDie)
+        .ZV_METHOD(TurnsBenchTable, onMovePlayerPieceToFastTrack)
+        .ZV_METHOD(TurnsBenchTable, onRequestNextPlayer);
+    // The rest of what the game model tells the table, counted only.
+    for (const char* m :
+         {"onActivePlayerMoved", "onRollDie", "onRollResult", "onShowRemoteRoll", "onShowPaydayAmount", "onPlaySound",
+          "onLogAction", "onUpdateStatementSheet", "onRefreshHeader", "onHideCard", "onHideSheet", "onUpdateBoard",
+          "onAttachPlayer", "onHideQueueTop", "onShowQueueTop", "onStopSkipTimer", "onTurnComplete",
+          "onActivateStatement", "onDeactivateStatement", "onDreamUpdated", "onUpdateDreamCard", "onWinner",
+          "onDeactivateTimer", "onUpdateActivePlayerStats", "onPermanentlyBankruptPlayer", "onSetupBoard",
+          "onMarkInvestmentPurchased", "onUpdateDreamCount", "onUpdateDreamPieceText", "onShowQueueCardMessage"})
+        b.raw(m, [](TurnsBenchTable& t, zv::Args) -> zv::Value {
+            t.count();
+            return zv::Value();
+        });
+}
+
+namespace {
+
+zv::Record card(std::initializer_list<std::pair<std::string_view, zv::Value>> fields) { return zv::Record(fields); }
+
+zv::Value deck(std::initializer_list<zv::Record> cards) {
+    zv::List l;
+    for (const zv::Record& c : cards) l.push(zv::Value(c));
+    return zv::Value(zv::Record{{"cards", zv::Value(l)}});
+}
+
+struct TurnsWorld {
+    TurnsWorld() {
+        zv::resetForTests();
+        zvLog::setTrace(false);
+        zv::setClock(&clock);
+        root = std::make_unique<zvApp>();
+        zvTime::start();
+        auto set = [this](const char* k, const zv::Value& v) { zv::Globals::set(k, v, this); };
+        const zv::Record career{{"title", "Teacher"},       {"salary", 3000.0},        {"taxes", 580.0},
+                                {"mortgagePayment", 400.0}, {"carLoanPayment", 100.0}, {"creditCardPayment", 60.0},
+                                {"retailPayment", 50.0},    {"otherExpenses", 690.0},  {"savings", 520.0},
+                                {"childPerExpense", 160.0}, {"mortgageLiability", 46000.0},
+                                {"carLoanLiability", 5000.0}, {"creditCardLiability", 2000.0},
+                                {"retailDebtLiability", 1000.0}};
+        set("careers", zv::Value(zv::Record{{"careerData", zv::Value(zv::List{zv::Value(career)})}}));
+        // Every text the turn logs, short, so that no lookup misses.
+        zv::Record vocab;
+        for (const char* g : {"rolled", "receivedpayday", "isbankrupt", "hadmoneyflux", "turn", "skipturnbankrupt",
+                              "dreamopportunity", "wasdownsized", "wasdivorced", "wasaudited", "wassued", "ftcharity",
+                              "passcharity", "hadbaby", "familylimit", "qzstartup", "soldstartup", "soldprop", "8plex",
+                              "passdeal", "boatLaon", "creditLoan", "nobankrupt", "bankruptlose", "wongame",
+                              "escaperace"})
+            vocab.set(g, zv::Value(zv::Record{{"copy", " text"}}));
+        for (const char* g : {"takeLoan", "earndeal", "gavecharity", "inflation", "renatlfee", "paydoodad", "payloan",
+                              "skipturndownsize"})
+            vocab.set(g, zv::Value(zv::Record{{"copy1", " a"}, {"copy2", " b"}, {"copy3", " c"}}));
+        set("vocab", zv::Value(vocab));
+        set("smalldealDeck",
+            deck({card({{"type", "stock"}, {"key", "ON2U"}, {"cost", 5.0}}),
+                  card({{"type", "anystock"}, {"key", "OK4U"}, {"cost", 20.0}}),
+                  card({{"type", "property"}, {"key", "ДОМ 3/2"}, {"cost", 50000.0}, {"downpay", 3000.0},
+                        {"moneyflux", 500.0}}),
+                  card({{"type", "property"}, {"key", "KBAPT.2/1"}, {"cost", 40000.0}, {"downpay", 4000.0},
+                        {"moneyflux", 600.0}}),
+                  card({{"type", "startup"}, {"key", "widget"}, {"cost", 5000.0}, {"downpay", 5000.0}})}));
+        set("bigdealDeck", deck({card({{"type", "property"}, {"key", "PLEX"}, {"cost", 160000.0},
+                                      {"downpay", 20000.0}, {"moneyflux", 2400.0}, {"units", 8.0}})}));
+        set("marketDeck", deck({card({{"type", "sell"}, {"key", "ДОМ 3/2"}, {"cost", 65000.0}}),
+                                card({{"type", "startup"}, {"key", "400"}}),
+                                card({{"type", "fee"}, {"key", "rental"}, {"cost", 500.0}}),
+                                card({{"type", "sellmultiply"}, {"key", "KBAPT.2/1"}, {"cost", 2.0}}),
+                                card({{"type", "lose"}, {"key", "PLEX"}})}));
+        set("doodadDeck", deck({card({{"title", "Lunch"}, {"cost", 50.0}}), card({{"title", "Shoes"}, {"cost", 120.0}}),
+                                card({{"title", "Phone"}, {"cost", 300.0}})}));
+        zv::List spaces, dreams;
+        struct Space {
+            double id, cost, flux;
+            const char* type;
+        };
+        for (const Space& s : {Space{1, 100000, 20000, "investment"}, Space{2, 300000, 0, "dream"},
+                               Space{3, 150000, 30000, "investment"}, Space{9, 200000, 40000, "investment"},
+                               Space{10, 500000, 0, "dream"}, Space{18, 200000, 0, "dream"},
+                               Space{25, 100000, 25000, "investment"}, Space{33, 120000, 20000, "investment"},
+                               Space{41, 180000, 35000, "investment"}, Space{45, 90000, 15000, "investment"}}) {
+            const zv::Value v(card({{"id", s.id}, {"type", s.type}, {"key", "inv"}, {"title", "t"}, {"cost", s.cost},
+                                    {"moneyflux", s.flux}}));
+            spaces.push(v);
+            if (std::string(s.type) == "dream") dreams.push(v);
+        }
+        set("fasttrack", zv::Value(zv::Record{{"spaces", zv::Value(spaces)}}));
+        set("dreams", zv::Value(dreams));
+        zvApp::create<GameSession>();
+        zvApp::create<PlayerFactory>();
+        table = zvApp::create<TurnsBenchTable>();
+        table->script = &script;
+        table->ratRace = {{1, "doodad"},   {3, "charity"},   {4, "market"},  {5, "payday"},  {7, "doodad"},
+                          {8, "baby"},     {10, "market"},   {11, "downsize"}, {13, "payday"}, {14, "doodad"},
+                          {16, "market"},  {18, "doodad"},   {20, "charity"}, {21, "payday"}, {23, "market"}};
+        table->fastTrack = {{2, "dream"},    {5, "moneyfluxday"}, {7, "tax"},      {10, "dream"},
+                            {12, "charity"}, {15, "lawsuit"},     {18, "dream"},    {21, "moneyfluxday"},
+                            {26, "charity"}, {29, "divorce"},     {37, "moneyfluxday"}};
+    }
+    ~TurnsWorld() {
+        root.reset();
+        zv::resetForTests();
+    }
+
+    /// One whole game from the party to its end card; false when it stalls or runs too long.
+    bool play(uint64_t seed) {
+        zv::shout(ZV_MSG("CleanupGame"));
+        zv::shout(ZV_MSG("BoardsPopulated"), 24, 48);
+        zv::Random::seed(seed);
+        script = CardScript();
+        script.seed = seed;
+        script.defer = true;
+        zv::List seats;
+        for (int i = 0; i < 6; ++i) {
+            PlayerSlot s;
+            s.slotStatus = "player";
+            s.slotIndex = i;
+            s.playerId = 100 + i;
+            s.dreamId = i % 3;
+            s.playerName = "P" + std::to_string(i + 1);
+            seats.push(zv::Value(s.toRecord()));
+        }
+        zv::shout(ZV_MSG("PartySet"), seats);
+        zv::shout(ZV_MSG("BeginGame"), false);
+        for (int pass = 0; pass < 1000000 && script.ending.empty(); ++pass) {
+            zv::MainLoop::runOnce();
+            if (script.ending.empty() && zv::MainLoop::drainPosted() == 0) {
+                // Nothing to answer: on to the next delayed call (the pause after a payday).
+                const double next = zvTime::nextDueMs();
+                if (!(next > clock.nowMs()) || next == std::numeric_limits<double>::infinity()) return false;
+                clock.set(next);
+            }
+        }
+        turns += script.turns;
+        return !script.ending.empty();
+    }
+
+    zv::ManualClock clock;
+    std::unique_ptr<zvApp> root;
+    TurnsBenchTable* table = nullptr;
+    CardScript script;
+    int64_t turns = 0;
+};
+
+int64_t peakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void BM_WholeScriptedGame(benchmark::State& state) {
+    TurnsWorld w;
+    uint64_t seed = 1;
+    int64_t games = 0;
+    const int64_t mallocsBefore = mallocCount();
+    for (auto _ : state) {
+        if (!w.play(seed++)) {
+            state.SkipWithError("a game did not reach its end");
+            break;
+        }
+        ++games;
+    }
+    const double g = static_cast<double>(std::max<int64_t>(games, 1));
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["turns/game"] = static_cast<double>(w.turns) / g;
+    state.counters["messages/game"] = static_cast<double>(w.table->messages) / g;
+    state.counters["allocs/turn"] =
+        static_cast<double>(mallocCount() - mallocsBefore) / static_cast<double>(std::max<int64_t>(w.turns, 1));
+    state.counters["peak_rss_MB"] = static_cast<double>(peakRssKb()) / 1024.0;
+}
+BENCHMARK(BM_WholeScriptedGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

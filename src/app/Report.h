@@ -1,0 +1,30 @@
+#pragma once
+// The usage reports of a game: start, win and loss. Records wait in memory until the report
+// client sends them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zelvane/core/Value.h"
+
+class Report {
+public:
+    static constexpr int32_t SCHEMA_GAME_STARTED = 1102;
+    static constexpr int32_t SCHEMA_WIN = 1103;
+    static constexpr int32_t SCHEMA_LOSE = 1104;
+
+    /// Set by the connector when a game starts; every record of that game carries it.
+    static std::string gameSessionId;
+    /// The user id that the reports name this device by.
+    static std::string userID;
+
+    static void gameStarted(const std::string& name, const std::string& dream);
+    static void win(const std::string& name, bool dreamWin, double passiveIncome, double goal);
+    static void lose(const std::string& name);
+
+    /// The records not yet sent, oldest first; each holds `schema` and its fields.
+    static const std::vector<zv::Record>& queued();
+    /// Hands the waiting records over (to the report client) and forgets them.
+    static std::vector<zv::Record> take();
+    static void reset();
+};
