@@ -240,7 +240,8 @@ TEST_F(BotDecisionTest, SmallShareDealsBuy120Shares) {
     session()->smalldealDeck = zv::List{zv::Value(0)};
     zv::shout("ShowCard", "deal", bot);
     EXPECT_THAT(dialog->decisions, ElementsAre("deal=buy", "smalldeal=buy", "stockBuyCard=buy", "endcard=pass"));
-    EXPECT_THAT(watch->seen, ElementsAre("BotInputAmount:120", "AttemptDealPurchase:120", "EndTurn"));
+    EXPECT_THAT(watch->seen, ElementsAre("BotInputAmount:120", "EndTurn", "AttemptDealPurchase:120"))
+        << "the engine answers the purchase first and ends the turn inside it";
     EXPECT_EQ(bot->StockAmount("ON2U"), 120);
     EXPECT_DOUBLE_EQ(bot->cash(), 5000 - 600);
 }
