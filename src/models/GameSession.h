@@ -122,6 +122,8 @@ public:
     void onRemoveActivePlayerFromRatRace();
     void onNetworkPlayerWin(bool dreamWin);
     void onNetworkDreamUpdate(int32_t index);
+    /// Sends the winner's final totals ahead of the win, so the others show the same figures.
+    void onBroadcastGameOver(bool dreamWin);
     /// The host flag belongs to one online game: a cleaned-up session takes it along.
     void onPreRelease();
 

@@ -137,6 +137,7 @@ void GameSession::bindOnline(zv::Binder<GameSession>& b) {
         .ZV_METHOD(GameSession, onRemoveActivePlayerFromRatRace)
         .ZV_METHOD(GameSession, onNetworkPlayerWin)
         .ZV_METHOD(GameSession, onNetworkDreamUpdate)
+        .ZV_METHOD(GameSession, onBroadcastGameOver)
         .ZV_METHOD(GameSession, onPreRelease);
 }
 
@@ -283,4 +284,13 @@ void GameSession::onNetworkDreamUpdate(int32_t index) {
     const int32_t before = p->dreamId();
     p->setDreamId(index);
     if (p->dreamId() == index || before == index) shout(ZV_MSG("DreamUpdated"), p, false);
+}
+
+void GameSession::onBroadcastGameOver(bool) {
+    Player* p = activePlayer();
+    if (!p || !onlineGameSession) return;
+    // The session listens ahead of the connector, so these totals go out before the win itself.
+    shout(ZV_MSG("UpdateActivePlayerStats"), static_cast<double>(p->passiveIncome()),
+          static_cast<double>(p->totalExpenses()), static_cast<double>(p->bankruptCount()),
+          static_cast<double>(p->downsizeCount()));
 }

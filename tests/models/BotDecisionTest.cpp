@@ -232,16 +232,17 @@ TEST_F(BotDecisionTest, TheStandInDialogPressesTheAnswerASecondAfterTheCard) {
 
 TEST_F(BotDecisionTest, SmallShareDealsBuy120Shares) {
     auto* dialog = zvApp::create<BotDialog>();
-    dialog->zeroWaits = true;
+    dialog->waitMS = 0;
     session()->activePlayerIndex = 0;
     bot->setCash(5000);
     table->dice = {};
     // The stand-in draws the next small deal; put the 5-dollar share card on top.
     session()->smalldealDeck = zv::List{zv::Value(0)};
     zv::shout("ShowCard", "deal", bot);
+    advance(200);
     EXPECT_THAT(dialog->decisions, ElementsAre("deal=buy", "smalldeal=buy", "stockBuyCard=buy", "endcard=pass"));
-    EXPECT_THAT(watch->seen, ElementsAre("BotInputAmount:120", "EndTurn", "AttemptDealPurchase:120"))
-        << "the engine answers the purchase first and ends the turn inside it";
+    EXPECT_THAT(watch->seen, ElementsAre("BotInputAmount:120", "AttemptDealPurchase:120", "EndTurn"))
+        << "the end card is answered a tick later";
     EXPECT_EQ(bot->StockAmount("ON2U"), 120);
     EXPECT_DOUBLE_EQ(bot->cash(), 5000 - 600);
 }

@@ -70,12 +70,12 @@ void BotDialog::onShowCard(const std::string& kind, zv::Value player, zv::Value 
     } else if (kind == "downsize") {
         card = zv::Record{{"cost", zv::Value(static_cast<double>(player_->totalExpenses()))}};
     }
-    if (zeroWaits) {
-        ask(asked, card);
-        return;
-    }
     action()->cancel("decideLater");
-    action()->delayMSWith(1000, "decideLater", asked, card ? zv::Value(card) : zv::Value());
+    later(asked, card);
+}
+
+void BotDialog::later(const std::string& kind, const zv::Record& card) {
+    action()->delayMSWith(waitMS, "decideLater", kind, card ? zv::Value(card) : zv::Value());
 }
 
 void BotDialog::decideLater(const std::string& kind, zv::Value card) { ask(kind, card.asRecord()); }
@@ -96,8 +96,7 @@ void BotDialog::press(const std::string& kind, const std::string& answer, const 
         // Rat race: the left button picks a small deal, the right one a big deal.
         const std::string deck = answer == "buy" ? "smalldeal" : "bigdeal";
         const zv::Record next = drawn(deck);
-        if (zeroWaits) ask(deck, next);
-        else action()->delayMSWith(1000, "decideLater", deck, next ? zv::Value(next) : zv::Value());
+        later(deck, next);
         return;
     }
     if (kind == "deal") {  // a fast-track investment

@@ -12,8 +12,9 @@ class Player;
 class BotDialog : public zvElement {
     ZV_CLASS(BotDialog, zvElement)
 public:
-    /// Decide at once instead of after a second (benchmarks, soak runs).
-    bool zeroWaits = false;
+    /// The wait between a card and the bot's press; 0 (benchmarks, soak runs) still waits for the
+    /// next tick, so that a long game does not nest one turn inside the other.
+    double waitMS = 1000;
     /// "kind=answer" for every decision taken, in order.
     std::vector<std::string> decisions;
     /// The card kinds that end the game ("dreamwin", "passivewin", "gameover") once shown.
@@ -26,6 +27,7 @@ public:
 
 private:
     void ask(const std::string& kind, const zv::Record& card);
+    void later(const std::string& kind, const zv::Record& card);
     void press(const std::string& kind, const std::string& answer, const zv::Record& card);
     zv::Record drawn(const std::string& deck);
     Player* player_ = nullptr;
