@@ -17,7 +17,7 @@ namespace {
 [[maybe_unused]] const bool resetsWithTheFramework = zv::addResetHook(&GameSession::resetOnline);
 
 // Who may send a command.
-enum class From { Decider, Host, Server, Player };
+enum class From { Decider, Host, Server };
 enum class Kind { Int, Bool, Text, Record };
 
 struct Param {
@@ -157,7 +157,8 @@ bool GameSession::isDecidingDevice(int32_t sender) const {
     if (sender == kServerSender) return false;
     if (p->isAIPlayer()) return sender == (hostUserId != kNoUser ? hostUserId : p->remoteId());
     if (p->leftGame() || p->bankruptCount() == -1) {
-        // A departed player's turn is passed on by a remaining human's device.
+        // A departed player's turn is passed on by a remaining human's device, or by the host.
+        if (hostUserId != kNoUser && sender == hostUserId) return true;
         for (const zv::Value& v : activePlayers().items()) {
             auto* q = v.as<Player>();
             if (q && !q->isAIPlayer() && !q->leftGame() && q->remoteId() == sender) return true;
@@ -182,7 +183,6 @@ bool GameSession::onRemoteCommand(int32_t sender, const std::string& command, zv
             allowed = sender != kServerSender && (hostUserId == kNoUser || sender == hostUserId);
             break;
         case From::Decider: allowed = isDecidingDevice(sender); break;
-        case From::Player: allowed = sender != kServerSender; break;
     }
     if (!allowed) {
         log("[GameSession] dropped", command, "from", sender, ": not the deciding device");

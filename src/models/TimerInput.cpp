@@ -83,8 +83,3 @@ void TimerInput::stopTimer() {
 }
 
 void TimerInput::showSkipCard() { shout(ZV_MSG("ShowSkipCard")); }
-
-bool TimerInput::counting() const {
-    auto* self = const_cast<TimerInput*>(this);
-    return self->action()->pending() > 0;
-}

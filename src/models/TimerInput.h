@@ -39,6 +39,4 @@ public:
     void stopTimer();
     /// Called by name when the countdown ends.
     void showSkipCard();
-    /// Whether a countdown is pending.
-    bool counting() const;
 };

@@ -75,6 +75,10 @@ void BotDialog::onShowCard(const std::string& kind, zv::Value player, zv::Value 
 }
 
 void BotDialog::later(const std::string& kind, const zv::Record& card) {
+    if (waitMS <= 0 && kind != "endcard" && kind != "startturn" && kind != "startgame" && kind != "skip") {
+        ask(kind, card);
+        return;
+    }
     action()->delayMSWith(waitMS, "decideLater", kind, card ? zv::Value(card) : zv::Value());
 }
 

@@ -12,8 +12,9 @@ class Player;
 class BotDialog : public zvElement {
     ZV_CLASS(BotDialog, zvElement)
 public:
-    /// The wait between a card and the bot's press; 0 (benchmarks, soak runs) still waits for the
-    /// next tick, so that a long game does not nest one turn inside the other.
+    /// The wait between a card and the bot's press. With 0 (soak runs) a bot answers at once, except
+    /// the cards that begin or end a turn, which wait for the next tick so that a long game does
+    /// not nest one turn inside the other.
     double waitMS = 1000;
     /// "kind=answer" for every decision taken, in order.
     std::vector<std::string> decisions;

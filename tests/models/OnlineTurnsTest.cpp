@@ -260,3 +260,22 @@ TEST_F(OnlineTurnsTest, OwnThrowsAreRelayedOnlyOnline) {
     zv::shout("ShowRemoteRoll", 3, 4, 0);
     EXPECT_EQ(relay->sent.size(), 1u);
 }
+
+TEST_F(OnlineTurnsTest, ADepartedPlayersTurnIsPassedOnByARemainingDevice) {
+    makeActive(1);
+    player(1)->setLeftGame(true);
+    player(1)->setBankruptCount(-1);
+    EXPECT_FALSE(send(555, "nextTurn")) << "not in the game";
+    EXPECT_TRUE(send(100, "nextTurn")) << "the first remaining human's device";
+    makeActive(1);
+    EXPECT_TRUE(send(101, "nextTurn")) << "the host, which runs the bots";
+}
+
+TEST_F(OnlineTurnsTest, WithoutANamedHostTheFirstStartNamesIt) {
+    GameSession::hostUserId = GameSession::kNoUser;
+    zv::Record rec;
+    for (const auto& [k, e] : player(1)->blob().entries()) rec.set(k, e);
+    EXPECT_TRUE(send(101, "startGame", zv::Record{{"players", zv::Value(zv::Record{{"101", zv::Value(rec)}})}}));
+    EXPECT_EQ(GameSession::hostUserId, 101);
+    EXPECT_FALSE(send(555, "startGame", zv::Record{{"players", zv::Value(zv::Record{{"101", zv::Value(rec)}})}}));
+}
