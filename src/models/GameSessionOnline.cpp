@@ -204,6 +204,10 @@ bool GameSession::onRemoteCommand(int32_t sender, const std::string& command, zv
     const std::string name = command;
     if (name == "notifyHostSelected") {
         const int32_t host = args[0].toInt();
+        if (host < 0) {
+            log("[GameSession] dropped", command, ": no user", host);
+            return false;
+        }
         if (host != kNoUser) hostUserId = host;
         if (host == kNoUser || host == localUserId) shout(ZV_MSG("SetHost"));
         return true;

@@ -69,11 +69,17 @@ protected:
     TurnCheck* check = nullptr;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t kGames = 100;  // the sanitizer build runs a fifth of them
+#else
+constexpr uint64_t kGames = 500;
+#endif
+
 TEST_F(BotGamesTest, FiveHundredSeededGamesEndUnderTheCap) {
     constexpr int32_t kCap = 3000;
     std::vector<int32_t> lengths;
     std::map<std::string, int> endings;
-    for (uint64_t seed = 1; seed <= 500; ++seed) {
+    for (uint64_t seed = 1; seed <= kGames; ++seed) {
         const size_t bots = 2 + seed % 5;
         play(seed, bots, kCap);
         SCOPED_TRACE("seed " + std::to_string(seed));

@@ -279,3 +279,33 @@ TEST_F(OnlineTurnsTest, WithoutANamedHostTheFirstStartNamesIt) {
     EXPECT_EQ(GameSession::hostUserId, 101);
     EXPECT_FALSE(send(555, "startGame", zv::Record{{"players", zv::Value(zv::Record{{"101", zv::Value(rec)}})}}));
 }
+
+TEST_F(OnlineTurnsTest, MalformedCommandsAreDroppedWithoutHarm) {
+    const char* commands[] = {"applyRoll", "applyRoll3D", "updateActivePlayer", "removeFromRatRace", "endGame",
+                              "nextTurn", "playerDreamUpdate", "dreamCountChange", "markInvestmentPurchased",
+                              "startGame", "notifyHostSelected", "", "RollDie"};
+    const zv::Value values[] = {zv::Value(),         zv::Value(nullptr),       zv::Value(true),
+                                zv::Value(-1),       zv::Value(1e300),         zv::Value(std::nan("")),
+                                zv::Value("7"),      zv::Value(zv::List()),    zv::Value(zv::Record()),
+                                zv::Value(0x7fffffffu), zv::Value(-2147483648.0)};
+    const char* keys[] = {"steps", "die1", "passiveIncome", "bankruptCount", "dreamWin", "dreamId", "dream",
+                          "playerId", "multiplier", "spaceId", "players", "hostId"};
+    makeActive(1);
+    for (const char* c : commands) {
+        for (const zv::Value& v : values) {
+            zv::Record r;
+            for (const char* k : keys) r.set(k, v);
+            for (int32_t sender : {101, 100, GameSession::kServerSender}) {
+                send(sender, c, r);
+                zv::shout("RemoteCommand", sender, c, v);  // parameters that are no record at all
+            }
+        }
+    }
+    for (size_t i = 0; i < factory()->count(); ++i) {
+        Player* p = player(i);
+        EXPECT_LT(p->boardPosition(), 24u);
+        EXPECT_GE(p->dreamCostMultiplier(), 1);
+        EXPECT_LE(p->dreamCostMultiplier(), 9);
+    }
+    EXPECT_NE(GameSession::hostUserId, GameSession::kServerSender) << "the server is never taken for the host";
+}

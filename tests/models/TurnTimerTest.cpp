@@ -80,15 +80,6 @@ protected:
         zv::shout("StopSkipTimer");
         zv::shout("StartSkipTimer");
     }
-    /// A stage covered by a screen, as the game's layers cover it: input reaches the stage by bubbling.
-    static std::shared_ptr<zvp::Stage> coveredStage() {
-        auto s = std::make_shared<zvp::Stage>();
-        auto screen = std::make_shared<zvp::Shape>();
-        screen->beginFill(0, 0);
-        screen->drawRect(0, 0, 1024, 768);
-        s->addChild(screen);
-        return s;
-    }
     std::shared_ptr<zvp::Stage> stage = coveredStage();
     TimerTab* tab = nullptr;
 };
