@@ -194,12 +194,18 @@ TEST_F(BotDecisionTest, TheStandInDialogPressesTheAnswerASecondAfterTheCard) {
     auto* dialog = zvApp::create<BotDialog>();
     session()->activePlayerIndex = 0;
     bot->setCash(10);
+    session()->doodadDeck = zv::List{zv::Value(1)};  // the shoes, 120, are drawn
+    connector->stopListening();
     zv::shout("ShowCard", "doodad", bot);
     advance(990);
     EXPECT_TRUE(watch->seen.empty());
     advance(40);
     ASSERT_THAT(watch->seen, ElementsAre("CardClick:doodad:buyBtn"));
-    EXPECT_GE(bot->cash(), 50) << "raised to the cost of the doodad drawn";
+    // Raised to the cost, then paid where the card outcomes are in the build.
+    const bool paid = zv::ClassRegistry::byQualifiedName("directors::ProcessCardClick") != nullptr;
+    EXPECT_DOUBLE_EQ(bot->cash(), paid ? 0 : 120);
+    watch->seen.clear();
+    advance(2000);
 
     // A share card: the buy leads to the share step, which buys 120.
     watch->seen.clear();
@@ -233,6 +239,7 @@ TEST_F(BotDecisionTest, TheStandInDialogPressesTheAnswerASecondAfterTheCard) {
 TEST_F(BotDecisionTest, SmallShareDealsBuy120Shares) {
     auto* dialog = zvApp::create<BotDialog>();
     dialog->waitMS = 0;
+    connector->stopListening();  // the turn ends here; nobody passes it on
     session()->activePlayerIndex = 0;
     bot->setCash(5000);
     table->dice = {};

@@ -139,16 +139,17 @@ protected:
 
 TEST_F(MirroredGameTest, AWatchingDeviceFedTheStreamEndsTheSame) {
     // The deciding device: user 1, host of four bots.
-    connector->stopListening();
-    auto* relay = zvApp::create<TestRelay>();
-    relay->userId = 1;
     GameSession::localUserId = 1;
     ASSERT_TRUE(zv::shout("RemoteCommand", GameSession::kServerSender, "notifyHostSelected",
                           zv::Value(zv::Record{{"hostId", zv::Value(1)}}))[0]
                     .toBool());
     zv::Random::seed(7);
     party({"bot", "bot", "bot", "bot"});
+    connector->stopListening();  // online, turns pass through the relay's announcement
     for (size_t i = 0; i < factory()->count(); ++i) player(i)->setRemoteId(1);
+    // The seats were the host's own; the connector announces the game to the room.
+    auto* relay = zvApp::create<TestRelay>();
+    relay->userId = 1;
     relay->onPartyCreated(factory()->players);
     while (dialog->gameEnd.empty() && check->turns < 3000) advance(10000);
     ASSERT_FALSE(dialog->gameEnd.empty());

@@ -303,7 +303,7 @@ TEST_F(OnlineTurnsTest, MalformedCommandsAreDroppedWithoutHarm) {
     }
     for (size_t i = 0; i < factory()->count(); ++i) {
         Player* p = player(i);
-        EXPECT_LT(p->boardPosition(), 24u);
+        EXPECT_LT(p->boardPosition(), p->fastTrack() ? 48u : 24u);
         EXPECT_GE(p->dreamCostMultiplier(), 1);
         EXPECT_LE(p->dreamCostMultiplier(), 9);
     }

@@ -15,6 +15,7 @@ class TimerTab : public zvElement {
     ZV_CLASS(TimerTab, zvElement)
 public:
     std::vector<std::string> seen;
+    bool shown = false;
     void onShowSkipCard() {
         const zv::Values local = shout(ZV_MSG("IsPlayerLocal"));
         if (local.empty() || !local[0].toBool()) {
@@ -22,13 +23,16 @@ public:
             return;
         }
         seen.push_back("tab");
+        shown = true;
         action()->delayMS(15000, "tabRanOut");
     }
     void onHideSkipCard() {
-        if (action()->pending() > 0) seen.push_back("closed");
+        if (shown) seen.push_back("closed");
+        shown = false;
         action()->cancel("tabRanOut");
     }
     void tabRanOut() {
+        shown = false;
         const zv::Values r = shout(ZV_MSG("AddTimerSkip"));
         if (r.empty()) {
             seen.push_back("no AddTimerSkip");
@@ -68,6 +72,7 @@ protected:
         GameSession::onlineGameSession = true;
         if (!tab) tab = zvApp::create<TimerTab>();
         tab->action()->clear();
+        tab->shown = false;
         tab->seen.clear();
     }
     TimerInput* timer() const { return session()->timerInput(); }
@@ -195,6 +200,7 @@ TEST_F(TurnTimerTest, AWatchingDeviceIgnoresItsOwnCountdown) {
 TEST_F(TurnTimerTest, ThreeIgnoredTurnsTakeThePlayerOut) {
     if (!GameSession::staticClass().find(zv::Symbol::forMessage("AddTimerSkip")))
         GTEST_SKIP() << "the turn engine does not count timer skips in this build";
+    connector->stopListening();  // the lost turns stay with this player; the next turn is begun here
     zv::shout("ActivateTimer");
     player(0)->setTimerSkipCount(0);
     beginLocalTurn();
