@@ -1,8 +1,15 @@
-// Bot decisions: the director's answers over a mix of cards, and a bot's deal answered through the
-// bus (deal space -> small deal -> 120 shares -> end card) with zero waits and six players.
+// Bot decisions: the director's answers over a mix of cards, a bot's deal answered through the bus
+// (deal space -> small deal -> 120 shares -> end card), and whole six-bot games on the shipped
+// content with zero waits, next to the scripted games of the turn benchmarks.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
+
+// The headless card dialog for bots and the shipped-content loader are the tests' own stand-ins.
+#include "../tests/models/BotDialog.cpp"
+#include "../tests/models/BotGames.cpp"
 
 #include "directors/MakeBotDecision.h"
 #include "models/GameSession.h"
@@ -12,6 +19,7 @@
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvGlobals.h"
+#include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvRandom.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/debug/zvLog.h"
@@ -124,5 +132,116 @@ void BM_BotDealThroughTheBus(benchmark::State& state) {
                                                           static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BotDealThroughTheBus);
+
+}  // namespace
+
+// The board and the off-line connector of a whole game, answering at once.
+class BotGameBoard : public zvElement {
+    ZV_CLASS(BotGameBoard, zvElement)
+public:
+    std::map<uint32_t, std::string> ratRace = botgames::ratRaceKinds();
+    std::map<uint32_t, std::string> fastTrack = botgames::fastTrackKinds();
+    int64_t turns = 0;
+    void onMoveActivePlayer(Player* p) { shout(ZV_MSG("ActivePlayerMoved"), p); }
+    void onDoBoardAction(Player* p) {
+        const auto& track = p->fastTrack() ? fastTrack : ratRace;
+        const auto it = track.find(p->boardPosition());
+        const std::string kind = it == track.end() ? "deal" : it->second;
+        if (p->fastTrack()) shout(ZV_MSG("ShowCard"), kind, p, static_cast<int32_t>(p->boardPosition()));
+        else shout(ZV_MSG("ShowCard"), kind, p);
+    }
+    void onShowCard(const std::string& kind) {
+        if (kind == "payday" || kind == "moneyfluxday") shout(ZV_MSG("ShowPayday"), kind == "moneyfluxday");
+    }
+    void onMathRollDie(int32_t dice) { roll(dice); }
+    void onRollDie3D(int32_t dice) { roll(dice); }
+    void roll(int32_t dice) {
+        int32_t f[3] = {0, 0, 0}, sum = 0;
+        for (int32_t d = 0; d < dice && d < 3; ++d) sum += (f[d] = irand(1, 6));
+        shout(ZV_MSG("RollDie"), sum);
+        shout(ZV_MSG("RollResult"), sum);
+        shout(ZV_MSG("ShowRemoteRoll"), f[0], f[1], f[2]);
+    }
+    void onMovePlayerPieceToFastTrack(Player* p) { p->setBoardPosition(42); }
+    void onRequestNextPlayer() {
+        ++turns;
+        shout(ZV_MSG("NextPlayer"));
+    }
+    void onPartyCreated() { shout(ZV_MSG("BeginGame"), false); }
+};
+ZV_REGISTER(BotGameBoard, "bench", zv::IListener)
+void BotGameBoard::bind(zv::Binder<BotGameBoard>& b) {
+    b.ZV_METHOD(BotGameBoard, onMoveActivePlayer)
+        .ZV_METHOD(BotGameBoard, onDoBoardAction)
+        .ZV_METHOD(BotGameBoard, onShowCard)
+        .ZV_METHOD(BotGameBoard, onMathRollDie)
+        .ZV_METHOD(BotGameBoard, onRollDie3D)
+        .ZV_METHOD(BotGameBoard, onMovePlayerPieceToFastTrack)
+        .ZV_METHOD(BotGameBoard, onRequestNextPlayer)
+        .ZV_METHOD(BotGameBoard, onPartyCreated);
+}
+
+namespace {
+
+double peakMegabytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Six bots from the first card to the win, the card dialog's second replaced by the next tick.
+void BM_SixBotGame(benchmark::State& state) {
+    if (!botgames::turnRulesPresent()) {
+        state.SkipWithError("the start and end of turn are not in this build");
+        return;
+    }
+    zv::ManualClock clock;
+    zv::resetForTests();
+    zvLog::setTrace(false);
+    zv::setClock(&clock);
+    auto root = std::make_unique<zvApp>();
+    zvTime::start();
+    const int owner = 0;
+    if (!botgames::loadShippedContent(&owner)) {
+        state.SkipWithError("no shipped content");
+        return;
+    }
+    zvApp::create<GameSession>();
+    zvApp::create<PlayerFactory>();
+    auto* board = zvApp::create<BotGameBoard>();
+    auto* dialog = zvApp::create<BotDialog>();
+    dialog->waitMS = 0;
+    uint64_t seed = 0;
+    int64_t unfinished = 0;
+    for (auto _ : state) {
+        zv::Random::seed(++seed);
+        zv::shout(ZV_MSG("CleanupGame"));
+        dialog->gameEnd.clear();
+        zv::shout(ZV_MSG("BoardsPopulated"), 24, 48);
+        const int64_t before = board->turns;
+        zv::List seats;
+        for (int i = 0; i < 6; ++i) {
+            PlayerSlot s;
+            s.slotStatus = "bot";
+            s.color = static_cast<int32_t>(i);
+            s.slotIndex = i;
+            s.dreamId = 0;
+            s.dream = "0";
+            seats.push(zv::Value(s.toRecord()));
+        }
+        zv::shout(ZV_MSG("PartySet"), seats);
+        while (dialog->gameEnd.empty() && board->turns - before < 5000) zv::MainLoop::advance(clock, 10000);
+        if (dialog->gameEnd.empty()) ++unfinished;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["turns/game"] =
+        benchmark::Counter(static_cast<double>(board->turns) / static_cast<double>(state.iterations()));
+    state.counters["peakMB"] = peakMegabytes();
+    if (unfinished) state.SkipWithError("a game hit the turn cap");
+    root.reset();
+    zv::resetForTests();
+}
+BENCHMARK(BM_SixBotGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "models/BotDialog.h"
+#include "BotDialog.h"  // same folder: the benchmarks build this file too
 
 #include "directors/MakeBotDecision.h"
 #include "models/Player.h"

@@ -1,4 +1,4 @@
-#include "models/BotGames.h"
+#include "BotGames.h"  // same folder: the benchmarks build this file too
 
 #include <nlohmann/json.hpp>
 
