@@ -247,9 +247,8 @@ TEST_F(OnlineTurnsTest, DreamChoicesInvestmentsAndTheWin) {
     logLines.clear();
     EXPECT_TRUE(send(101, "endGame", zv::Record{{"dreamWin", zv::Value(true)}}));
     EXPECT_TRUE(player(1)->dreamWin());
-    if (!GameSession::staticClass().find(zv::Symbol::intern("winGame"))) {
-        EXPECT_TRUE(logged("[GameSession] no step winGame"));
-    }
+    // The win card where the session can win the game; else the missing step is logged.
+    EXPECT_TRUE(table->saw("ShowCard:dreamwin") || logged("[GameSession] no step winGame"));
 }
 
 TEST_F(OnlineTurnsTest, OwnThrowsAreRelayedOnlyOnline) {
