@@ -185,7 +185,10 @@ bool GameSession::onRemoteCommand(int32_t sender, const std::string& command, zv
         case From::Decider: allowed = isDecidingDevice(sender); break;
     }
     if (!allowed) {
-        log("[GameSession] dropped", command, "from", sender, ": not the deciding device");
+        const char* who = it->from == From::Server ? ": not the game server"
+                          : it->from == From::Host ? ": not the host"
+                                                   : ": not the deciding device";
+        log("[GameSession] dropped", command, "from", sender, who);
         return false;
     }
     zv::Values args;

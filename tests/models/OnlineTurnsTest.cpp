@@ -124,6 +124,7 @@ TEST_F(OnlineTurnsTest, ABankruptLossArrivesAsMinusTwo) {
 TEST_F(OnlineTurnsTest, TheHostIsNamedByTheServerOnly) {
     GameSession::hostUserId = GameSession::kNoUser;
     EXPECT_FALSE(send(101, "notifyHostSelected", zv::Record{{"hostId", zv::Value(100)}}));
+    EXPECT_TRUE(logged("[GameSession] dropped notifyHostSelected from 101 : not the game server"));
     EXPECT_FALSE(GameSession::isGameHost);
     EXPECT_TRUE(send(GameSession::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(101)}}));
     EXPECT_FALSE(GameSession::isGameHost) << "another device was named";
