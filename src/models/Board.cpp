@@ -10,7 +10,8 @@ void Board::bind(zv::Binder<Board>& b) {
         .ZV_METHOD(Board, GetPlayerDreamCount)
         .ZV_METHOD(Board, IsInvestmentAvailable)
         .ZV_METHOD(Board, PurchaseInvestment)
-        .ZV_METHOD(Board, onNetworkInvestmentPurchased);
+        .ZV_METHOD(Board, onNetworkInvestmentPurchased)
+        .ZV_METHOD(Board, onNetworkUpdateDreamCount);
 }
 
 void Board::onUpdateBoard(Player* player) {
@@ -28,7 +29,8 @@ bool Board::AttemptAddToDreamCount(Player* active, const std::string& dream) {
         auto* p = v.as<Player>();
         if (!p || p->dream() != dream || p->id() == active->id() || p->dreamCostMultiplier() >= 9) continue;
         p->setDreamCostMultiplier(p->dreamCostMultiplier() + 1);
-        shout(ZV_MSG("UpdateDreamCount"), dream, p->dreamCostMultiplier(), true);
+        // The player goes along so that the other devices set that player's price.
+        shout(ZV_MSG("UpdateDreamCount"), dream, p->dreamCostMultiplier(), true, p->id());
         raised = true;
     }
     return raised;
@@ -63,4 +65,18 @@ void Board::onNetworkInvestmentPurchased(int32_t id) {
         return;
     }
     purchasedInvestments[static_cast<size_t>(id)] = 1;
+}
+
+void Board::onNetworkUpdateDreamCount(const std::string& dream, int32_t playerId, int32_t multiplier) {
+    if (multiplier < 1 || multiplier > 9) {
+        log("[Board] dropped a dream price multiplier out of range:", multiplier);
+        return;
+    }
+    auto* p = activeDreams.get(std::to_string(playerId)).as<Player>();
+    if (!p || p->dream() != dream) {
+        log("[Board] dropped a dream price for no holder of that dream:", playerId, dream);
+        return;
+    }
+    p->setDreamCostMultiplier(multiplier);
+    shout(ZV_MSG("UpdateDreamCount"), dream, multiplier, false, playerId);
 }

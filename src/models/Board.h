@@ -20,6 +20,9 @@ public:
     bool IsInvestmentAvailable(int32_t id) const;
     void PurchaseInvestment(int32_t id);
     void onNetworkInvestmentPurchased(int32_t id);
+    /// Another device raised that player's price of the dream: the multiplier it sent is taken as
+    /// it stands, so every device shows the same price.
+    void onNetworkUpdateDreamCount(const std::string& dream, int32_t playerId, int32_t multiplier);
 
 private:
     bool inTable(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < purchasedInvestments.size(); }

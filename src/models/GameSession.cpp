@@ -38,6 +38,7 @@ namespace {
 
 ZV_REGISTER(GameSession, "models", zv::ISingleton)
 void GameSession::bind(zv::Binder<GameSession>& b) {
+    bindOnline(b);
     b.ZV_METHOD(GameSession, onCreate)
         .ZV_METHOD(GameSession, onBeginGame)
         .ZV_METHOD(GameSession, onCleanupGame)

@@ -1,4 +1,85 @@
 #include "models/TimerInput.h"
 
-ZV_REGISTER(TimerInput, "models", 0)
-void TimerInput::bind(zv::Binder<TimerInput>&) {}
+#include "models/Player.h"
+#include "zelvane/core/zvGlobals.h"
+#include "zelvane/tools/helpers/zvClickable.h"
+#include "zelvane/tools/helpers/zvTouchable.h"
+#include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvMouseT.h"
+#include "zelvane/tools/zvTouchT.h"
+#include "zelvane/zv.h"
+
+ZV_REGISTER(TimerInput, "models", zv::ISingleton)
+void TimerInput::bind(zv::Binder<TimerInput>& b) {
+    b.ZV_METHOD(TimerInput, onCreate)
+        .ZV_METHOD(TimerInput, onClick)
+        .ZV_METHOD(TimerInput, onTouchBegin)
+        .ZV_METHOD(TimerInput, onActivateTimer)
+        .ZV_METHOD(TimerInput, onDeactivateTimer)
+        .ZV_METHOD(TimerInput, onStartSkipTimer)
+        .ZV_METHOD(TimerInput, onStopSkipTimer)
+        .ZV_METHOD(TimerInput, onFirstTurnCardClicked)
+        .ZV_METHOD(TimerInput, startTimer)
+        .ZV_METHOD(TimerInput, restartTimer)
+        .ZV_METHOD(TimerInput, stopTimer)
+        .ZV_METHOD(TimerInput, showSkipCard);
+}
+
+namespace {
+std::weak_ptr<zvp::DisplayObject>& stageRef() {
+    static std::weak_ptr<zvp::DisplayObject> s;
+    return s;
+}
+[[maybe_unused]] const bool resetsWithTheFramework = zv::addResetHook(&TimerInput::resetStatics);
+
+Player* activePlayer() {
+    const zv::Values r = zvObject::shout(ZV_MSG("GetActivePlayer"));
+    return r.empty() ? nullptr : r[0].as<Player>();
+}
+}  // namespace
+
+void TimerInput::setStage(const std::shared_ptr<zvp::DisplayObject>& stage) { stageRef() = stage; }
+std::shared_ptr<zvp::DisplayObject> TimerInput::stage() { return stageRef().lock(); }
+void TimerInput::resetStatics() { stageRef().reset(); }
+
+void TimerInput::onCreate() {
+    const auto s = stage();
+    if (!s) return;
+    if (zv::Globals::get("MOUSE_INPUT").toBool()) mouse()->add(s, "stage")->click()->hover(false);
+    else if (zv::Globals::get("TOUCH_INPUT").toBool()) touch()->add(s, "stage")->touch();
+}
+
+void TimerInput::onClick(zvClickable*, zv::Value) { restartTimer(); }
+
+void TimerInput::onTouchBegin(zvTouchable*, zv::Value event) {
+    const zv::Value primary = event["isPrimaryTouchPoint"];
+    if (primary.isNothing() || primary.toBool()) restartTimer();
+}
+
+void TimerInput::onDeactivateTimer() {
+    timerActive = false;
+    stopTimer();
+}
+
+void TimerInput::startTimer() {
+    if (!timerActive) return;
+    turnStarted = false;
+    Player* p = activePlayer();
+    if (p && p->timerSkipCount() > 0) showSkipCard();  // lost the last turn to the timer: no grace
+    else restartTimer();
+}
+
+void TimerInput::restartTimer() {
+    action()->cancel("showSkipCard");
+    shout(ZV_MSG("HideSkipCard"));
+    if (!timerActive || turnStarted) return;
+    if (Player* p = activePlayer()) p->setTimerSkipCount(0);
+    action()->delayMS(kCountdownMS, "showSkipCard");
+}
+
+void TimerInput::stopTimer() {
+    shout(ZV_MSG("HideSkipCard"));
+    action()->cancel("showSkipCard");
+}
+
+void TimerInput::showSkipCard() { shout(ZV_MSG("ShowSkipCard")); }

@@ -171,3 +171,12 @@ void ReportRecorder::win(const std::string& name, bool dreamWin, double passive,
     lines().push_back("win:" + name + ":" + (dreamWin ? "dream" : "passive") + ":" + zv::numberToString(passive) +
                       ":" + zv::numberToString(goal));
 }
+
+std::shared_ptr<zvp::Stage> coveredStage() {
+    auto s = std::make_shared<zvp::Stage>();
+    auto screen = std::make_shared<zvp::Shape>();
+    screen->beginFill(0, 0);
+    screen->drawRect(0, 0, static_cast<float>(s->stageWidth()), static_cast<float>(s->stageHeight()));
+    s->addChild(screen);
+    return s;
+}

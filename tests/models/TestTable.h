@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Stage.h"
 #include "zelvane/zvElement.h"
 
 class Player;
+
+/// A stage covered by one full-size screen, as the game's layers cover it, so that clicks and
+/// touches anywhere reach the stage's own listeners by bubbling.
+std::shared_ptr<zvp::Stage> coveredStage();
 
 /// The game table: board moves, dice from a script (else the seeded generator), card faces.
 class TestTable : public zvElement {
