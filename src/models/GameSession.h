@@ -153,5 +153,4 @@ public:
     void onPreRelease();
 
 private:
-    bool callStep(const char* step);
 };

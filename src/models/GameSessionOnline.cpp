@@ -244,16 +244,6 @@ bool GameSession::onRemoteCommand(int32_t sender, const std::string& command, zv
     return true;
 }
 
-bool GameSession::callStep(const char* step) {
-    const zv::Symbol s = zv::Symbol::intern(step);
-    if (!staticClass().find(s)) {
-        log("[GameSession] no step", step);
-        return false;
-    }
-    callMethod(s);
-    return true;
-}
-
 void GameSession::onSetHost() { isGameHost = true; }
 
 void GameSession::onShowRemoteRoll(int32_t die1, int32_t die2, int32_t die3) {
@@ -276,13 +266,13 @@ void GameSession::onUpdatePlayerExpenses(double passiveIncome, double totalExpen
     shout(ZV_MSG("RefreshHeader"));
 }
 
-void GameSession::onRemoveActivePlayerFromRatRace() { callStep("moveActivePlayerToFastTrack"); }
+void GameSession::onRemoveActivePlayerFromRatRace() { moveActivePlayerToFastTrack(); }
 
 void GameSession::onNetworkPlayerWin(bool dreamWin) {
     Player* p = activePlayer();
     if (!p) return;
     p->setDreamWin(dreamWin);
-    callStep("winGame");
+    winGame();
 }
 
 void GameSession::onNetworkDreamUpdate(int32_t index) {

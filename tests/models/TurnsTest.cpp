@@ -235,7 +235,8 @@ TEST_F(StartOfTurnTest, TheStartClearsHighlightsAndOnlyTheDecidingDeviceDeals) {
     forget();
     begin();
     EXPECT_TRUE(table->cards().empty());
-    EXPECT_THAT(table->seen, ElementsAre("AttachPlayer", "HideQueueTop", "StopSkipTimer", "RefreshHeader"));
+    EXPECT_THAT(table->seen,
+                ElementsAre("AttachPlayer", "HideQueueTop", "HideSkipCard", "StopSkipTimer", "RefreshHeader"));
     GameSession::isGameHost = true;
     forget();
     begin();
@@ -531,9 +532,10 @@ TEST_F(EndOfTurnTest, WinningOnTheFastTrack) {
             EXPECT_EQ(Report::queued()[0].get("dreamWin").toBool(), c.dream);
             EXPECT_THAT(table->logLines, Contains("P1 won the game!"));
         }
-        EXPECT_EQ(connector->seen.size(), c.online ? 1u : 0u);
+        // Online, the winner's final figures go out before the win itself.
+        EXPECT_EQ(connector->seen.size(), c.online ? 2u : 0u);
         if (c.online) {
-            EXPECT_THAT(connector->seen, ElementsAre("BroadcastGameOver:dream"));
+            EXPECT_THAT(connector->seen, ElementsAre("UpdateActivePlayerStats:100:1880:0:0", "BroadcastGameOver:dream"));
         }
     }
 }
