@@ -39,19 +39,23 @@ protected:
 
     void SetUp() override {
         FrameworkTest::SetUp();
-        boot(1024, 768, wantGl());
+        if (wantGl()) boot(128, 96, true);  // a small offscreen stage for pixel checks
+        else boot(1024, 768, false);
         if (wantGl() && !runtime->hasGl()) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
         owner = zv::create<NodeOwner>();
         tool = owner->scene;
     }
     virtual bool wantGl() const { return false; }
 
-    /// The colour of picture i of an atlas (opaque, distinct for the first hundreds).
-    static uint32_t colorOf(size_t i) {
-        return 0x102030u + static_cast<uint32_t>(i) * 0x0B1D07u;
+    /// The colour of pixel (x, y) of picture i of an atlas: opaque, the same all over unless
+    /// `pattern`, then different at every pixel (so that mirrors and turns show).
+    static zvp::Rgba colorOf(size_t i, int x = 0, int y = 0, bool pattern = false) {
+        const uint32_t c = 0x102030u + static_cast<uint32_t>(i) * 0x0B1D07u;
+        if (!pattern) return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255};
+        return {uint8_t(20 + x * 28), uint8_t(20 + y * 28), uint8_t(c), 255};
     }
     /// Holds atlas `id` with the named pictures, placed in name order of the list given.
-    void atlas(const std::string& id, const std::vector<std::string>& names, bool smooth = false) {
+    void atlas(const std::string& id, const std::vector<std::string>& names, bool smooth = false, bool pattern = false) {
         const int rows = static_cast<int>((names.size() + kColumns - 1) / kColumns);
         zvp::Image page;
         page.width = kColumns * kCell;
@@ -60,14 +64,14 @@ protected:
         std::string xml = "<atlas>";
         for (size_t i = 0; i < names.size(); ++i) {
             const int x = int(i % kColumns) * kCell, y = int(i / kColumns) * kCell;
-            const uint32_t c = colorOf(i);
             for (int py = y; py < y + kCell; ++py)
                 for (int px = x; px < x + kCell; ++px) {
+                    const zvp::Rgba c = colorOf(i, px - x, py - y, pattern);
                     uint8_t* p = &page.rgba[(size_t(py) * page.width + px) * 4];
-                    p[0] = uint8_t(c >> 16);
-                    p[1] = uint8_t(c >> 8);
-                    p[2] = uint8_t(c);
-                    p[3] = 255;
+                    p[0] = c.r;
+                    p[1] = c.g;
+                    p[2] = c.b;
+                    p[3] = c.a;
                 }
             xml += "<image name=\"" + names[i] + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
                    "\" w=\"8\" h=\"8\"/>";
