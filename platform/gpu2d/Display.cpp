@@ -280,20 +280,33 @@ std::shared_ptr<Texture> Texture::fromPixels(Renderer2D* renderer, int w, int h,
     return t;
 }
 
+std::shared_ptr<Texture> Texture::view(Renderer2D* renderer, TextureId id, int w, int h) {
+    auto t = std::make_shared<Texture>();
+    t->w_ = w;
+    t->h_ = h;
+    t->owned_ = false;
+    if (renderer && id != kNoTexture) {
+        t->id_ = id;
+        t->renderer_ = refOf(renderer);
+    }
+    return t;
+}
+
 Texture::~Texture() {
+    if (!owned_) return;
     if (Renderer2D* r = renderer_.get()) r->destroyTexture(id_);
 }
 
 void Texture::setSmoothing(bool smooth) {
     Renderer2D* r = renderer_.get();
-    if (!r || smooth_ == static_cast<int>(smooth)) return;
+    if (!r || (owned_ && smooth_ == static_cast<int>(smooth))) return;
     r->setSmoothing(id_, smooth);
     smooth_ = smooth;
 }
 
 void Texture::setRepeat(bool repeat) {
     Renderer2D* r = renderer_.get();
-    if (!r || repeat_ == static_cast<int>(repeat)) return;
+    if (!r || (owned_ && repeat_ == static_cast<int>(repeat))) return;
     r->setRepeat(id_, repeat);
     repeat_ = repeat;
 }
@@ -312,7 +325,14 @@ void Image::drawSelf(Painter& p, const Matrix& m, float a, BlendMode b) {
     const Rgba c = withAlpha(color, a);
     const Rgba cs[4] = {c, c, c, c};
     p.renderer->setBlendMode(b);
-    p.quad(m, imageWidth, imageHeight, cs, texture->id(), texCoords);
+    if (region.x == 0 && region.y == 0 && region.width == 1 && region.height == 1) {
+        p.quad(m, imageWidth, imageHeight, cs, texture->id(), texCoords);
+        return;
+    }
+    Point uv[4];
+    for (int i = 0; i < 4; ++i)
+        uv[i] = {region.x + texCoords[i].x * region.width, region.y + texCoords[i].y * region.height};
+    p.quad(m, imageWidth, imageHeight, cs, texture->id(), uv);
 }
 
 // ---- TextField

@@ -130,6 +130,9 @@ class Texture {
 public:
     static std::shared_ptr<Texture> fromPixels(Renderer2D* renderer, int w, int h, const uint8_t* rgba,
                                                bool smooth = true);
+    /// A texture someone else made and frees (an atlas page of the texture library): drawn, never
+    /// destroyed from here. Its sampling is set on every draw, as other views share it.
+    static std::shared_ptr<Texture> view(Renderer2D* renderer, TextureId id, int w, int h);
     ~Texture();
     int width() const { return w_; }
     int height() const { return h_; }
@@ -141,6 +144,7 @@ public:
 private:
     RendererRef renderer_;
     int smooth_ = -1, repeat_ = -1;
+    bool owned_ = true;
     TextureId id_ = kNoTexture;
     int w_ = 0, h_ = 0;
 };
@@ -154,6 +158,8 @@ public:
     std::string smoothing = "bilinear";  // or "none"
     bool repeat = false;
     Point texCoords[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    /// The part of the texture the picture is (a sub-texture of a page); texCoords run inside it.
+    RectF region{0, 0, 1, 1};
     float imageWidth = 0, imageHeight = 0;
     RectF ownBounds() const override { return {0, 0, imageWidth, imageHeight}; }
 

@@ -2,7 +2,11 @@
 
 #include "platform/display/Stage.h"
 #include "platform/gpu2d/Display.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuQuadNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/externals/gpu/tnGpuRoot.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
@@ -16,6 +20,7 @@ ZV_REGISTER(zvSceneT, "zelvane.tools", zv::IRecyclable)
 
 namespace {
 zv::Value obj(const zvObject* o) { return zv::Value(o); }
+std::string nidArg(zv::Args a) { return a.empty() || a[0].isNothing() ? std::string() : a[0].toString(); }
 }  // namespace
 
 void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
@@ -36,6 +41,11 @@ void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
              [](zvSceneT& t, zv::Args a) { return obj(t.createTransformNode(a.empty() ? "" : a[0].toString())); })
         .raw("createGpuTransformNode",
              [](zvSceneT& t, zv::Args a) { return obj(t.createGpuTransformNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createGpuQuadNode", [](zvSceneT& t, zv::Args a) { return obj(t.createGpuQuadNode(nidArg(a))); })
+        .raw("createGpuSpriteNode", [](zvSceneT& t, zv::Args a) { return obj(t.createGpuSpriteNode(nidArg(a))); })
+        .raw("createGpuTextNode", [](zvSceneT& t, zv::Args a) { return obj(t.createGpuTextNode(nidArg(a))); })
+        .raw("createGpuAnimatedSpriteNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createGpuAnimatedSpriteNode(nidArg(a))); })
         .raw("nodeOffsetX",
              [](zvSceneT& t, zv::Args a) {
                  if (!a.empty()) t.setNodeOffsetX(a[0].toNumber());
@@ -127,6 +137,13 @@ tnGpuLayerNode* zvSceneT::createGpuLayerNode(const std::string& nid, double weig
 tnGpuTransformNode* zvSceneT::createGpuTransformNode(const std::string& nid) {
     if (nid.empty()) log("[Tarnelle] a transform node needs an id");
     return createNode<tnGpuTransformNode>(nid);
+}
+
+tnGpuQuadNode* zvSceneT::createGpuQuadNode(const std::string& nid) { return createNode<tnGpuQuadNode>(nid); }
+tnGpuSpriteNode* zvSceneT::createGpuSpriteNode(const std::string& nid) { return createNode<tnGpuSpriteNode>(nid); }
+tnGpuTextNode* zvSceneT::createGpuTextNode(const std::string& nid) { return createNode<tnGpuTextNode>(nid); }
+tnGpuAnimatedSpriteNode* zvSceneT::createGpuAnimatedSpriteNode(const std::string& nid) {
+    return createNode<tnGpuAnimatedSpriteNode>(nid);
 }
 
 zvp::Stage& zvSceneT::stage() const { return tnScene::stage(); }

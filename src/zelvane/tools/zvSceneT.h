@@ -23,6 +23,10 @@ class tnTransformNode;
 class tnGpuRoot;
 class tnGpuLayerNode;
 class tnGpuTransformNode;
+class tnGpuQuadNode;
+class tnGpuSpriteNode;
+class tnGpuTextNode;
+class tnGpuAnimatedSpriteNode;
 
 class zvSceneT : public zvTool {
     ZV_CLASS(zvSceneT, zvTool)
@@ -70,6 +74,10 @@ public:
     tnGpuLayerNode* gpuLayer(const std::string& nid) const;
     tnGpuLayerNode* createGpuLayerNode(const std::string& nid, double weight = 0);
     tnGpuTransformNode* createGpuTransformNode(const std::string& nid);
+    tnGpuQuadNode* createGpuQuadNode(const std::string& nid = "");
+    tnGpuSpriteNode* createGpuSpriteNode(const std::string& nid = "");
+    tnGpuTextNode* createGpuTextNode(const std::string& nid = "");
+    tnGpuAnimatedSpriteNode* createGpuAnimatedSpriteNode(const std::string& nid = "");
 
     zvp::Stage& stage() const;
     int32_t stageWidth() const;

@@ -9,6 +9,8 @@
 #include "platform/gpu2d/Framework.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
 #include "tarnelle/externals/gpu/tnGpuRoot.h"
+#include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
+#include "tarnelle/externals/gpu/tnTextureUploader.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/tools/zvActionT.h"
 #include "zelvane/zvApp.h"
@@ -22,6 +24,7 @@ bool tnGpuScene::contextShared = false;
 namespace {
 struct GpuState {
     std::unique_ptr<zvp::g2d::Framework> framework;
+    std::unique_ptr<tn::RendererTextureUploader> uploader;  // the library's textures go to our renderer
     tnGpuRoot* root = nullptr;
     bool autoResize = false;
     double textureScaleFactor = 1;
@@ -76,6 +79,10 @@ void tnGpuScene::startFramework(bool shared) {
     };
     s.framework->onRootCreated = [](zvp::g2d::Container& r) { static_cast<tnGpuRoot&>(r).announce(); };
     s.framework->start();
+    if (zvp::Renderer2D* r = s.framework->renderer()) {
+        s.uploader = std::make_unique<tn::RendererTextureUploader>(*r);
+        tnGpuTextureLibrary::setUploader(s.uploader.get());
+    }
     // Started from onCreate, the announcement found nobody listening yet (that starts after creation).
     if (!s.root) onGpuRoot();
 }
@@ -207,6 +214,7 @@ void tnGpuScene::resetForTests() {
     s.order.clear();
     s.root = nullptr;
     tnGpuRoot::forget();
+    if (s.uploader && &tnGpuTextureLibrary::uploader() == s.uploader.get()) tnGpuTextureLibrary::setUploader(nullptr);
     s.framework.reset();
     s = GpuState{};
     handleLostContext = shareContext = contextShared = false;

@@ -24,6 +24,8 @@ public:
                                            std::string& error) = 0;
     virtual void setSmoothing(TextureHandle handle, bool smooth) = 0;
     virtual void dispose(TextureHandle handle) = 0;
+    /// The renderer the handles belong to, so that nodes draw them there; null for memory textures.
+    virtual zvp::Renderer2D* renderer() const { return nullptr; }
 };
 
 /// Keeps textures in memory: sizes, flags and (when asked) the pixels. Refuses compressed data.
@@ -61,6 +63,7 @@ public:
                                    std::string& error) override;
     void setSmoothing(TextureHandle handle, bool smooth) override;
     void dispose(TextureHandle handle) override;
+    zvp::Renderer2D* renderer() const override { return &renderer_; }
 
 private:
     zvp::Renderer2D& renderer_;

@@ -1,0 +1,82 @@
+#include "tarnelle/externals/gpu/nodes/tnGpuPictures.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/gpu2d/Display.h"
+#include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
+#include "tarnelle/externals/gpu/tnTextureUploader.h"
+#include "zelvane/zv.h"
+
+namespace tn {
+namespace {
+std::shared_ptr<zvp::g2d::Texture>& blank() {
+    static std::shared_ptr<zvp::g2d::Texture> t;
+    return t;
+}
+void forgetBlank() { blank().reset(); }
+[[maybe_unused]] const bool resets = zv::addResetHook(&forgetBlank);
+
+/// The renderer the library's handles belong to (null for memory textures).
+zvp::Renderer2D* libraryRenderer() { return tnGpuTextureLibrary::uploader().renderer(); }
+
+double scaleOf(double s) { return s > 0 ? s : 1; }
+}  // namespace
+
+zvp::Renderer2D* drawingRenderer() {
+    zvp::g2d::Framework* f = tnGpuScene::framework();
+    return f ? f->renderer() : nullptr;
+}
+
+void putSubTexture(zvp::g2d::Image& image, const SubTexture& sub, bool resize) {
+    zvp::Renderer2D* r = libraryRenderer();
+    const auto& t = image.texture;
+    // Frames of one animation mostly share a page: only the region changes then.
+    if (!t || t->id() != (r ? sub.texture : zvp::kNoTexture) || t->renderer() != r || t->width() != sub.pageWidth ||
+        t->height() != sub.pageHeight)
+        image.texture = zvp::g2d::Texture::view(r, sub.texture, sub.pageWidth, sub.pageHeight);
+    image.region = {sub.u0(), sub.v0(), sub.u1() - sub.u0(), sub.v1() - sub.v0()};
+    if (!resize) return;
+    const double k = scaleOf(sub.scale);
+    image.imageWidth = static_cast<float>(sub.region.width / k);
+    image.imageHeight = static_cast<float>(sub.region.height / k);
+    // A trimmed picture sits inside its untrimmed frame.
+    image.x = sub.hasFrame ? static_cast<float>(-sub.frame.x / k) : 0.0f;
+    image.y = sub.hasFrame ? static_cast<float>(-sub.frame.y / k) : 0.0f;
+}
+
+std::shared_ptr<zvp::g2d::Image> imageOf(const SubTexture& sub) {
+    auto image = std::make_shared<zvp::g2d::Image>(nullptr);
+    putSubTexture(*image, sub, true);
+    return image;
+}
+
+std::shared_ptr<zvp::g2d::Image> imageOf(const Texture& texture) {
+    zvp::Renderer2D* r = libraryRenderer();
+    auto image = std::make_shared<zvp::g2d::Image>(zvp::g2d::Texture::view(r, texture.handle, texture.width, texture.height));
+    const double k = scaleOf(texture.scale);
+    image->imageWidth = static_cast<float>(texture.width / k);
+    image->imageHeight = static_cast<float>(texture.height / k);
+    return image;
+}
+
+std::shared_ptr<zvp::g2d::Image> imageOf(const zvp::Image& bitmap) {
+    const uint8_t* pixels = bitmap.empty() ? nullptr : bitmap.rgba.data();
+    return std::make_shared<zvp::g2d::Image>(
+        zvp::g2d::Texture::fromPixels(drawingRenderer(), bitmap.width, bitmap.height, pixels));
+}
+
+std::shared_ptr<zvp::g2d::Texture> emptyTexture() {
+    zvp::Renderer2D* r = drawingRenderer();
+    auto& t = blank();
+    if (!t || t->renderer() != r) {
+        static const std::vector<uint8_t> zeros(2 * 2 * 4, 0);
+        t = zvp::g2d::Texture::fromPixels(r, 2, 2, zeros.data(), false);
+    }
+    return t;
+}
+
+}  // namespace tn
