@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/gpu2d/Display.h"
+#include "app/Utilities.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/tnTemplate.h"
@@ -115,9 +117,22 @@ void StartupScreen::onTextureCreationConfirmed(const std::string& report) {
         tnGpuTextureLibrary::reportOnComplete("game");
     } else if (report == "game") {
         gameTextures_ = true;
+        showPieces();
         say("Textures: game table ready (" + std::to_string(static_cast<int>(tnGpuTextureLibrary::vram())) +
             " MiB).");
         announceReady();
+    }
+}
+
+void StartupScreen::showPieces() {
+    // The six players' pieces from the game's atlas, in seat order.
+    for (int i = 0; i < 6; ++i) {
+        const std::string id = "piece" + std::to_string(i);
+        auto* piece = scene->createGpuSpriteNode(id)->usingTextureFromLibraryAtlas(
+            "ui", "plyr_" + Utilities::GetColorName(kSeatColours[i]));
+        piece->setX(262 + i * 100);
+        piece->setY(560);
+        piece->attach("gpuUI");
     }
 }
 

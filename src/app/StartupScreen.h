@@ -23,6 +23,7 @@ public:
 private:
     void say(const std::string& line);
     void announceReady();
+    void showPieces();
     void redraw();
     std::vector<std::string> lines_;
     bool dataLoaded_ = false, gameTextures_ = false, announced_ = false;
