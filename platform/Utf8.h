@@ -7,5 +7,7 @@ namespace zvp {
 
 std::u32string decodeUtf8(std::string_view text);
 std::string encodeUtf8(std::u32string_view text);
+/// Appends one code point (surrogates and values past U+10FFFF as U+FFFD).
+void appendUtf8(std::string& out, char32_t cp);
 
 }  // namespace zvp

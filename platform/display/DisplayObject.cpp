@@ -36,29 +36,7 @@ uint64_t nextInstance() {
     return ++n;
 }
 
-struct Box {
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    void add(Point p) {
-        if (!any) {
-            x0 = x1 = p.x;
-            y0 = y1 = p.y;
-            any = true;
-            return;
-        }
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    void add(const Matrix& m, const Rect& r) {
-        add(m.apply({r.x, r.y}));
-        add(m.apply({r.x + r.width, r.y}));
-        add(m.apply({r.x, r.y + r.height}));
-        add(m.apply({r.x + r.width, r.y + r.height}));
-    }
-    Rect rect() const { return any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{}; }
-};
+using Box = BoundsOf<Rect>;
 }  // namespace
 
 DisplayObject::DisplayObject() : name("instance" + std::to_string(nextInstance())) {}

@@ -48,6 +48,32 @@ struct Matrix {
     Matrix inverted() const;
 };
 
+/// The axis-aligned box round points and transformed rectangles (of either rectangle type).
+template <class R>
+struct BoundsOf {
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    void add(Point p) {
+        if (!any) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+            any = true;
+            return;
+        }
+        x0 = p.x < x0 ? p.x : x0;
+        y0 = p.y < y0 ? p.y : y0;
+        x1 = p.x > x1 ? p.x : x1;
+        y1 = p.y > y1 ? p.y : y1;
+    }
+    void add(const Matrix& m, const R& r) {
+        add(m.apply({r.x, r.y}));
+        add(m.apply({r.x + r.width, r.y}));
+        add(m.apply({r.x, r.y + r.height}));
+        add(m.apply({r.x + r.width, r.y + r.height}));
+    }
+    R rect() const { return any ? R{x0, y0, x1 - x0, y1 - y0} : R{}; }
+};
+
 using ListenerId = uint64_t;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {

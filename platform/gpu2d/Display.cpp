@@ -22,29 +22,7 @@ BlendMode resolve(Blend b, BlendMode parent) {
     return parent;
 }
 
-struct Box {
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    void add(Point p) {
-        if (!any) {
-            x0 = x1 = p.x;
-            y0 = y1 = p.y;
-            any = true;
-            return;
-        }
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    void add(const Matrix& m, const RectF& r) {
-        add(m.apply({r.x, r.y}));
-        add(m.apply({r.x + r.width, r.y}));
-        add(m.apply({r.x, r.y + r.height}));
-        add(m.apply({r.x + r.width, r.y + r.height}));
-    }
-    RectF rect() const { return {x0, y0, x1 - x0, y1 - y0}; }
-};
+using Box = BoundsOf<RectF>;
 
 bool empty(const RectF& r) { return r.width == 0 && r.height == 0 && r.x == 0 && r.y == 0; }
 
