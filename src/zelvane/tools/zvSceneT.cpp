@@ -6,7 +6,11 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/externals/gpu/tnGpuRoot.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/nodes/tnInputNode.h"
 #include "tarnelle/nodes/tnLayerNode.h"
+#include "tarnelle/nodes/tnNativeTextNode.h"
+#include "tarnelle/nodes/tnShapeNode.h"
+#include "tarnelle/nodes/tnSpriteNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnScene.h"
 #include "tarnelle/tnSceneNode.h"
@@ -36,6 +40,11 @@ void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
              [](zvSceneT& t, zv::Args a) { return obj(t.createTransformNode(a.empty() ? "" : a[0].toString())); })
         .raw("createGpuTransformNode",
              [](zvSceneT& t, zv::Args a) { return obj(t.createGpuTransformNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createShapeNode", [](zvSceneT& t, zv::Args a) { return obj(t.createShapeNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createInputNode", [](zvSceneT& t, zv::Args a) { return obj(t.createInputNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createNativeTextNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createNativeTextNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createSpriteNode", [](zvSceneT& t, zv::Args a) { return obj(t.createSpriteNode(a.empty() ? "" : a[0].toString())); })
         .raw("nodeOffsetX",
              [](zvSceneT& t, zv::Args a) {
                  if (!a.empty()) t.setNodeOffsetX(a[0].toNumber());
@@ -128,6 +137,11 @@ tnGpuTransformNode* zvSceneT::createGpuTransformNode(const std::string& nid) {
     if (nid.empty()) log("[Tarnelle] a transform node needs an id");
     return createNode<tnGpuTransformNode>(nid);
 }
+
+tnShapeNode* zvSceneT::createShapeNode(const std::string& nid) { return createNode<tnShapeNode>(nid); }
+tnInputNode* zvSceneT::createInputNode(const std::string& nid) { return createNode<tnInputNode>(nid); }
+tnNativeTextNode* zvSceneT::createNativeTextNode(const std::string& nid) { return createNode<tnNativeTextNode>(nid); }
+tnSpriteNode* zvSceneT::createSpriteNode(const std::string& nid) { return createNode<tnSpriteNode>(nid); }
 
 zvp::Stage& zvSceneT::stage() const { return tnScene::stage(); }
 int32_t zvSceneT::stageWidth() const { return tnScene::stageWidth(); }

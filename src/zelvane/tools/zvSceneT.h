@@ -23,6 +23,10 @@ class tnTransformNode;
 class tnGpuRoot;
 class tnGpuLayerNode;
 class tnGpuTransformNode;
+class tnShapeNode;
+class tnInputNode;
+class tnNativeTextNode;
+class tnSpriteNode;
 
 class zvSceneT : public zvTool {
     ZV_CLASS(zvSceneT, zvTool)
@@ -70,6 +74,11 @@ public:
     tnGpuLayerNode* gpuLayer(const std::string& nid) const;
     tnGpuLayerNode* createGpuLayerNode(const std::string& nid, double weight = 0);
     tnGpuTransformNode* createGpuTransformNode(const std::string& nid);
+    // Classic kinds: vector drawing, input rectangles, native text fields, sprites.
+    tnShapeNode* createShapeNode(const std::string& nid = "");
+    tnInputNode* createInputNode(const std::string& nid = "");
+    tnNativeTextNode* createNativeTextNode(const std::string& nid = "");
+    tnSpriteNode* createSpriteNode(const std::string& nid = "");
 
     zvp::Stage& stage() const;
     int32_t stageWidth() const;
