@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <map>
 
 #include "platform/display/Stage.h"
 #include "tarnelle/tnScene.h"
@@ -13,12 +13,16 @@ ZV_REGISTER(tnNativeTextNode, "tarnelle.nodes", 0)
 double tnNativeTextNode::brokenOffset = 0;
 
 namespace {
-std::set<tnNativeTextNode*>& live() {
-    static std::set<tnNativeTextNode*> nodes;
+// Checked handles: a node freed without its release hook is never reached.
+std::map<const tnNativeTextNode*, zv::Value>& live() {
+    static std::map<const tnNativeTextNode*, zv::Value> nodes;
     return nodes;
 }
 const bool registered = [] {
-    tnScene::addReset([] { tnNativeTextNode::brokenOffset = 0; });
+    tnScene::addReset([] {
+        tnNativeTextNode::brokenOffset = 0;
+        live().clear();
+    });
     return true;
 }();
 zv::Value self(tnNativeTextNode* n) { return zv::Value(static_cast<const zvObject*>(n)); }
@@ -83,12 +87,13 @@ void tnNativeTextNode::bind(zv::Binder<tnNativeTextNode>& b) {
 
 void tnNativeTextNode::refreshAll() {
     const auto snapshot = live();
-    for (tnNativeTextNode* n : snapshot) n->refreshNativeTextRect();
+    for (const auto& [key, handle] : snapshot)
+        if (auto* n = handle.as<tnNativeTextNode>()) n->refreshNativeTextRect();
 }
 
 void tnNativeTextNode::onCreate() {
     tnShapeNode::onCreate();
-    live().insert(this);
+    live()[this] = zv::Value(static_cast<const zvObject*>(this));
 }
 
 void tnNativeTextNode::onRelease() {
