@@ -23,7 +23,8 @@ DisplayObject* Stage::pick(float x, float y) {
 
 void Stage::send(DisplayObject* target, PointerEventType type, float x, float y, int delta, int touchId,
                  bool primary) {
-    if (!target) return;
+    // Over no object the stage itself is the target: its listeners hear moves and releases anywhere.
+    if (!target) target = this;
     PointerEvent e;
     e.type = type;
     e.target = target;
