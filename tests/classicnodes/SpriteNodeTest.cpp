@@ -73,7 +73,7 @@ TEST_F(SpriteNodeTest, AnImageURLFillsInAndCentresWhenItArrives) {
     tnSpriteNode* n = widget->scene->createSpriteNode("pic");
     n->center()->setX(100)->setY(100);
     n->usingImageURL("pic.png");
-    auto* loader = dynamic_cast<tnSpriteNode::ImageLoader*>(n->content().get());
+    auto loader = std::dynamic_pointer_cast<tnSpriteNode::ImageLoader>(n->content());  // held past the release
     ASSERT_TRUE(loader) << "the loader is the content at once";
     EXPECT_EQ(loader->numChildren(), 0u);
     ASSERT_TRUE(pumpUntil([&] { return loader->numChildren() > 0; }));
