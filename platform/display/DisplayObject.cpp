@@ -199,14 +199,67 @@ void Shape::beginFill(uint32_t color, float alpha) {
     fillAlpha_ = alpha;
 }
 
-void Shape::drawRect(float x0, float y0, float w, float h) { fills_.push_back(Fill{Fill::Rect, x0, y0, w, h, 0, color_, fillAlpha_}); }
-
-void Shape::drawRoundRect(float x0, float y0, float w, float h, float ellipse) {
-    fills_.push_back(Fill{Fill::RoundRect, x0, y0, w, h, ellipse / 2, color_, fillAlpha_});
+void Shape::lineStyle(float thickness, uint32_t color, float alpha) {
+    lineWidth_ = thickness > 0 ? thickness : 0;
+    lineColor_ = color;
+    lineAlpha_ = alpha;
 }
 
-void Shape::drawEllipse(float x0, float y0, float w, float h) {
-    fills_.push_back(Fill{Fill::Ellipse, x0, y0, w, h, 0, color_, fillAlpha_});
+Shape::Fill Shape::make(Fill::Kind kind, float x0, float y0, float w, float h) const {
+    Fill f;
+    f.kind = kind;
+    f.x = x0;
+    f.y = y0;
+    f.w = w;
+    f.h = h;
+    f.color = color_;
+    f.alpha = fillAlpha_;
+    f.lineWidth = lineWidth_;
+    f.lineColor = lineColor_;
+    f.lineAlpha = lineAlpha_;
+    return f;
+}
+
+void Shape::drawRect(float x0, float y0, float w, float h) { fills_.push_back(make(Fill::Rect, x0, y0, w, h)); }
+
+void Shape::drawRoundRect(float x0, float y0, float w, float h, float ellipse) {
+    Fill f = make(Fill::RoundRect, x0, y0, w, h);
+    f.radius = ellipse / 2;
+    fills_.push_back(std::move(f));
+}
+
+void Shape::drawEllipse(float x0, float y0, float w, float h) { fills_.push_back(make(Fill::Ellipse, x0, y0, w, h)); }
+
+namespace {
+Rect boxOf(const std::vector<Point>& pts) {
+    if (pts.empty()) return {};
+    float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+    for (const Point& p : pts) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+void Shape::drawPolygon(const std::vector<Point>& pts) {
+    if (pts.size() < 3) return;
+    const Rect b = boxOf(pts);
+    Fill f = make(Fill::Polygon, b.x, b.y, b.width, b.height);
+    f.points = pts;
+    fills_.push_back(std::move(f));
+}
+
+void Shape::drawPolyline(const std::vector<Point>& pts) {
+    if (pts.size() < 2) return;
+    const Rect b = boxOf(pts);
+    Fill f = make(Fill::Stroke, b.x, b.y, b.width, b.height);
+    f.points = pts;
+    f.color = lineColor_;
+    f.alpha = lineAlpha_;
+    fills_.push_back(std::move(f));
 }
 
 void Shape::clear() { fills_.clear(); }
@@ -214,11 +267,19 @@ void Shape::clear() { fills_.clear(); }
 bool Shape::hitsLocal(Point p) const {
     // Invisible fills (alpha 0) still catch the pointer: input rectangles are drawn that way.
     for (const Fill& f : fills_) {
+        if (f.kind == Fill::Stroke) continue;
         if (f.kind == Fill::Ellipse) {
             const float rx = f.w / 2, ry = f.h / 2;
             if (rx <= 0 || ry <= 0) continue;
             const float dx = (p.x - f.x - rx) / rx, dy = (p.y - f.y - ry) / ry;
             if (dx * dx + dy * dy <= 1) return true;
+        } else if (f.kind == Fill::Polygon) {
+            bool in = false;  // even-odd rule
+            for (size_t i = 0, j = f.points.size() - 1; i < f.points.size(); j = i++) {
+                const Point a = f.points[i], b = f.points[j];
+                if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+            }
+            if (in) return true;
         } else if (p.x >= f.x && p.y >= f.y && p.x < f.x + f.w && p.y < f.y + f.h) {
             return true;
         }
@@ -236,6 +297,20 @@ float Shape::contentHeight() const {
     float h = 0;
     for (const Fill& f : fills_) h = std::max(h, f.y + f.h);
     return h;
+}
+
+Rect Shape::localBounds() const {
+    // The drawing's own box: a rectangle drawn from (5, 5) does not reach back to the origin.
+    if (fills_.empty()) return {};
+    float x0 = fills_[0].x, y0 = fills_[0].y, x1 = x0 + fills_[0].w, y1 = y0 + fills_[0].h;
+    for (const Fill& f : fills_) {
+        x0 = std::min(x0, f.x);
+        y0 = std::min(y0, f.y);
+        x1 = std::max(x1, f.x + f.w);
+        y1 = std::max(y1, f.y + f.h);
+    }
+    if (x1 - x0 <= 0 && y1 - y0 <= 0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 bool TextField::hitsLocal(Point p) const { return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height; }

@@ -76,6 +76,14 @@ struct BoundsOf {
 
 using ListenerId = uint64_t;
 
+/// A drop shadow filter as the runtime describes it (angle in degrees, quality 1 = lowest).
+struct DropShadow {
+    float distance = 4, angle = 45;
+    uint32_t color = 0;
+    float alpha = 1, blurX = 4, blurY = 4, strength = 1;
+    int quality = 1;
+};
+
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
     /// Every object gets a name of its own at birth ("instance" and a process-wide number).
@@ -88,6 +96,7 @@ public:
     float alpha = 1;
     bool visible = true;
     bool mouseEnabled = true;
+    std::vector<DropShadow> filters;
 
     Container* parent() const { return parent_; }
     Matrix localMatrix() const;
@@ -162,28 +171,42 @@ public:
     bool useHandCursor = true;
 };
 
-/// Vector drawing: filled rectangles, rounded rectangles and ellipses.
+/// Vector drawing: filled rectangles, rounded rectangles, ellipses and polygons, each with an
+/// optional outline, and open strokes (lines and paths) that do not scale with the object.
 class Shape : public DisplayObject {
 public:
     struct Fill {
-        enum Kind : uint8_t { Rect, RoundRect, Ellipse } kind = Rect;
-        float x = 0, y = 0, w = 0, h = 0, radius = 0;
+        enum Kind : uint8_t { Rect, RoundRect, Ellipse, Polygon, Stroke } kind = Rect;
+        float x = 0, y = 0, w = 0, h = 0, radius = 0;  // for polygons and strokes: their box
         uint32_t color = 0;
         float alpha = 1;
+        float lineWidth = 0;  // outline (fills) or stroke thickness; 0: no outline
+        uint32_t lineColor = 0;
+        float lineAlpha = 1;
+        std::vector<Point> points;  // polygons and strokes
     };
     void beginFill(uint32_t color, float alpha = 1);
+    /// Outlines of the fills that follow (thickness 0: none); also the pen of strokes.
+    void lineStyle(float thickness, uint32_t color = 0, float alpha = 1);
     void drawRect(float x, float y, float w, float h);
     void drawRoundRect(float x, float y, float w, float h, float ellipse);
     void drawEllipse(float x, float y, float w, float h);
+    void drawPolygon(const std::vector<Point>& points);
+    void drawPolyline(const std::vector<Point>& points);
     void clear();
     const std::vector<Fill>& fills() const { return fills_; }
     bool hitsLocal(Point local) const override;
     float contentWidth() const override;
     float contentHeight() const override;
+    Rect localBounds() const override;
 
 private:
+    Fill make(Fill::Kind kind, float x, float y, float w, float h) const;
     uint32_t color_ = 0;
     float fillAlpha_ = 1;
+    float lineWidth_ = 0;
+    uint32_t lineColor_ = 0;
+    float lineAlpha_ = 1;
     std::vector<Fill> fills_;
 };
 

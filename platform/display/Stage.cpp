@@ -23,7 +23,8 @@ DisplayObject* Stage::pick(float x, float y) {
 
 void Stage::send(DisplayObject* target, PointerEventType type, float x, float y, int delta, int touchId,
                  bool primary) {
-    if (!target) return;
+    // Over no object the stage itself is the target: its listeners hear moves and releases anywhere.
+    if (!target) target = this;
     PointerEvent e;
     e.type = type;
     e.target = target;
@@ -85,6 +86,7 @@ void Stage::updateHand() {
 }
 
 void Stage::mouseMove(float x, float y) {
+    mouse_ = {x, y};
     DisplayObject* hit = pick(x, y);
     rollTo(over_, hit, false, x, y, 0);
     updateHand();
@@ -92,6 +94,7 @@ void Stage::mouseMove(float x, float y) {
 }
 
 void Stage::mouseDown(float x, float y) {
+    mouse_ = {x, y};
     buttonDown_ = true;
     DisplayObject* hit = pick(x, y);
     rollTo(over_, hit, false, x, y, 0);
@@ -100,6 +103,7 @@ void Stage::mouseDown(float x, float y) {
 }
 
 void Stage::mouseUp(float x, float y) {
+    mouse_ = {x, y};
     buttonDown_ = false;
     DisplayObject* hit = pick(x, y);
     send(hit, PointerEventType::MouseUp, x, y);
@@ -114,7 +118,10 @@ void Stage::mouseUp(float x, float y) {
         }
 }
 
-void Stage::mouseWheel(float x, float y, int delta) { send(pick(x, y), PointerEventType::MouseWheel, x, y, delta); }
+void Stage::mouseWheel(float x, float y, int delta) {
+    mouse_ = {x, y};
+    send(pick(x, y), PointerEventType::MouseWheel, x, y, delta);
+}
 
 void Stage::touchBegin(int id, float x, float y, bool primary) {
     Touch& t = touches_[id];

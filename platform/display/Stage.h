@@ -40,6 +40,8 @@ public:
     void touchMove(int id, float x, float y);
     void touchEnd(int id, float x, float y);
 
+    /// Where the mouse was last seen, in stage pixels.
+    Point mousePosition() const { return mouse_; }
     /// Whether the pointer is over an object that shows the hand cursor.
     bool handCursor() const { return hand_; }
     /// The object under the mouse (null when none or the stage itself).
@@ -55,6 +57,7 @@ private:
     int width_, height_;
     bool buttonDown_ = false;
     bool hand_ = false;
+    Point mouse_;
     std::weak_ptr<DisplayObject> over_;
     std::weak_ptr<DisplayObject> pressed_;
     struct Touch {

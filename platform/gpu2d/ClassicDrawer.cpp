@@ -42,6 +42,43 @@ void fan(Renderer2D& r, const Matrix& m, const std::vector<Point>& outline, Poin
     r.drawTriangles(kNoTexture, v.data(), v.size(), idx.data(), idx.size());
 }
 
+// An open or closed line through points given in the shape's space, drawn in stage pixels so
+// that its thickness does not scale with the shape (a hairline is one pixel).
+void stroke(Renderer2D& r, const Matrix& m, const std::vector<Point>& pts, bool closed, float thickness, Rgba c) {
+    if (pts.size() < 2 || c.a == 0) return;
+    const float half = std::max(thickness, 1.0f) / 2;
+    std::vector<Vertex> v;
+    std::vector<uint32_t> idx;
+    const size_t n = pts.size(), segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const Point a = m.apply(pts[i]), b = m.apply(pts[(i + 1) % n]);
+        const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len <= 0) continue;
+        const float nx = -dy / len * half, ny = dx / len * half;
+        const auto base = static_cast<uint32_t>(v.size());
+        v.push_back({a.x + nx, a.y + ny, 0, 0, c});
+        v.push_back({b.x + nx, b.y + ny, 0, 0, c});
+        v.push_back({b.x - nx, b.y - ny, 0, 0, c});
+        v.push_back({a.x - nx, a.y - ny, 0, 0, c});
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    if (!idx.empty()) r.drawTriangles(kNoTexture, v.data(), v.size(), idx.data(), idx.size());
+}
+
+std::vector<Point> outlineOf(const zvp::Shape::Fill& f) {
+    using F = zvp::Shape::Fill;
+    if (f.kind == F::Polygon) return f.points;
+    if (f.kind == F::Ellipse) {
+        std::vector<Point> pts;
+        for (int i = 0; i < 32; ++i) {
+            const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / 32;
+            pts.push_back({f.x + f.w / 2 + std::cos(t) * f.w / 2, f.y + f.h / 2 + std::sin(t) * f.h / 2});
+        }
+        return pts;
+    }
+    return {{f.x, f.y}, {f.x + f.w, f.y}, {f.x + f.w, f.y + f.h}, {f.x, f.y + f.h}};
+}
+
 void roundRect(Renderer2D& r, const Matrix& m, float x, float y, float w, float h, float radius, Rgba c) {
     const float rad = std::min({radius, w / 2, h / 2});
     if (rad <= 0) {
@@ -88,10 +125,27 @@ void draw(Renderer2D& r, const DisplayObject& o, const Matrix& parent, float par
         Painter p{&r, nullptr, 0, 0};
         for (const zvp::Shape::Fill& f : s->fills()) {
             const Rgba c = withAlpha(f.color, f.alpha * a);
-            if (c.a == 0) continue;  // invisible hit areas cost nothing to draw
-            if (f.kind == zvp::Shape::Fill::Ellipse) ellipse(r, m, f.x, f.y, f.w, f.h, c);
-            else if (f.kind == zvp::Shape::Fill::RoundRect) roundRect(r, m, f.x, f.y, f.w, f.h, f.radius, c);
-            else p.rect(m, {f.x, f.y, f.w, f.h}, c);
+            if (f.kind == zvp::Shape::Fill::Stroke) {
+                stroke(r, m, f.points, false, f.lineWidth, c);
+                continue;
+            }
+            // Invisible hit areas cost nothing to draw.
+            if (c.a != 0) {
+                if (f.kind == zvp::Shape::Fill::Polygon) {
+                    // A fan from the centroid: right for the convex shapes drawn (arrows, markers).
+                    Point centre{0, 0};
+                    for (const Point& q : f.points) centre = {centre.x + q.x, centre.y + q.y};
+                    const float k = 1.0f / static_cast<float>(f.points.size());
+                    fan(r, m, f.points, {centre.x * k, centre.y * k}, c);
+                } else if (f.kind == zvp::Shape::Fill::Ellipse) {
+                    ellipse(r, m, f.x, f.y, f.w, f.h, c);
+                } else if (f.kind == zvp::Shape::Fill::RoundRect) {
+                    roundRect(r, m, f.x, f.y, f.w, f.h, f.radius, c);
+                } else {
+                    p.rect(m, {f.x, f.y, f.w, f.h}, c);
+                }
+            }
+            if (f.lineWidth > 0) stroke(r, m, outlineOf(f), true, f.lineWidth, withAlpha(f.lineColor, f.lineAlpha * a));
         }
     } else if (auto* t = dynamic_cast<const zvp::TextField*>(&o)) {
         drawText(r, *t, m, a);

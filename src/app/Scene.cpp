@@ -3,6 +3,7 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/nodes/tnLayerNode.h"
+#include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/tools/zvGlobalsT.h"
 #include "zelvane/tools/zvSceneT.h"
@@ -59,6 +60,7 @@ void Scene::fit() {
     const double b = w / SCENE_WIDTH;
     SCALED_HEIGHT = h / b;
     adjustLayer(tnGpuScene::getLayer("background"), b, 0, 0);
+    tnNativeTextNode::refreshAll();  // native fields float above the stage: they follow the fit now
 }
 
 void Scene::onDisableInput() {

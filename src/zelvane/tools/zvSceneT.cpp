@@ -10,7 +10,11 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/externals/gpu/tnGpuRoot.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/nodes/tnInputNode.h"
 #include "tarnelle/nodes/tnLayerNode.h"
+#include "tarnelle/nodes/tnNativeTextNode.h"
+#include "tarnelle/nodes/tnShapeNode.h"
+#include "tarnelle/nodes/tnSpriteNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnScene.h"
 #include "tarnelle/tnSceneNode.h"
@@ -46,6 +50,11 @@ void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
         .raw("createGpuTextNode", [](zvSceneT& t, zv::Args a) { return obj(t.createGpuTextNode(nidArg(a))); })
         .raw("createGpuAnimatedSpriteNode",
              [](zvSceneT& t, zv::Args a) { return obj(t.createGpuAnimatedSpriteNode(nidArg(a))); })
+        .raw("createShapeNode", [](zvSceneT& t, zv::Args a) { return obj(t.createShapeNode(nidArg(a))); })
+        .raw("createInputNode", [](zvSceneT& t, zv::Args a) { return obj(t.createInputNode(nidArg(a))); })
+        .raw("createNativeTextNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createNativeTextNode(nidArg(a))); })
+        .raw("createSpriteNode", [](zvSceneT& t, zv::Args a) { return obj(t.createSpriteNode(nidArg(a))); })
         .raw("nodeOffsetX",
              [](zvSceneT& t, zv::Args a) {
                  if (!a.empty()) t.setNodeOffsetX(a[0].toNumber());
@@ -145,6 +154,10 @@ tnGpuTextNode* zvSceneT::createGpuTextNode(const std::string& nid) { return crea
 tnGpuAnimatedSpriteNode* zvSceneT::createGpuAnimatedSpriteNode(const std::string& nid) {
     return createNode<tnGpuAnimatedSpriteNode>(nid);
 }
+tnShapeNode* zvSceneT::createShapeNode(const std::string& nid) { return createNode<tnShapeNode>(nid); }
+tnInputNode* zvSceneT::createInputNode(const std::string& nid) { return createNode<tnInputNode>(nid); }
+tnNativeTextNode* zvSceneT::createNativeTextNode(const std::string& nid) { return createNode<tnNativeTextNode>(nid); }
+tnSpriteNode* zvSceneT::createSpriteNode(const std::string& nid) { return createNode<tnSpriteNode>(nid); }
 
 zvp::Stage& zvSceneT::stage() const { return tnScene::stage(); }
 int32_t zvSceneT::stageWidth() const { return tnScene::stageWidth(); }

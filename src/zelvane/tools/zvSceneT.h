@@ -27,6 +27,10 @@ class tnGpuQuadNode;
 class tnGpuSpriteNode;
 class tnGpuTextNode;
 class tnGpuAnimatedSpriteNode;
+class tnShapeNode;
+class tnInputNode;
+class tnNativeTextNode;
+class tnSpriteNode;
 
 class zvSceneT : public zvTool {
     ZV_CLASS(zvSceneT, zvTool)
@@ -78,6 +82,11 @@ public:
     tnGpuSpriteNode* createGpuSpriteNode(const std::string& nid = "");
     tnGpuTextNode* createGpuTextNode(const std::string& nid = "");
     tnGpuAnimatedSpriteNode* createGpuAnimatedSpriteNode(const std::string& nid = "");
+    // Classic kinds: vector drawing, input rectangles, native text fields, sprites.
+    tnShapeNode* createShapeNode(const std::string& nid = "");
+    tnInputNode* createInputNode(const std::string& nid = "");
+    tnNativeTextNode* createNativeTextNode(const std::string& nid = "");
+    tnSpriteNode* createSpriteNode(const std::string& nid = "");
 
     zvp::Stage& stage() const;
     int32_t stageWidth() const;

@@ -1,6 +1,8 @@
 #include "zelvane/tools/helpers/zvClickable.h"
 
 #include "platform/display/Stage.h"
+#include "zelvane/tools/helpers/zvTip.h"
+#include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvMouseT.h"
 
 ZV_REGISTER(zvClickable, "zelvane.tools.helpers", 0)
@@ -43,8 +45,14 @@ zvClickable* zvClickable::click() {
 }
 
 zvClickable* zvClickable::hover(bool hand) {
-    const bool first = in_.listen(T::RollOver, [this](zvp::PointerEvent& e) { forward(ZV_SYM("onMouseOver"), e); });
-    in_.listen(T::RollOut, [this](zvp::PointerEvent& e) { forward(ZV_SYM("onMouseOut"), e); });
+    const bool first = in_.listen(T::RollOver, [this](zvp::PointerEvent& e) {
+        showTip();
+        forward(ZV_SYM("onMouseOver"), e);
+    });
+    in_.listen(T::RollOut, [this](zvp::PointerEvent& e) {
+        hideTip();
+        forward(ZV_SYM("onMouseOut"), e);
+    });
     if (first && hand)
         if (auto* s = dynamic_cast<zvp::Sprite*>(in_.target().get())) {
             s->buttonMode = true;
@@ -65,7 +73,10 @@ zvClickable* zvClickable::raw() {
 }
 
 zvClickable* zvClickable::move() {
-    in_.listen(T::MouseMove, [this](zvp::PointerEvent& e) { forward(ZV_SYM("onMouseMove"), e); });
+    in_.listen(T::MouseMove, [this](zvp::PointerEvent& e) {
+        if (zvTip* t = shownTip()) t->moveTip();
+        forward(ZV_SYM("onMouseMove"), e);
+    });
     return this;
 }
 
@@ -81,7 +92,20 @@ zvClickable* zvClickable::tip(const std::string& text, const std::string& direct
     return this;
 }
 
+zvTip* zvClickable::shownTip() const { return link ? dynamic_cast<zvTip*>(link->target("tip")) : nullptr; }
+
+void zvClickable::showTip() {
+    if (!tipSet_) return;
+    if (auto* t = dynamic_cast<zvTip*>(gob(zvTip::staticClass(), "tip")))
+        t->setup(tipText_, zv::Record{{"direction", tipDirection_}, {"offset", tipOffset_}});
+}
+
+void zvClickable::hideTip() {
+    if (zvTip* t = shownTip()) t->release();
+}
+
 void zvClickable::onRelease() {
+    hideTip();
     if (zvMouseT* t = tool()) t->forget(name, this);
     if (handOn_)
         if (auto* s = dynamic_cast<zvp::Sprite*>(in_.target().get())) s->buttonMode = false;

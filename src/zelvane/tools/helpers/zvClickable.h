@@ -3,6 +3,7 @@
 #include "zelvane/zvElement.h"
 
 class zvMouseT;
+class zvTip;
 
 class zvClickable : public zvElement {
     ZV_CLASS(zvClickable, zvElement)
@@ -21,8 +22,12 @@ public:
     std::shared_ptr<zvp::DisplayObject> target() const { return in_.target(); }
     bool buttonDown() const { return buttonDown_; }
     void onRelease();
+    /// The tooltip while one is shown, or null.
+    zvTip* shownTip() const;
 
 private:
+    void showTip();
+    void hideTip();
     void forward(zv::Symbol callback, zvp::PointerEvent& e, bool updatesButton = true);
     zvMouseT* tool() const;
     zvInputListeners in_;
