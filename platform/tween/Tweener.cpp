@@ -90,26 +90,57 @@ TweenId Tweener::fromTo(const std::shared_ptr<TweenTarget>& target, double secon
 
 TweenId Tweener::throwProps(const std::shared_ptr<TweenTarget>& target, const std::vector<ThrowProp>& props,
                             double resistance, std::function<void()> onComplete) {
+    ThrowOptions o;
+    o.minDuration = 0;
+    o.maxDuration = 1e300;
+    return throwProps(target, props, resistance, o, std::move(onComplete));
+}
+
+TweenId Tweener::throwProps(const std::shared_ptr<TweenTarget>& target, const std::vector<ThrowProp>& props,
+                            double resistance, const ThrowOptions& options, std::function<void()> onComplete) {
     if (!target) return 0;
-    TweenVars vars;
-    vars.ease = ease::quadOut;  // constant deceleration traces a quadratic ease-out
-    vars.onComplete = std::move(onComplete);
-    double duration = 0;
     const double r = resistance > 0 && std::isfinite(resistance) ? resistance : 1;
+    double duration = 0;
     for (const ThrowProp& p : props) {
         const double v = std::isfinite(p.velocity) ? p.velocity : 0;
         duration = std::max(duration, std::fabs(v) / r);
     }
+    // Something out of bounds with no speed still eases back in.
+    if (duration <= 0) duration = 0.3;
+    duration = std::clamp(duration, std::max(0.0, options.minDuration), std::max(options.minDuration, options.maxDuration));
+    TweenVars run, back;
+    run.ease = options.ease ? options.ease : ease::quadOut;
+    back.ease = ease::quadInOut;
+    bool overshoots = false;
     for (const ThrowProp& p : props) {
         double now = 0;
         target->getTweenProperty(p.name, now);
         const double v = std::isfinite(p.velocity) ? p.velocity : 0;
-        const double travel = v * std::fabs(v) / (2 * r);
-        vars.props.push_back(TweenProp{p.name, std::clamp(now + travel, p.min, p.max), false});
+        const double natural = now + v * std::fabs(v) / (2 * r);
+        const double rest = std::clamp(natural, p.min, p.max);
+        double end = rest;
+        if (options.overshootTolerance > 0 && natural != rest && now >= p.min && now <= p.max) {
+            // Past a bound it runs on for as long as the tolerance allows at its speed there, then comes back.
+            const double reach = std::fabs(v) * options.overshootTolerance * 0.25;
+            end = natural > rest ? std::min(natural, rest + reach) : std::max(natural, rest - reach);
+            overshoots = overshoots || end != rest;
+        }
+        run.props.push_back(TweenProp{p.name, end, false});
+        back.props.push_back(TweenProp{p.name, rest, false});
     }
-    // Something out of bounds with no speed still eases back in.
-    if (duration <= 0) duration = 0.3;
-    return add(target, duration, vars, false, nullptr);
+    if (!overshoots) {
+        run.onComplete = std::move(onComplete);
+        return add(target, duration, run, false, nullptr);
+    }
+    std::weak_ptr<TweenTarget> weak = target;
+    const double backSeconds = std::min(options.overshootTolerance, 0.5);
+    run.onComplete = [this, weak, back = std::move(back), backSeconds, done = std::move(onComplete)]() mutable {
+        auto t = weak.lock();
+        if (!t) return;
+        back.onComplete = std::move(done);
+        add(t, backSeconds, back, false, nullptr);
+    };
+    return add(target, duration, run, false, nullptr);
 }
 
 Tweener::Tween* Tweener::find(TweenId id) {

@@ -64,10 +64,19 @@ public:
         double velocity = 0;  // units per second
         double min = -1e300, max = 1e300;
     };
+    struct ThrowOptions {
+        EaseFn ease = ease::quadOut;
+        double minDuration = 0.3, maxDuration = 10;  // seconds
+        /// How long a value may run past a bound before it comes back to it (0: it stops there).
+        double overshootTolerance = 0;
+    };
     /// Moves each property on at its velocity, slowed by `resistance` (units per second squared),
-    /// and brings it to rest within its bounds.
+    /// and brings it to rest within its bounds; with an overshoot tolerance, a throw past a bound
+    /// runs on beyond it for a while and then comes back.
     TweenId throwProps(const std::shared_ptr<TweenTarget>& target, const std::vector<ThrowProp>& props,
                        double resistance, std::function<void()> onComplete = nullptr);
+    TweenId throwProps(const std::shared_ptr<TweenTarget>& target, const std::vector<ThrowProp>& props,
+                       double resistance, const ThrowOptions& options, std::function<void()> onComplete = nullptr);
 
     /// Stops a tween without its completion.
     void kill(TweenId id);

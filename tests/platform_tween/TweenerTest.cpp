@@ -139,3 +139,27 @@ TEST(Tweener, ThrowsComeToRestWithinBounds) {
     tw.step(1);
     EXPECT_TRUE(std::isfinite(box->v["w"]));
 }
+
+TEST(Tweener, ThrowsWithLimitsOvershootAndComeBack) {
+    Tweener tw;
+    auto box = std::make_shared<Box>();
+    Tweener::ThrowOptions o;
+    o.ease = ease::quintOut;
+    o.minDuration = 0.3;
+    o.maxDuration = 10;
+    o.overshootTolerance = 1;
+    box->v["y"] = -10;
+    int done = 0;
+    tw.throwProps(box, {{"y", 600, -200, 0}}, 300, o, [&] { ++done; });  // would come to rest at +590
+    tw.step(2);
+    EXPECT_GT(box->v["y"], 0) << "runs on past the bound";
+    tw.step(1);
+    EXPECT_NEAR(box->v["y"], 0, 1e-9) << "and comes back to it";
+    EXPECT_EQ(done, 1);
+    box->v["y"] = -50;
+    tw.throwProps(box, {{"y", 0, -200, 0}}, 300, o);
+    tw.step(0.29);
+    EXPECT_TRUE(tw.activeCount() > 0) << "at least the shortest duration";
+    tw.step(0.02);
+    EXPECT_EQ(tw.activeCount(), 0u);
+}

@@ -186,7 +186,14 @@ void zvScroller::end() {
         // A release in the same millisecond as the older sample has no measurable speed.
         const double velocity = seconds > 0 ? (p - y2) / seconds : 0;
         if (auto t = target())
-            zvp::Tweener::global().throwProps(t, {{_prop, velocity, -std::max(0.0, yOverlap), 0}}, 300);
+        {
+            zvp::Tweener::ThrowOptions o;
+            o.ease = zvp::ease::quintOut;
+            o.minDuration = 0.3;
+            o.maxDuration = 10;
+            o.overshootTolerance = 1;
+            zvp::Tweener::global().throwProps(t, {{_prop, velocity, -std::max(0.0, yOverlap), 0}}, 300, o);
+        }
     }
     creatorHook(ZV_SYM("onScrollerEnd"));
     childrenTakeInput(true);
