@@ -89,15 +89,53 @@ bool NativeTextField::accepts(uint32_t c, uint32_t* asTyped) const {
     return false;
 }
 
+namespace {
+std::vector<NativeTextField*>& liveFields() {
+    static std::vector<NativeTextField*> f;
+    return f;
+}
+NativeTextField*& focusedOne() {
+    static NativeTextField* f = nullptr;
+    return f;
+}
+}  // namespace
+
+NativeTextField::NativeTextField(bool multiline) : multiline_(multiline) { liveFields().push_back(this); }
+
+NativeTextField::~NativeTextField() {
+    std::erase(liveFields(), this);
+    if (focusedOne() == this) focusedOne() = nullptr;
+}
+
+NativeTextField* NativeTextField::focusedField() { return focusedOne(); }
+
+bool NativeTextField::pointerDown(const Stage* stage, float x, float y) {
+    // The newest field lies on top.
+    for (auto it = liveFields().rbegin(); it != liveFields().rend(); ++it) {
+        NativeTextField* f = *it;
+        const Rect& v = f->viewPort;
+        if (f->stage_ == stage && f->visible && f->editable && x >= v.x && y >= v.y && x < v.x + v.width &&
+            y < v.y + v.height) {
+            f->focus();
+            return true;
+        }
+    }
+    if (NativeTextField* f = focusedOne()) f->blur();
+    return false;
+}
+
 void NativeTextField::focus() {
     if (focused_) return;
+    if (NativeTextField* other = focusedOne(); other && other != this) other->blur();
     focused_ = true;
+    focusedOne() = this;
     send(NativeTextEventType::FocusIn);
 }
 
 void NativeTextField::blur() {
     if (!focused_) return;
     focused_ = false;
+    if (focusedOne() == this) focusedOne() = nullptr;
     send(NativeTextEventType::FocusOut);
     send(NativeTextEventType::KeyboardDeactivate);
 }

@@ -23,7 +23,8 @@ struct NativeTextEvent {
 
 class NativeTextField {
 public:
-    explicit NativeTextField(bool multiline = false) : multiline_(multiline) {}
+    explicit NativeTextField(bool multiline = false);
+    ~NativeTextField();
     NativeTextField(const NativeTextField&) = delete;
     NativeTextField& operator=(const NativeTextField&) = delete;
 
@@ -59,6 +60,13 @@ public:
     void typeText(const std::string& utf8);
     /// A key press: key-down event, then the backspace (8) removes the last character.
     void keyDown(uint32_t charCode);
+
+    // ---- the runtime's side: pointer presses pick the field, text and keys go to the focused one
+    /// The field that has the focus, or null.
+    static NativeTextField* focusedField();
+    /// A press at a stage point: focuses the visible, editable field of that stage under it (true),
+    /// or takes the focus from the focused field (false).
+    static bool pointerDown(const Stage* stage, float x, float y);
 
     ListenerId addListener(NativeTextEventType type, std::function<void(const NativeTextEvent&)> fn);
     void removeListener(ListenerId id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/IRuntime.h"
+#include "platform/display/NativeTextField.h"
 #include "platform/display/Stage.h"
 #include "tarnelle/externals/3d/tn3DScene.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
@@ -25,19 +26,42 @@ void tnHost::pumpEvents() {
             case zvp::EventType::OrientationChange: stage.changeOrientation(); break;
             case zvp::EventType::MouseMove: stage.mouseMove(e.x, e.y); break;
             case zvp::EventType::MouseDown:
-                if (e.button == zvp::MouseButton::Left) stage.mouseDown(e.x, e.y);
+                if (e.button == zvp::MouseButton::Left) {
+                    zvp::NativeTextField::pointerDown(&stage, e.x, e.y);
+                    stage.mouseDown(e.x, e.y);
+                }
                 break;
             case zvp::EventType::MouseUp:
                 if (e.button == zvp::MouseButton::Left) stage.mouseUp(e.x, e.y);
                 break;
             case zvp::EventType::MouseWheel: stage.mouseWheel(e.x, e.y, static_cast<int>(e.wheelY)); break;
-            case zvp::EventType::TouchDown: stage.touchBegin(static_cast<int>(e.touchId), e.x, e.y, true); break;
+            case zvp::EventType::TouchDown:
+                zvp::NativeTextField::pointerDown(&stage, e.x, e.y);
+                stage.touchBegin(static_cast<int>(e.touchId), e.x, e.y, true);
+                break;
+            case zvp::EventType::TextInput:
+                if (auto* f = zvp::NativeTextField::focusedField()) f->typeText(e.text);
+                break;
+            case zvp::EventType::KeyDown:
+                // Printable characters arrive as text input; the field takes the editing keys.
+                if (auto* f = zvp::NativeTextField::focusedField(); f && (e.keyCode == 8 || e.keyCode == 13))
+                    f->keyDown(static_cast<uint32_t>(e.keyCode));
+                break;
             case zvp::EventType::TouchMove: stage.touchMove(static_cast<int>(e.touchId), e.x, e.y); break;
             case zvp::EventType::TouchUp: stage.touchEnd(static_cast<int>(e.touchId), e.x, e.y); break;
             default: break;
         }
     }
     runtime_.setCursor(stage.handCursor() ? zvp::Cursor::Hand : zvp::Cursor::Arrow);
+    // The platform's text entry follows the focused native field.
+    const zvp::NativeTextField* f = zvp::NativeTextField::focusedField();
+    if (f && !runtime_.textInputActive()) {
+        const zvp::Rect& v = f->viewPort;
+        runtime_.startTextInput(static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.width),
+                                static_cast<int>(v.height));
+    } else if (!f && runtime_.textInputActive()) {
+        runtime_.stopTextInput();
+    }
 }
 
 void tnHost::frame() {
