@@ -177,6 +177,9 @@ public:
     bool input = false;  // editable
     bool password = false;
     int maxChars = 0;    // 0: no limit
+    std::string refusedChars;  // characters that typing never inserts
+    bool background = false;   // the box filled with backgroundColor under the text
+    uint32_t backgroundColor = 0xFFFFFF;
     bool hitsLocal(Point local) const override;
     float contentWidth() const override { return width; }
     float contentHeight() const override { return height; }

@@ -94,6 +94,7 @@ void draw(Renderer2D& r, const DisplayObject& o, const Matrix& parent, float par
             else p.rect(m, {f.x, f.y, f.w, f.h}, c);
         }
     } else if (auto* t = dynamic_cast<const zvp::TextField*>(&o)) {
+        if (t->background) Painter{&r, nullptr, 0, 0}.rect(m, {0, 0, t->width, t->height}, withAlpha(t->backgroundColor, a));
         drawText(r, *t, m, a);
     }
     if (auto* c = dynamic_cast<const zvp::Container*>(&o))

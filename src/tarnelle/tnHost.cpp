@@ -34,6 +34,8 @@ void tnHost::pumpEvents() {
             case zvp::EventType::TouchDown: stage.touchBegin(static_cast<int>(e.touchId), e.x, e.y, true); break;
             case zvp::EventType::TouchMove: stage.touchMove(static_cast<int>(e.touchId), e.x, e.y); break;
             case zvp::EventType::TouchUp: stage.touchEnd(static_cast<int>(e.touchId), e.x, e.y); break;
+            case zvp::EventType::KeyDown: stage.keyDown(e.keyCode, e.mods); break;
+            case zvp::EventType::TextInput: stage.textInput(e.text); break;
             default: break;
         }
     }
@@ -41,6 +43,7 @@ void tnHost::pumpEvents() {
 }
 
 void tnHost::frame() {
+    tnScene::stage().enterFrame();
     // Without a 3D scene holder the GPU 2D framework owns the frame and presents it itself.
     if (tn3DScene::scene()) tn3DScene::enterFrame();
     else tnGpuScene::nextFrame();
