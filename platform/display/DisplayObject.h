@@ -180,6 +180,7 @@ public:
     std::string refusedChars;  // characters that typing never inserts
     bool background = false;   // the box filled with backgroundColor under the text
     uint32_t backgroundColor = 0xFFFFFF;
+    bool differenceBlend = false;  // drawn with the difference blend (readable on any backdrop)
     bool hitsLocal(Point local) const override;
     float contentWidth() const override { return width; }
     float contentHeight() const override { return height; }

@@ -2,10 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/TextLayout.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/gpu2d/Fonts.h"
+
+void zvConsoleFont::registerFont(const std::string& name) {
+    zvp::g2d::Fonts& fonts = zvp::g2d::Fonts::shared();
+    // Only when the name still falls back to the default family: a registered font wins.
+    if (fonts.fileFor(name, false) != fonts.fileFor("_sans", false)) return;
+    const std::string mono = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
+    const std::string monoBold = "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf";
+    if (std::filesystem::exists(mono)) fonts.add(name, mono, monoBold);
+    else fonts.add(name, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                   "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf");
+}
 
 void zvFitFieldToText(zvp::TextField& f) {
     const int px = std::max(1, static_cast<int>(std::lround(f.size)));

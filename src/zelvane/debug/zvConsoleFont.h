@@ -13,6 +13,8 @@ public:
         std::string font = "Courier New";
         float size = 12;
     } textFormat;
+    /// Gives the font name a monospaced face from the system fonts unless something registered it.
+    static void registerFont(const std::string& name);
 };
 
 namespace zvp {

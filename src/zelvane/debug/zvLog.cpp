@@ -218,6 +218,7 @@ zvLog::zvLog() {
     addChild(inputBg_);
     addChild(input_);
     firstLine_ = state().lines.size();
+    zvConsoleFont::registerFont(font_.textFormat.font);
     UpdateDisplay();
     // The height of one line of the log, measured with a sample text.
     log_->text = "test";
@@ -366,7 +367,11 @@ void zvLog::showLines() {
     std::string& text = log_->text;
     text.clear();
     for (size_t i = from; i < to; ++i) {
-        text.append(s.lines[i]);
+        // A tab has no glyph: it is shown as blanks, the kept line keeps it.
+        for (char c : s.lines[i]) {
+            if (c == '\t') text.append("    ");
+            else text.push_back(c);
+        }
         text.push_back('\n');
     }
 }

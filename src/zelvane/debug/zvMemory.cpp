@@ -45,6 +45,7 @@ void zvMemory::onCreate() {
     field_ = std::make_shared<zvp::TextField>();
     field_->selectable = false;
     field_->color = 0xFFFFFF;
+    field_->differenceBlend = true;
     field_->text = "0";
     zvFitFieldToText(*field_);
     tnLayerNode* layer = scene->layer("MEM");

@@ -37,6 +37,7 @@ void zvObjectList::onCreate() {
     field_->selectable = false;
     field_->mouseEnabled = false;
     field_->font = "Courier New";
+    zvConsoleFont::registerFont(field_->font);
     field_->color = 0xFFFFFF;
     field_->alpha = 0.8f;
     field_->background = true;
