@@ -57,8 +57,11 @@ void zvFPS::$FPSUpdate_onUpdate() {
     if (!field_) return;
     field_->x = static_cast<float>(scene->stageWidth()) / 2 - 40;
     field_->y = static_cast<float>(scene->stageHeight()) / 2 - 20;
-    field_->text = fpsText(interval_);
-    zvFitFieldToText(*field_);
+    std::string text = fpsText(interval_);
+    if (text != field_->text) {
+        field_->text = std::move(text);
+        zvFitFieldToText(*field_);
+    }
 }
 
 void zvFPS::onPreRelease() {

@@ -59,8 +59,11 @@ void zvMemory::$MEMUpdate_onUpdate() {
     if (!field_) return;
     field_->y = static_cast<float>(scene->stageHeight()) / 2 - 20;
     const zvp::MemoryFigures m = zvp::processMemory();
-    field_->text = memoryText(m.totalBytes > m.freeBytes ? m.totalBytes - m.freeBytes : 0);
-    zvFitFieldToText(*field_);
+    std::string text = memoryText(m.totalBytes > m.freeBytes ? m.totalBytes - m.freeBytes : 0);
+    if (text != field_->text) {
+        field_->text = std::move(text);
+        zvFitFieldToText(*field_);
+    }
     field_->x = -field_->width / 2;
 }
 

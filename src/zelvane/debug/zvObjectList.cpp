@@ -51,8 +51,12 @@ void zvObjectList::onCreate() {
 
 void zvObjectList::$OBJSUpdate_onUpdate() {
     if (!field_) return;
-    field_->text = zvFactory::reportString();
-    zvFitFieldToText(*field_);
+    // The census changes seldom: lay it out again only when it did.
+    std::string text = zvFactory::reportString();
+    if (text != field_->text) {
+        field_->text = std::move(text);
+        zvFitFieldToText(*field_);
+    }
     field_->x = -static_cast<float>(scene->stageWidth()) / 2;
     field_->y = -static_cast<float>(scene->stageHeight()) / 2;
 }
