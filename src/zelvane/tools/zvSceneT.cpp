@@ -6,7 +6,12 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/externals/gpu/tnGpuRoot.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/nodes/tnAnimatedSpriteNode.h"
+#include "tarnelle/nodes/tnClipNode.h"
 #include "tarnelle/nodes/tnLayerNode.h"
+#include "tarnelle/nodes/tnTextNode.h"
+#include "tarnelle/nodes/tnTextNode2.h"
+#include "tarnelle/nodes/tnWireframeNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnScene.h"
 #include "tarnelle/tnSceneNode.h"
@@ -54,6 +59,14 @@ void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
             t.gotoTemplate(a.empty() || a[0].isNothing() ? "" : a[0].toString(), a.size() > 1 && a[1].toBool());
             return zv::Value();
         });
+    // Further node kinds.
+    b.raw("createClipNode", [](zvSceneT& t, zv::Args a) { return obj(t.createClipNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createAnimatedSpriteNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createAnimatedSpriteNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createTextNode", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createTextNode2", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode2(a.empty() ? "" : a[0].toString())); })
+        .raw("createWireframeNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createWireframeNode(a.empty() ? "" : a[0].toString())); });
 }
 
 zvSceneT::Parent zvSceneT::Parent::of(tnSceneNode* n) {
@@ -152,3 +165,13 @@ void zvSceneT::onRecycle() {
     onRelease();
     offsetX_ = offsetY_ = 0;
 }
+
+// ---- further node kinds
+
+tnClipNode* zvSceneT::createClipNode(const std::string& nid) { return createNode<tnClipNode>(nid); }
+tnAnimatedSpriteNode* zvSceneT::createAnimatedSpriteNode(const std::string& nid) {
+    return createNode<tnAnimatedSpriteNode>(nid);
+}
+tnTextNode* zvSceneT::createTextNode(const std::string& nid) { return createNode<tnTextNode>(nid); }
+tnTextNode2* zvSceneT::createTextNode2(const std::string& nid) { return createNode<tnTextNode2>(nid); }
+tnWireframeNode* zvSceneT::createWireframeNode(const std::string& nid) { return createNode<tnWireframeNode>(nid); }
