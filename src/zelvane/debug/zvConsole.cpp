@@ -3,6 +3,7 @@
 #include "platform/display/Stage.h"
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "tarnelle/tnScene.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/debug/zvCommandManager.h"
 #include "zelvane/debug/zvFPS.h"
 #include "zelvane/debug/zvLog.h"
@@ -55,7 +56,11 @@ void zvConsole::onCreate() {
     wheelListener_ = stage.addListener(zvp::PointerEventType::MouseWheel, [](zvp::PointerEvent& e) {
         if (zvLog* p = zvLog::instance()) p->MouseWheelListener(e.delta);
     });
-    zvCommandManager::add("debug", [this](const zv::Record& r) { return cmddebug(r); })
+    // Looked up, not captured: the command outlives nothing it points at.
+    zvCommandManager::add("debug", [](const zv::Record& r) {
+        auto* console = static_cast<zvConsole*>(zvFactory::singletonOf(zvConsole::staticClass()));
+        return console ? console->cmddebug(r) : std::string();
+    })
         .addParameter("cmd", zvParamType::Text);
     panel->Resize();
 }

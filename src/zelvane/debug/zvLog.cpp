@@ -194,12 +194,13 @@ void zvLog::DeleteInstance() {
 }
 
 zvLog::zvLog() {
-    zvCommandManager::add("congrow", [this](const zv::Record& r) { return cmdConGrow(r); })
+    // The handlers look the panel up: a command run after the panel went finds none.
+    zvCommandManager::add("congrow", [](const zv::Record& r) { return instance() ? instance()->cmdConGrow(r) : std::string(); })
         .addMan("toggles fullscreen mode for the console");
-    zvCommandManager::add("conalpha", [this](const zv::Record& r) { return cmdConAlpha(r); })
+    zvCommandManager::add("conalpha", [](const zv::Record& r) { return instance() ? instance()->cmdConAlpha(r) : std::string(); })
         .addParameter("val", zvParamType::Real)
         .addMan("Sets the background alpha for console");
-    zvCommandManager::add("conheight", [this](const zv::Record& r) { return cmdConHeight(r); })
+    zvCommandManager::add("conheight", [](const zv::Record& r) { return instance() ? instance()->cmdConHeight(r) : std::string(); })
         .addParameter("val", zvParamType::Int)
         .addMan("Sets the height of the console when not in fullscreen");
     log_ = field(true, true, false);
