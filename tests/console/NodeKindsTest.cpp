@@ -405,3 +405,32 @@ TEST_F(NodeKindsTest, SignalGeometry) {
 }
 
 }  // namespace
+
+#include <pugixml.hpp>
+
+#include "tarnelle/externals/gpu/tnGpuParticleEffectLibrary.h"
+
+namespace {
+TEST_F(NodeKindsTest, ParticleEffectsParseOnceAndUnload) {
+    using L = tnGpuParticleEffectLibrary;
+    EXPECT_EQ(L::getEffect("spark"), nullptr);
+    EXPECT_FALSE(L::loadEffect("spark"));
+    EXPECT_TRUE(logged("no particle effect spark"));
+    L::addEffect("<particleEmitterConfig><duration value='2'/></particleEmitterConfig>", "spark");
+    EXPECT_EQ(L::getEffect("spark"), nullptr) << "not parsed before it is loaded";
+    ASSERT_TRUE(L::loadEffect("spark"));
+    const pugi::xml_document* doc = L::getEffect("spark");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(L::loadEffect("spark"));
+    EXPECT_EQ(L::getEffect("spark"), doc) << "parsed once";
+    EXPECT_STREQ(doc->child("particleEmitterConfig").child("duration").attribute("value").value(), "2");
+    L::addEffect("<broken", "spark");
+    EXPECT_EQ(L::getEffect("spark"), nullptr) << "a new description replaces the parsed one";
+    EXPECT_FALSE(L::loadEffect("spark"));
+    EXPECT_TRUE(logged("particle effect spark is not readable"));
+    L::addEffect("<a/>", "other");
+    L::loadEffect("other");
+    L::unloadEffect("other");
+    EXPECT_EQ(L::getEffect("other"), nullptr);
+}
+}  // namespace
