@@ -38,7 +38,7 @@ void zvFPS::onCreate() {
     field_->selectable = false;
     field_->color = 0xFFFFFF;
     field_->differenceBlend = true;
-    field_->text = "0";
+    field_->text = std::string(1, '0');  // not a literal: GCC 12 warns falsely on that assignment
     zvFitFieldToText(*field_);
     tnLayerNode* layer = scene->layer("FPS");
     if (!layer && (layer = scene->createLayerNode("FPS", 100000.2))) layer->center();

@@ -46,7 +46,7 @@ void zvMemory::onCreate() {
     field_->selectable = false;
     field_->color = 0xFFFFFF;
     field_->differenceBlend = true;
-    field_->text = "0";
+    field_->text = std::string(1, '0');  // not a literal: GCC 12 warns falsely on that assignment
     zvFitFieldToText(*field_);
     tnLayerNode* layer = scene->layer("MEM");
     if (!layer && (layer = scene->createLayerNode("MEM", 100000.1))) layer->center();

@@ -36,7 +36,7 @@ void zvObjectList::onCreate() {
     field_->wordWrap = false;
     field_->selectable = false;
     field_->mouseEnabled = false;
-    field_->font = "Courier New";
+    field_->font = std::string("Courier New");  // a temporary: GCC 12 warns falsely on the literal
     zvConsoleFont::registerFont(field_->font);
     field_->color = 0xFFFFFF;
     field_->alpha = 0.8f;
