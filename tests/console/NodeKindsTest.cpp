@@ -434,3 +434,62 @@ TEST_F(NodeKindsTest, ParticleEffectsParseOnceAndUnload) {
     EXPECT_EQ(L::getEffect("other"), nullptr);
 }
 }  // namespace
+
+#include <numbers>
+
+#include "platform/gpu2d/Display.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuMotionPathSpriteNode.h"
+
+namespace {
+const char* const kSpin = R"(<motion><info duration="12"/><frames><frame index="0" rotation="0"/>
+  <frame index="3" rotation="90"/><frame index="11" rotation="180"/></frames></motion>)";
+
+TEST_F(NodeKindsTest, MotionTurnsByFrameAndWrapsWhenLooping) {
+    auto* n = host->scene->createGpuMotionPathSpriteNode("spin");
+    ASSERT_TRUE(n->usingMotion(kSpin, "spin"));
+    n->play("spin");
+    EXPECT_EQ(n->totalFrames(), 12);
+    std::vector<int> seen;
+    for (int i = 0; i < 11; ++i) {
+        clock.advance(100);
+        zv::MainLoop::runOnce();
+        seen.push_back(n->currentFrame());
+        if (n->currentFrame() == 3) {
+            EXPECT_NEAR(n->gpuContent()->rotation, std::numbers::pi / 2, 1e-6);
+        }
+    }
+    // 12 frames at 12 per second: frame = elapsed x 12 / 1000; at one second it wraps.
+    EXPECT_THAT(seen, ElementsAre(1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 1));
+    n->play("spin", false);
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(100);
+        zv::MainLoop::runOnce();
+    }
+    EXPECT_EQ(n->currentFrame(), 11) << "not looping, it holds the last frame";
+    EXPECT_TRUE(n->playing());
+    EXPECT_NEAR(n->gpuContent()->rotation, std::numbers::pi, 1e-6);
+    n->stop();
+    EXPECT_FALSE(n->playing());
+    EXPECT_EQ(n->gpuContent()->rotation, 0);
+}
+
+TEST_F(NodeKindsTest, MotionPausesResumesAndComesBackFromThePoolLikeNew) {
+    auto* n = host->scene->createGpuMotionPathSpriteNode("spin");
+    n->usingMotion(kSpin, "spin");
+    n->play("spin");
+    n->onPause();
+    clock.advance(500);
+    zv::MainLoop::runOnce();
+    EXPECT_EQ(n->currentFrame(), 0);
+    n->onResume();
+    EXPECT_TRUE(n->playing());
+    EXPECT_FALSE(n->usingMotion("<broken", "bad"));
+    n->release();
+    zvFactory::collectGarbage();
+    auto* again = host->scene->createGpuMotionPathSpriteNode("spin2");
+    EXPECT_EQ(again->motionCount(), 0u);
+    EXPECT_FALSE(again->playing());
+    EXPECT_EQ(again->currentFrame(), -1);
+    ASSERT_NE(again->gpuContent(), nullptr);
+}
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/display/Stage.h"
 #include "platform/gpu2d/Display.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuMotionPathSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/externals/gpu/tnGpuRoot.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
@@ -66,7 +67,10 @@ void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
         .raw("createTextNode", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode(a.empty() ? "" : a[0].toString())); })
         .raw("createTextNode2", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode2(a.empty() ? "" : a[0].toString())); })
         .raw("createWireframeNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createWireframeNode(a.empty() ? "" : a[0].toString())); });
+             [](zvSceneT& t, zv::Args a) { return obj(t.createWireframeNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createGpuMotionPathSpriteNode", [](zvSceneT& t, zv::Args a) {
+            return obj(t.createGpuMotionPathSpriteNode(a.empty() ? "" : a[0].toString()));
+        });
 }
 
 zvSceneT::Parent zvSceneT::Parent::of(tnSceneNode* n) {
@@ -175,3 +179,6 @@ tnAnimatedSpriteNode* zvSceneT::createAnimatedSpriteNode(const std::string& nid)
 tnTextNode* zvSceneT::createTextNode(const std::string& nid) { return createNode<tnTextNode>(nid); }
 tnTextNode2* zvSceneT::createTextNode2(const std::string& nid) { return createNode<tnTextNode2>(nid); }
 tnWireframeNode* zvSceneT::createWireframeNode(const std::string& nid) { return createNode<tnWireframeNode>(nid); }
+tnGpuMotionPathSpriteNode* zvSceneT::createGpuMotionPathSpriteNode(const std::string& nid) {
+    return createNode<tnGpuMotionPathSpriteNode>(nid);
+}

@@ -28,6 +28,7 @@ class tnAnimatedSpriteNode;
 class tnTextNode;
 class tnTextNode2;
 class tnWireframeNode;
+class tnGpuMotionPathSpriteNode;
 
 class zvSceneT : public zvTool {
     ZV_CLASS(zvSceneT, zvTool)
@@ -88,6 +89,7 @@ public:
     tnTextNode* createTextNode(const std::string& nid = "");
     tnTextNode2* createTextNode2(const std::string& nid = "");
     tnWireframeNode* createWireframeNode(const std::string& nid = "");
+    tnGpuMotionPathSpriteNode* createGpuMotionPathSpriteNode(const std::string& nid = "");
 
     /// Every node of the element moves to its element of that state (or back to the plain one).
     void gotoTemplate(const std::string& frame = "", bool transform = false);
