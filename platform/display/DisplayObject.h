@@ -226,6 +226,10 @@ public:
     bool input = false;  // editable
     bool password = false;
     int maxChars = 0;    // 0: no limit
+    std::string refusedChars;  // characters that typing never inserts
+    bool background = false;   // the box filled with backgroundColor under the text
+    uint32_t backgroundColor = 0xFFFFFF;
+    bool differenceBlend = false;  // drawn with the difference blend (readable on any backdrop)
     bool hitsLocal(Point local) const override;
     float contentWidth() const override { return width; }
     float contentHeight() const override { return height; }

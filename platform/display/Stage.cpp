@@ -1,5 +1,6 @@
 #include "platform/display/Stage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zvp {
@@ -120,7 +121,85 @@ void Stage::mouseUp(float x, float y) {
 
 void Stage::mouseWheel(float x, float y, int delta) {
     mouse_ = {x, y};
-    send(pick(x, y), PointerEventType::MouseWheel, x, y, delta);
+    // Over nothing the stage itself hears the wheel.
+    DisplayObject* hit = pick(x, y);
+    send(hit ? hit : this, PointerEventType::MouseWheel, x, y, delta);
+}
+
+ListenerId Stage::addKeyDownListener(std::function<void(KeyEvent&)> fn) {
+    keyListeners_.emplace_back(nextKeyListener_, std::move(fn));
+    return nextKeyListener_++;
+}
+
+void Stage::removeKeyDownListener(ListenerId id) {
+    std::erase_if(keyListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+bool Stage::keyDown(int keyCode, uint16_t mods) {
+    if (keyCode == 8)
+        if (auto f = focus_.lock(); f && f->input && !f->text.empty()) {
+            // Drop the last code point, not the last byte.
+            size_t n = f->text.size() - 1;
+            while (n > 0 && (static_cast<unsigned char>(f->text[n]) & 0xC0) == 0x80) --n;
+            f->text.erase(n);
+        }
+    KeyEvent e{keyCode, mods, false};
+    // A snapshot: listeners added or removed during the dispatch take effect on the next key.
+    const auto listeners = keyListeners_;
+    for (const auto& [id, fn] : listeners) {
+        fn(e);
+        if (e.consumed) break;
+    }
+    return e.consumed;
+}
+
+void Stage::textInput(const std::string& utf8) {
+    auto f = focus_.lock();
+    if (!f || !f->input) return;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t len = 1;
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        len = std::min(len, utf8.size() - i);
+        const std::string ch = utf8.substr(i, len);
+        i += len;
+        if (f->refusedChars.find(ch) != std::string::npos) continue;
+        if (f->maxChars > 0 && static_cast<int>(f->text.size()) >= f->maxChars) break;
+        f->text += ch;
+    }
+}
+
+void Stage::setFocus(const std::shared_ptr<TextField>& field) {
+    auto was = focus_.lock();
+    if (was == field) return;
+    focus_ = field;
+    const auto listeners = focusListeners_;
+    for (const auto& [id, fn] : listeners) fn(was.get(), field.get());
+}
+
+ListenerId Stage::addFocusListener(std::function<void(TextField*, TextField*)> fn) {
+    focusListeners_.emplace_back(nextKeyListener_, std::move(fn));
+    return nextKeyListener_++;
+}
+
+ListenerId Stage::addFrameListener(std::function<void()> fn) {
+    frameListeners_.emplace_back(nextKeyListener_, std::move(fn));
+    return nextKeyListener_++;
+}
+
+void Stage::removeFrameListener(ListenerId id) {
+    std::erase_if(frameListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Stage::enterFrame() {
+    const auto listeners = frameListeners_;
+    for (const auto& [id, fn] : listeners) fn();
+}
+
+void Stage::removeFocusListener(ListenerId id) {
+    std::erase_if(focusListeners_, [id](const auto& l) { return l.first == id; });
 }
 
 void Stage::touchBegin(int id, float x, float y, bool primary) {

@@ -6,10 +6,21 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/display/DisplayObject.h"
 
 namespace zvp {
+
+/// A key-down on the stage; a listener that consumes it hides it from the listeners after it.
+struct KeyEvent {
+    int keyCode = 0;
+    uint16_t mods = 0;
+    bool consumed = false;
+    void stopImmediatePropagation() { consumed = true; }
+};
 
 class Stage : public Container {
 public:
@@ -42,6 +53,24 @@ public:
 
     /// Where the mouse was last seen, in stage pixels.
     Point mousePosition() const { return mouse_; }
+    /// Keyboard: key-down listeners in the order they came; the focused text field takes typed
+    /// text (and Backspace) when it is editable, refusing its refused characters.
+    ListenerId addKeyDownListener(std::function<void(KeyEvent&)> fn);
+    void removeKeyDownListener(ListenerId id);
+    /// Gives whether a listener consumed the key.
+    bool keyDown(int keyCode, uint16_t mods = 0);
+    void textInput(const std::string& utf8);
+    TextField* focus() const { return focus_.lock().get(); }
+    void setFocus(const std::shared_ptr<TextField>& field);
+    /// Told of every focus change (the field that lost it, the one that has it; either may be null).
+    ListenerId addFocusListener(std::function<void(TextField* lost, TextField* gained)> fn);
+    void removeFocusListener(ListenerId id);
+
+    /// The runtime's display-frame event: listeners run once per drawn frame.
+    ListenerId addFrameListener(std::function<void()> fn);
+    void removeFrameListener(ListenerId id);
+    void enterFrame();
+
     /// Whether the pointer is over an object that shows the hand cursor.
     bool handCursor() const { return hand_; }
     /// The object under the mouse (null when none or the stage itself).
@@ -68,6 +97,11 @@ private:
         bool moved = false;
     };
     std::map<int, Touch> touches_;
+    std::weak_ptr<TextField> focus_;
+    ListenerId nextKeyListener_ = 1;
+    std::vector<std::pair<ListenerId, std::function<void(KeyEvent&)>>> keyListeners_;
+    std::vector<std::pair<ListenerId, std::function<void(TextField*, TextField*)>>> focusListeners_;
+    std::vector<std::pair<ListenerId, std::function<void()>>> frameListeners_;
 };
 
 }  // namespace zvp

@@ -148,7 +148,10 @@ void draw(Renderer2D& r, const DisplayObject& o, const Matrix& parent, float par
             if (f.lineWidth > 0) stroke(r, m, outlineOf(f), true, f.lineWidth, withAlpha(f.lineColor, f.lineAlpha * a));
         }
     } else if (auto* t = dynamic_cast<const zvp::TextField*>(&o)) {
+        if (t->background) Painter{&r, nullptr, 0, 0}.rect(m, {0, 0, t->width, t->height}, withAlpha(t->backgroundColor, a));
+        if (t->differenceBlend) r.setBlendMode(BlendMode::Difference);
         drawText(r, *t, m, a);
+        if (t->differenceBlend) r.setBlendMode(BlendMode::Normal);
     }
     if (auto* c = dynamic_cast<const zvp::Container*>(&o))
         for (const auto& child : c->children()) draw(r, *child, m, a);

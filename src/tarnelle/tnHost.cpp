@@ -39,32 +39,40 @@ void tnHost::pumpEvents() {
                 zvp::NativeTextField::pointerDown(&stage, e.x, e.y);
                 stage.touchBegin(static_cast<int>(e.touchId), e.x, e.y, true);
                 break;
-            case zvp::EventType::TextInput:
-                if (auto* f = zvp::NativeTextField::focusedField()) f->typeText(e.text);
-                break;
-            case zvp::EventType::KeyDown:
-                // Printable characters arrive as text input; the field takes the editing keys.
-                if (auto* f = zvp::NativeTextField::focusedField(); f && (e.keyCode == 8 || e.keyCode == 13))
-                    f->keyDown(static_cast<uint32_t>(e.keyCode));
-                break;
             case zvp::EventType::TouchMove: stage.touchMove(static_cast<int>(e.touchId), e.x, e.y); break;
             case zvp::EventType::TouchUp: stage.touchEnd(static_cast<int>(e.touchId), e.x, e.y); break;
+            // A focused native field takes the typing; otherwise the stage (and its focused text field).
+            case zvp::EventType::KeyDown:
+                if (auto* f = zvp::NativeTextField::focusedField()) {
+                    // Printable characters arrive as text input; the field takes the editing keys.
+                    if (e.keyCode == 8 || e.keyCode == 13) f->keyDown(static_cast<uint32_t>(e.keyCode));
+                } else {
+                    stage.keyDown(e.keyCode, e.mods);
+                }
+                break;
+            case zvp::EventType::TextInput:
+                if (auto* f = zvp::NativeTextField::focusedField()) f->typeText(e.text);
+                else stage.textInput(e.text);
+                break;
             default: break;
         }
     }
     runtime_.setCursor(stage.handCursor() ? zvp::Cursor::Hand : zvp::Cursor::Arrow);
-    // The platform's text entry follows the focused native field.
+    // The platform's text entry is on while a native field or an editable text field has the focus.
     const zvp::NativeTextField* f = zvp::NativeTextField::focusedField();
-    if (f && !runtime_.textInputActive()) {
-        const zvp::Rect& v = f->viewPort;
+    const zvp::TextField* classic = stage.focus();
+    const bool typing = f || (classic && classic->input);
+    if (typing && !runtime_.textInputActive()) {
+        const zvp::Rect v = f ? f->viewPort : zvp::Rect{0, 0, 0, 0};
         runtime_.startTextInput(static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.width),
                                 static_cast<int>(v.height));
-    } else if (!f && runtime_.textInputActive()) {
+    } else if (!typing && runtime_.textInputActive()) {
         runtime_.stopTextInput();
     }
 }
 
 void tnHost::frame() {
+    tnScene::stage().enterFrame();
     // Without a 3D scene holder the GPU 2D framework owns the frame and presents it itself.
     if (tn3DScene::scene()) tn3DScene::enterFrame();
     else tnGpuScene::nextFrame();

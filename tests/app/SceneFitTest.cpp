@@ -46,7 +46,7 @@ TEST_F(SceneFitTest, SetsUpTheGameLayersInWeightOrder) {
     for (auto* l : tnGpuScene::layerOrder()) gpu.push_back(l->layerId);
     for (auto* l : tnScene::layerOrder()) classic.push_back(l->layerId);
     EXPECT_THAT(gpu, ElementsAre("background", "controlsUI", "gpuUI", "3d", "gpuUI2", "gpuUI3"));
-    EXPECT_THAT(classic, ElementsAre("OverlayUI", "OverlayUIInput", "input"));
+    EXPECT_THAT(classic, ElementsAre("OverlayUI", "OverlayUIInput", "input", "DEBUG"));
     EXPECT_FALSE(tnScene::getLayer("OverlayUI")->inputEnabled());
     EXPECT_TRUE(tnScene::getLayer("OverlayUIInput")->inputEnabled());
     EXPECT_TRUE(tnScene::getLayer("input")->inputEnabled());

@@ -33,7 +33,12 @@ TEST_F(TipTest, HoverShowsTheTipAfterADelayFollowsThePointerAndRollOutRemovesIt)
     ASSERT_TRUE(tips);
     EXPECT_DOUBLE_EQ(tips->weight, 10000);
     EXPECT_EQ(tip->node()->content()->parent(), tips->content().get());
-    EXPECT_EQ(tnScene::layerOrder().back(), tips) << "above every other classic layer";
+    // Above every interface layer (only the debug layers lie higher).
+    const auto& order = tnScene::layerOrder();
+    const auto at = std::find(order.begin(), order.end(), tips);
+    ASSERT_NE(at, order.end());
+    for (auto it = order.begin(); it != at; ++it) EXPECT_LT((*it)->weight, 10000);
+    for (auto it = at + 1; it != order.end(); ++it) EXPECT_GT((*it)->weight, 10000);
     EXPECT_FLOAT_EQ(box(tip)->x, 250) << "offset 0: the box starts at the pointer";
     EXPECT_FLOAT_EQ(box(tip)->y, 350) << "down: 30 below the pointer";
 

@@ -257,9 +257,11 @@ TEST_F(SceneNodeTest, LayersStackByWeightAndKeepTheirFirstWeight) {
     tnLayerNode* mid = tnScene::setupLayer("mid", 121);
     EXPECT_EQ(tnScene::setupLayer("top", 5), top);
     EXPECT_EQ(top->weight, 200);
-    EXPECT_THAT(tnScene::layerOrder(), ElementsAre(low, mid, top));
+    // The console's layer "DEBUG" lies above them all.
+    tnLayerNode* debug = tnScene::getLayer("DEBUG");
+    EXPECT_THAT(tnScene::layerOrder(), ElementsAre(low, mid, top, debug));
     const auto& kids = tnScene::stage().children();
-    ASSERT_EQ(kids.size(), 3u);
+    ASSERT_EQ(kids.size(), 4u);
     EXPECT_EQ(kids[0], low->content());
     EXPECT_EQ(kids[2], top->content());
     EXPECT_EQ(tool->layer("mid"), mid);

@@ -262,8 +262,9 @@ TEST_F(BootTest, BootsInOrderAndRefusesASecondRoot) {
     EXPECT_EQ(zvApp::that(), app);
     std::string order;
     for (auto* a : app->_createdObjects) order += a->asAttachedObject()->className() + " ";
-    EXPECT_EQ(order, "tnScene zvConsole zvDevice tn3DScene tnGpuScene ");
-    EXPECT_THAT(bootSteps, ElementsAre("setup: tnScene zvConsole zvDevice", "create"));
+    // The console's layer "DEBUG" belongs to the root.
+    EXPECT_EQ(order, "tnScene zvConsole tnLayerNode zvDevice tn3DScene tnGpuScene ");
+    EXPECT_THAT(bootSteps, ElementsAre("setup: tnScene zvConsole tnLayerNode zvDevice", "create"));
     EXPECT_TRUE(zvTime::started());
     EXPECT_FALSE(app->tabChildren());
     EXPECT_EQ(zv::Globals::get("MOUSE_INPUT"), zv::Value(true));

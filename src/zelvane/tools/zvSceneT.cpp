@@ -15,6 +15,12 @@
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/nodes/tnShapeNode.h"
 #include "tarnelle/nodes/tnSpriteNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuMotionPathSpriteNode.h"
+#include "tarnelle/nodes/tnAnimatedSpriteNode.h"
+#include "tarnelle/nodes/tnClipNode.h"
+#include "tarnelle/nodes/tnTextNode.h"
+#include "tarnelle/nodes/tnTextNode2.h"
+#include "tarnelle/nodes/tnWireframeNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnScene.h"
 #include "tarnelle/tnSceneNode.h"
@@ -72,6 +78,17 @@ void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
         .raw("gotoTemplate", [](zvSceneT& t, zv::Args a) {
             t.gotoTemplate(a.empty() || a[0].isNothing() ? "" : a[0].toString(), a.size() > 1 && a[1].toBool());
             return zv::Value();
+        });
+    // Further node kinds.
+    b.raw("createClipNode", [](zvSceneT& t, zv::Args a) { return obj(t.createClipNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createAnimatedSpriteNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createAnimatedSpriteNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createTextNode", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createTextNode2", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode2(a.empty() ? "" : a[0].toString())); })
+        .raw("createWireframeNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createWireframeNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createGpuMotionPathSpriteNode", [](zvSceneT& t, zv::Args a) {
+            return obj(t.createGpuMotionPathSpriteNode(a.empty() ? "" : a[0].toString()));
         });
 }
 
@@ -181,4 +198,17 @@ void zvSceneT::onRelease() {
 void zvSceneT::onRecycle() {
     onRelease();
     offsetX_ = offsetY_ = 0;
+}
+
+// ---- further node kinds
+
+tnClipNode* zvSceneT::createClipNode(const std::string& nid) { return createNode<tnClipNode>(nid); }
+tnAnimatedSpriteNode* zvSceneT::createAnimatedSpriteNode(const std::string& nid) {
+    return createNode<tnAnimatedSpriteNode>(nid);
+}
+tnTextNode* zvSceneT::createTextNode(const std::string& nid) { return createNode<tnTextNode>(nid); }
+tnTextNode2* zvSceneT::createTextNode2(const std::string& nid) { return createNode<tnTextNode2>(nid); }
+tnWireframeNode* zvSceneT::createWireframeNode(const std::string& nid) { return createNode<tnWireframeNode>(nid); }
+tnGpuMotionPathSpriteNode* zvSceneT::createGpuMotionPathSpriteNode(const std::string& nid) {
+    return createNode<tnGpuMotionPathSpriteNode>(nid);
 }

@@ -31,6 +31,12 @@ class tnShapeNode;
 class tnInputNode;
 class tnNativeTextNode;
 class tnSpriteNode;
+class tnClipNode;
+class tnAnimatedSpriteNode;
+class tnTextNode;
+class tnTextNode2;
+class tnWireframeNode;
+class tnGpuMotionPathSpriteNode;
 
 class zvSceneT : public zvTool {
     ZV_CLASS(zvSceneT, zvTool)
@@ -93,6 +99,14 @@ public:
     int32_t stageHeight() const;
     std::string orientation() const;
     int32_t dpi() const;
+
+    // Further node kinds that the game itself does not use.
+    tnClipNode* createClipNode(const std::string& nid = "");
+    tnAnimatedSpriteNode* createAnimatedSpriteNode(const std::string& nid = "");
+    tnTextNode* createTextNode(const std::string& nid = "");
+    tnTextNode2* createTextNode2(const std::string& nid = "");
+    tnWireframeNode* createWireframeNode(const std::string& nid = "");
+    tnGpuMotionPathSpriteNode* createGpuMotionPathSpriteNode(const std::string& nid = "");
 
     /// Every node of the element moves to its element of that state (or back to the plain one).
     void gotoTemplate(const std::string& frame = "", bool transform = false);

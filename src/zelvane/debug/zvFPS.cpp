@@ -1,0 +1,76 @@
+#include "zelvane/debug/zvFPS.h"
+
+#include <cmath>
+
+#include "platform/display/Stage.h"
+#include "tarnelle/nodes/tnLayerNode.h"
+#include "zelvane/core/zvClock.h"
+#include "zelvane/debug/zvConsoleFont.h"
+#include "zelvane/tools/zvSceneT.h"
+#include "zelvane/zv.h"
+
+ZV_REGISTER(zvFPS, "zelvane.debug", 0)
+
+void zvFPS::bind(zv::Binder<zvFPS>& b) {
+    b.ZV_METHOD(zvFPS, onCreate).ZV_METHOD(zvFPS, onPreRelease).ZV_METHOD(zvFPS, onRelease).ZV_METHOD(zvFPS, $FPSUpdate_onUpdate);
+}
+
+namespace {
+// A checked handle: reads as null once the overlay is released.
+zv::Value& live() {
+    static zv::Value v;
+    return v;
+}
+const bool kReset = zv::addResetHook([] { live() = zv::Value(); });
+}  // namespace
+
+zvFPS* zvFPS::instance() { return live().as<zvFPS>(); }
+
+std::string zvFPS::fpsText(double ms) {
+    if (!(ms > 0)) return "0";
+    return std::to_string(static_cast<long long>(std::floor(1000.0 / ms)));
+}
+
+void zvFPS::onCreate() {
+    if (zvFPS* was = instance(); was && was != this) was->release();
+    live() = zv::Value(static_cast<const zvObject*>(this));
+    field_ = std::make_shared<zvp::TextField>();
+    field_->selectable = false;
+    field_->color = 0xFFFFFF;
+    field_->differenceBlend = true;
+    field_->text = std::string(1, '0');  // not a literal: GCC 12 warns falsely on that assignment
+    zvFitFieldToText(*field_);
+    tnLayerNode* layer = scene->layer("FPS");
+    if (!layer && (layer = scene->createLayerNode("FPS", 100000.2))) layer->center();
+    if (layer)
+        if (auto* c = dynamic_cast<zvp::Container*>(layer->content().get())) c->addChild(field_);
+    // Measured on drawn frames, not on the frame clock.
+    frameListener_ = scene->stage().addFrameListener([this] {
+        const double now = zv::clock().nowMs();
+        if (lastFrame_ >= 0) interval_ = now - lastFrame_;
+        lastFrame_ = now;
+    });
+    $activate("FPSUpdate");
+}
+
+void zvFPS::$FPSUpdate_onUpdate() {
+    if (!field_) return;
+    field_->x = static_cast<float>(scene->stageWidth()) / 2 - 40;
+    field_->y = static_cast<float>(scene->stageHeight()) / 2 - 20;
+    std::string text = fpsText(interval_);
+    if (text != field_->text) {
+        field_->text = std::move(text);
+        zvFitFieldToText(*field_);
+    }
+}
+
+void zvFPS::onPreRelease() {
+    if (field_) field_->removeFromParent();
+    if (frameListener_ && scene) scene->stage().removeFrameListener(frameListener_);
+    frameListener_ = 0;
+}
+
+void zvFPS::onRelease() {
+    field_.reset();
+    if (instance() == this) live() = zv::Value();
+}

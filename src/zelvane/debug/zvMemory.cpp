@@ -1,0 +1,77 @@
+#include "zelvane/debug/zvMemory.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/IRuntime.h"
+#include "platform/display/Stage.h"
+#include "tarnelle/nodes/tnLayerNode.h"
+#include "zelvane/debug/zvConsoleFont.h"
+#include "zelvane/tools/zvSceneT.h"
+#include "zelvane/zv.h"
+
+ZV_REGISTER(zvMemory, "zelvane.debug", 0)
+
+void zvMemory::bind(zv::Binder<zvMemory>& b) {
+    b.ZV_METHOD(zvMemory, onCreate)
+        .ZV_METHOD(zvMemory, onPreRelease)
+        .ZV_METHOD(zvMemory, onRelease)
+        .ZV_METHOD(zvMemory, $MEMUpdate_onUpdate);
+}
+
+namespace {
+// A checked handle: reads as null once the overlay is released.
+zv::Value& live() {
+    static zv::Value v;
+    return v;
+}
+const bool kReset = zv::addResetHook([] { live() = zv::Value(); });
+}  // namespace
+
+zvMemory* zvMemory::instance() { return live().as<zvMemory>(); }
+
+std::string zvMemory::memoryText(uint64_t bytes) {
+    // Hundredths of a MiB counted in whole numbers, so that flooring never meets rounding error.
+    const uint64_t hundredths = bytes * 100 / (1024 * 1024);
+    const double mb = static_cast<double>(hundredths) / 100.0;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, mb);
+    return std::string(buf, r.ptr) + "MB";
+}
+
+void zvMemory::onCreate() {
+    if (zvMemory* was = instance(); was && was != this) was->release();
+    live() = zv::Value(static_cast<const zvObject*>(this));
+    field_ = std::make_shared<zvp::TextField>();
+    field_->selectable = false;
+    field_->color = 0xFFFFFF;
+    field_->differenceBlend = true;
+    field_->text = std::string(1, '0');  // not a literal: GCC 12 warns falsely on that assignment
+    zvFitFieldToText(*field_);
+    tnLayerNode* layer = scene->layer("MEM");
+    if (!layer && (layer = scene->createLayerNode("MEM", 100000.1))) layer->center();
+    if (layer)
+        if (auto* c = dynamic_cast<zvp::Container*>(layer->content().get())) c->addChild(field_);
+    $activate("MEMUpdate");
+}
+
+void zvMemory::$MEMUpdate_onUpdate() {
+    if (!field_) return;
+    field_->y = static_cast<float>(scene->stageHeight()) / 2 - 20;
+    const zvp::MemoryFigures m = zvp::processMemory();
+    std::string text = memoryText(m.totalBytes > m.freeBytes ? m.totalBytes - m.freeBytes : 0);
+    if (text != field_->text) {
+        field_->text = std::move(text);
+        zvFitFieldToText(*field_);
+    }
+    field_->x = -field_->width / 2;
+}
+
+void zvMemory::onPreRelease() {
+    if (field_) field_->removeFromParent();
+}
+
+void zvMemory::onRelease() {
+    field_.reset();
+    if (instance() == this) live() = zv::Value();
+}
