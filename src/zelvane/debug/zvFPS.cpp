@@ -7,6 +7,7 @@
 #include "zelvane/core/zvClock.h"
 #include "zelvane/debug/zvConsoleFont.h"
 #include "zelvane/tools/zvSceneT.h"
+#include "zelvane/debug/zvOverlaySlot.h"
 #include "zelvane/zv.h"
 
 ZV_REGISTER(zvFPS, "zelvane.debug", 0)
@@ -15,16 +16,8 @@ void zvFPS::bind(zv::Binder<zvFPS>& b) {
     b.ZV_METHOD(zvFPS, onCreate).ZV_METHOD(zvFPS, onPreRelease).ZV_METHOD(zvFPS, onRelease).ZV_METHOD(zvFPS, $FPSUpdate_onUpdate);
 }
 
-namespace {
-// A checked handle: reads as null once the overlay is released.
-zv::Value& live() {
-    static zv::Value v;
-    return v;
-}
-const bool kReset = zv::addResetHook([] { live() = zv::Value(); });
-}  // namespace
 
-zvFPS* zvFPS::instance() { return live().as<zvFPS>(); }
+zvFPS* zvFPS::instance() { return zvOverlaySlot<zvFPS>::get(); }
 
 std::string zvFPS::fpsText(double ms) {
     if (!(ms > 0)) return "0";
@@ -32,8 +25,7 @@ std::string zvFPS::fpsText(double ms) {
 }
 
 void zvFPS::onCreate() {
-    if (zvFPS* was = instance(); was && was != this) was->release();
-    live() = zv::Value(static_cast<const zvObject*>(this));
+    zvOverlaySlot<zvFPS>::take(this);
     field_ = std::make_shared<zvp::TextField>();
     field_->selectable = false;
     field_->color = 0xFFFFFF;
@@ -72,5 +64,5 @@ void zvFPS::onPreRelease() {
 
 void zvFPS::onRelease() {
     field_.reset();
-    if (instance() == this) live() = zv::Value();
+    zvOverlaySlot<zvFPS>::leave(this);
 }

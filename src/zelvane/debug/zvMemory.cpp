@@ -8,6 +8,7 @@
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "zelvane/debug/zvConsoleFont.h"
 #include "zelvane/tools/zvSceneT.h"
+#include "zelvane/debug/zvOverlaySlot.h"
 #include "zelvane/zv.h"
 
 ZV_REGISTER(zvMemory, "zelvane.debug", 0)
@@ -19,16 +20,8 @@ void zvMemory::bind(zv::Binder<zvMemory>& b) {
         .ZV_METHOD(zvMemory, $MEMUpdate_onUpdate);
 }
 
-namespace {
-// A checked handle: reads as null once the overlay is released.
-zv::Value& live() {
-    static zv::Value v;
-    return v;
-}
-const bool kReset = zv::addResetHook([] { live() = zv::Value(); });
-}  // namespace
 
-zvMemory* zvMemory::instance() { return live().as<zvMemory>(); }
+zvMemory* zvMemory::instance() { return zvOverlaySlot<zvMemory>::get(); }
 
 std::string zvMemory::memoryText(uint64_t bytes) {
     // Hundredths of a MiB counted in whole numbers, so that flooring never meets rounding error.
@@ -40,8 +33,7 @@ std::string zvMemory::memoryText(uint64_t bytes) {
 }
 
 void zvMemory::onCreate() {
-    if (zvMemory* was = instance(); was && was != this) was->release();
-    live() = zv::Value(static_cast<const zvObject*>(this));
+    zvOverlaySlot<zvMemory>::take(this);
     field_ = std::make_shared<zvp::TextField>();
     field_->selectable = false;
     field_->color = 0xFFFFFF;
@@ -73,5 +65,5 @@ void zvMemory::onPreRelease() {
 
 void zvMemory::onRelease() {
     field_.reset();
-    if (instance() == this) live() = zv::Value();
+    zvOverlaySlot<zvMemory>::leave(this);
 }

@@ -5,6 +5,7 @@
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/debug/zvConsoleFont.h"
 #include "zelvane/tools/zvSceneT.h"
+#include "zelvane/debug/zvOverlaySlot.h"
 #include "zelvane/zv.h"
 
 ZV_REGISTER(zvObjectList, "zelvane.debug", 0)
@@ -16,20 +17,11 @@ void zvObjectList::bind(zv::Binder<zvObjectList>& b) {
         .ZV_METHOD(zvObjectList, $OBJSUpdate_onUpdate);
 }
 
-namespace {
-// A checked handle: reads as null once the overlay is released.
-zv::Value& live() {
-    static zv::Value v;
-    return v;
-}
-const bool kReset = zv::addResetHook([] { live() = zv::Value(); });
-}  // namespace
 
-zvObjectList* zvObjectList::instance() { return live().as<zvObjectList>(); }
+zvObjectList* zvObjectList::instance() { return zvOverlaySlot<zvObjectList>::get(); }
 
 void zvObjectList::onCreate() {
-    if (zvObjectList* was = instance(); was && was != this) was->release();
-    live() = zv::Value(static_cast<const zvObject*>(this));
+    zvOverlaySlot<zvObjectList>::take(this);
     log("test");
     field_ = std::make_shared<zvp::TextField>();
     field_->multiline = true;
@@ -67,5 +59,5 @@ void zvObjectList::onPreRelease() {
 
 void zvObjectList::onRelease() {
     field_.reset();
-    if (instance() == this) live() = zv::Value();
+    zvOverlaySlot<zvObjectList>::leave(this);
 }

@@ -7,19 +7,12 @@
 #include "zelvane/debug/zvConsoleFont.h"
 #include "zelvane/debug/zvMemory.h"
 #include "zelvane/tools/zvSceneT.h"
+#include "zelvane/debug/zvOverlaySlot.h"
 #include "zelvane/zv.h"
 
 ZV_REGISTER(zvStats, "zelvane.externals.stats", zv::ISingleton)
 
 void zvStats::bind(zv::Binder<zvStats>& b) { b.ZV_METHOD(zvStats, onCreate).ZV_METHOD(zvStats, onPreRelease); }
-
-namespace {
-zv::Value& live() {
-    static zv::Value v;
-    return v;
-}
-const bool kReset = zv::addResetHook([] { live() = zv::Value(); });
-}  // namespace
 
 zvStatsPanel::zvStatsPanel() {
     bg_ = std::make_shared<zvp::Shape>();
@@ -54,10 +47,10 @@ void zvStatsPanel::frame(double nowMs) {
     y = 0;
 }
 
-zvStats* zvStats::instance() { return live().as<zvStats>(); }
+zvStats* zvStats::instance() { return zvOverlaySlot<zvStats>::get(); }
 
 void zvStats::onCreate() {
-    live() = zv::Value(static_cast<const zvObject*>(this));
+    zvOverlaySlot<zvStats>::take(this);
     tnLayerNode* layer = scene->layer("STATS");
     if (!layer && (layer = scene->createLayerNode("STATS", 100000.1))) layer->disableInput();
     panel_ = std::make_shared<zvStatsPanel>();
@@ -74,5 +67,5 @@ void zvStats::onPreRelease() {
     frameListener_ = 0;
     if (panel_) panel_->removeFromParent();
     panel_.reset();
-    if (instance() == this) live() = zv::Value();
+    zvOverlaySlot<zvStats>::leave(this);
 }
