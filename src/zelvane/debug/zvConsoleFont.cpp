@@ -4,6 +4,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tarnelle/nodes/tnLayerNode.h"
+#include "zelvane/debug/zvOverlaySlot.h"
+#include "zelvane/tools/zvSceneT.h"
 #include "platform/TextLayout.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/gpu2d/Fonts.h"
@@ -41,4 +44,18 @@ void zvFitFieldToText(zvp::TextField& f) {
     widest = std::max(widest, cur);
     f.width = static_cast<float>(widest) * f.size * 0.6f + 4;
     f.height = static_cast<float>(lines) * f.size * 1.25f + 4;
+}
+
+std::shared_ptr<zvp::TextField> zvOverlayCounter(zvSceneT& scene, const std::string& layerId, double weight) {
+    auto field = std::make_shared<zvp::TextField>();
+    field->selectable = false;
+    field->color = 0xFFFFFF;
+    field->differenceBlend = true;
+    field->text = std::string(1, '0');  // not a literal: GCC 12 warns falsely on that assignment
+    zvFitFieldToText(*field);
+    tnLayerNode* layer = scene.layer(layerId);
+    if (!layer && (layer = scene.createLayerNode(layerId, weight))) layer->center();
+    if (layer)
+        if (auto* c = dynamic_cast<zvp::Container*>(layer->content().get())) c->addChild(field);
+    return field;
 }

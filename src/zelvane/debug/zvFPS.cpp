@@ -26,16 +26,7 @@ std::string zvFPS::fpsText(double ms) {
 
 void zvFPS::onCreate() {
     zvOverlaySlot<zvFPS>::take(this);
-    field_ = std::make_shared<zvp::TextField>();
-    field_->selectable = false;
-    field_->color = 0xFFFFFF;
-    field_->differenceBlend = true;
-    field_->text = std::string(1, '0');  // not a literal: GCC 12 warns falsely on that assignment
-    zvFitFieldToText(*field_);
-    tnLayerNode* layer = scene->layer("FPS");
-    if (!layer && (layer = scene->createLayerNode("FPS", 100000.2))) layer->center();
-    if (layer)
-        if (auto* c = dynamic_cast<zvp::Container*>(layer->content().get())) c->addChild(field_);
+    field_ = zvOverlayCounter(*scene, "FPS", 100000.2);
     // Measured on drawn frames, not on the frame clock.
     frameListener_ = scene->stage().addFrameListener([this] {
         const double now = zv::clock().nowMs();

@@ -34,16 +34,7 @@ std::string zvMemory::memoryText(uint64_t bytes) {
 
 void zvMemory::onCreate() {
     zvOverlaySlot<zvMemory>::take(this);
-    field_ = std::make_shared<zvp::TextField>();
-    field_->selectable = false;
-    field_->color = 0xFFFFFF;
-    field_->differenceBlend = true;
-    field_->text = std::string(1, '0');  // not a literal: GCC 12 warns falsely on that assignment
-    zvFitFieldToText(*field_);
-    tnLayerNode* layer = scene->layer("MEM");
-    if (!layer && (layer = scene->createLayerNode("MEM", 100000.1))) layer->center();
-    if (layer)
-        if (auto* c = dynamic_cast<zvp::Container*>(layer->content().get())) c->addChild(field_);
+    field_ = zvOverlayCounter(*scene, "MEM", 100000.1);
     $activate("MEMUpdate");
 }
 

@@ -1,7 +1,19 @@
 #pragma once
 // The one live instance of a debug overlay, held as a checked handle so that it reads as none
 // once the overlay is released.
+#include <memory>
+#include <string>
+
 #include "zelvane/zv.h"
+
+class zvSceneT;
+namespace zvp {
+class TextField;
+}
+
+/// The white counter text of an overlay (drawn with the difference blend), on its centred layer,
+/// made on first use and kept for later overlays of that id.
+std::shared_ptr<zvp::TextField> zvOverlayCounter(zvSceneT& scene, const std::string& layerId, double weight);
 
 template <class T>
 class zvOverlaySlot {
