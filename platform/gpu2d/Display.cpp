@@ -296,6 +296,16 @@ Image::Image(std::shared_ptr<Texture> t) : texture(std::move(t)) {
     }
 }
 
+void Image::show(const Picture& pic, bool resize) {
+    texture = pic.texture;
+    region = pic.region;
+    if (!resize) return;
+    imageWidth = pic.width;
+    imageHeight = pic.height;
+    x = pic.offsetX;
+    y = pic.offsetY;
+}
+
 void Image::drawSelf(Painter& p, const Matrix& m, float a, BlendMode b) {
     if (!p.renderer || !texture || texture->renderer() != p.renderer) return;
     texture->setSmoothing(smoothing != "none");

@@ -149,10 +149,21 @@ private:
     int w_ = 0, h_ = 0;
 };
 
+/// One picture: a region of a texture (a sub-texture of a page, or all of it), its size in stage
+/// units and where a trimmed picture sits inside its untrimmed frame. Headless: no texture, sizes only.
+struct Picture {
+    std::shared_ptr<Texture> texture;
+    RectF region{0, 0, 1, 1};
+    float width = 0, height = 0;
+    float offsetX = 0, offsetY = 0;
+};
+
 /// A textured rectangle of the texture's size, tinted by its colour.
 class Image : public Node {
 public:
     explicit Image(std::shared_ptr<Texture> texture);
+    /// Shows the picture; with `resize` the image also takes its size and offset.
+    void show(const Picture& picture, bool resize = true);
     std::shared_ptr<Texture> texture;
     uint32_t color = 0xFFFFFF;
     std::string smoothing = "bilinear";  // or "none"

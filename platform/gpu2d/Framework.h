@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/IRuntime.h"
+#include "platform/gpu2d/AnimationClock.h"
 #include "platform/Renderer2D.h"
 #include "platform/gpu2d/Display.h"
 
@@ -49,6 +50,8 @@ public:
     Renderer2D* renderer() const { return renderer_.get(); }
     bool sharedContext() const { return shared_; }
     bool handleLostContext = false;
+    /// Clips and particle systems move on this clock; whoever drives the frames advances it.
+    AnimationClock& animationClock() { return clock_; }
     /// Draws over the tree at the end of each frame, before a present (the classic display list).
     std::function<void(Renderer2D&)> drawOver;
     /// Runs once the root exists, inside start (the root announces itself from here).
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<Renderer2D> renderer_;
     std::shared_ptr<Container> root_;
     int frames_ = 0;
+    AnimationClock clock_;
     FrameStats stats_;
 };
 

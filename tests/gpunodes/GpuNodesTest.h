@@ -30,7 +30,9 @@ class NodeOwner : public zvElement {
 public:
     void onAnimationLoop(std::string name) { loops.push_back(name); }
     void onAnimationEnd(std::string name) { ends.push_back(name); }
+    void onParticleEffectEnd(zvObject* node) { particleEnds.push_back(node); }
     std::vector<std::string> loops, ends;
+    std::vector<zvObject*> particleEnds;
 };
 
 class GpuNodesTest : public SceneFixture {

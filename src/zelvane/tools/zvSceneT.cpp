@@ -15,7 +15,9 @@
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/nodes/tnShapeNode.h"
 #include "tarnelle/nodes/tnSpriteNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuClipNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuMotionPathSpriteNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuParticleNode.h"
 #include "tarnelle/nodes/tnAnimatedSpriteNode.h"
 #include "tarnelle/nodes/tnClipNode.h"
 #include "tarnelle/nodes/tnTextNode.h"
@@ -87,6 +89,10 @@ void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
         .raw("createTextNode2", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode2(a.empty() ? "" : a[0].toString())); })
         .raw("createWireframeNode",
              [](zvSceneT& t, zv::Args a) { return obj(t.createWireframeNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createGpuClipNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createGpuClipNode(a.empty() ? "" : a[0].toString())); })
+        .raw("createGpuParticleNode",
+             [](zvSceneT& t, zv::Args a) { return obj(t.createGpuParticleNode(a.empty() ? "" : a[0].toString())); })
         .raw("createGpuMotionPathSpriteNode", [](zvSceneT& t, zv::Args a) {
             return obj(t.createGpuMotionPathSpriteNode(a.empty() ? "" : a[0].toString()));
         });
@@ -209,6 +215,8 @@ tnAnimatedSpriteNode* zvSceneT::createAnimatedSpriteNode(const std::string& nid)
 tnTextNode* zvSceneT::createTextNode(const std::string& nid) { return createNode<tnTextNode>(nid); }
 tnTextNode2* zvSceneT::createTextNode2(const std::string& nid) { return createNode<tnTextNode2>(nid); }
 tnWireframeNode* zvSceneT::createWireframeNode(const std::string& nid) { return createNode<tnWireframeNode>(nid); }
+tnGpuClipNode* zvSceneT::createGpuClipNode(const std::string& nid) { return createNode<tnGpuClipNode>(nid); }
+tnGpuParticleNode* zvSceneT::createGpuParticleNode(const std::string& nid) { return createNode<tnGpuParticleNode>(nid); }
 tnGpuMotionPathSpriteNode* zvSceneT::createGpuMotionPathSpriteNode(const std::string& nid) {
     return createNode<tnGpuMotionPathSpriteNode>(nid);
 }

@@ -37,6 +37,8 @@ class tnTextNode;
 class tnTextNode2;
 class tnWireframeNode;
 class tnGpuMotionPathSpriteNode;
+class tnGpuClipNode;
+class tnGpuParticleNode;
 
 class zvSceneT : public zvTool {
     ZV_CLASS(zvSceneT, zvTool)
@@ -106,6 +108,8 @@ public:
     tnTextNode* createTextNode(const std::string& nid = "");
     tnTextNode2* createTextNode2(const std::string& nid = "");
     tnWireframeNode* createWireframeNode(const std::string& nid = "");
+    tnGpuClipNode* createGpuClipNode(const std::string& nid = "");
+    tnGpuParticleNode* createGpuParticleNode(const std::string& nid = "");
     tnGpuMotionPathSpriteNode* createGpuMotionPathSpriteNode(const std::string& nid = "");
 
     /// Every node of the element moves to its element of that state (or back to the plain one).

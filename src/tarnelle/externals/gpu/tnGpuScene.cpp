@@ -13,6 +13,8 @@
 #include "tarnelle/externals/gpu/tnTextureUploader.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvStatesT.h"
+#include "zelvane/tools/zvTimeT.h"
 #include "zelvane/zvApp.h"
 
 ZV_REGISTER(tnGpuScene, "tarnelle.externals.gpu", zv::IListener)
@@ -50,7 +52,8 @@ void tnGpuScene::bind(zv::Binder<tnGpuScene>& b) {
         .ZV_METHOD(tnGpuScene, onGpuRoot)
         .ZV_METHOD(tnGpuScene, onRefreshScene)
         .ZV_METHOD(tnGpuScene, onTextureCreationConfirmed)
-        .ZV_METHOD(tnGpuScene, textureCreationCompleted);
+        .ZV_METHOD(tnGpuScene, textureCreationCompleted)
+        .ZV_METHOD(tnGpuScene, $animate_onUpdate);
 }
 
 void tnGpuScene::onCreate() {
@@ -83,6 +86,7 @@ void tnGpuScene::startFramework(bool shared) {
         s.uploader = std::make_unique<tn::RendererTextureUploader>(*r);
         tnGpuTextureLibrary::setUploader(s.uploader.get());
     }
+    $activate("animate");
     // Started from onCreate, the announcement found nobody listening yet (that starts after creation).
     if (!s.root) onGpuRoot();
 }
@@ -129,6 +133,15 @@ void tnGpuScene::textureCreationCompleted(const std::string& reportID) {
 tnGpuRoot* tnGpuScene::root() { return gs().root; }
 bool tnGpuScene::enabled() { return gs().framework != nullptr; }
 zvp::g2d::Framework* tnGpuScene::framework() { return gs().framework.get(); }
+
+zvp::g2d::AnimationClock* tnGpuScene::animationClock() {
+    zvp::g2d::Framework* f = gs().framework.get();
+    return f ? &f->animationClock() : nullptr;
+}
+
+void tnGpuScene::$animate_onUpdate() {
+    if (zvp::g2d::Framework* f = gs().framework.get()) f->animationClock().advanceTime(time()->deltaT() / 1000.0);
+}
 
 void tnGpuScene::nextFrame() {
     zvp::g2d::Framework* f = gs().framework.get();

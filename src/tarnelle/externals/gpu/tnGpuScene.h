@@ -10,6 +10,7 @@
 
 namespace zvp::g2d {
 class Framework;
+class AnimationClock;
 }
 class tnGpuRoot;
 class tnGpuLayerNode;
@@ -22,11 +23,15 @@ public:
     void onGpuRoot();
     void onRefreshScene();
     void onTextureCreationConfirmed(const std::string& reportID);
+    /// Each frame-clock tick moves the framework's animation clock on by the tick's time.
+    void $animate_onUpdate();
     void textureCreationCompleted(const std::string& reportID);
 
     static tnGpuRoot* root();
     static bool enabled();
     static zvp::g2d::Framework* framework();
+    /// The running framework's animation clock, or null before it starts.
+    static zvp::g2d::AnimationClock* animationClock();
     /// One frame of the framework, then the classic display list over it; nothing before it starts.
     static void nextFrame();
     static double contentScaleFactor();

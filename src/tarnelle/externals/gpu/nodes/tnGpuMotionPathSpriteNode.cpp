@@ -11,8 +11,7 @@
 ZV_REGISTER(tnGpuMotionPathSpriteNode, "tarnelle.externals.gpu.nodes", zv::IRecyclable)
 
 void tnGpuMotionPathSpriteNode::bind(zv::Binder<tnGpuMotionPathSpriteNode>& b) {
-    b.ZV_METHOD(tnGpuMotionPathSpriteNode, onCreate)
-        .ZV_METHOD(tnGpuMotionPathSpriteNode, usingMotion)
+    b.ZV_METHOD(tnGpuMotionPathSpriteNode, usingMotion)
         .ZV_METHOD(tnGpuMotionPathSpriteNode, stop)
         .ZV_METHOD(tnGpuMotionPathSpriteNode, updateMotion)
         .ZV_METHOD(tnGpuMotionPathSpriteNode, onPause)
@@ -34,8 +33,6 @@ pugi::xml_node frameOf(const pugi::xml_document& doc, int32_t index) {
     });
 }
 }  // namespace
-
-void tnGpuMotionPathSpriteNode::onCreate() { setGpuContent(std::make_shared<zvp::g2d::Container>()); }
 
 bool tnGpuMotionPathSpriteNode::usingMotion(const std::string& document, const std::string& name) {
     auto doc = std::make_shared<pugi::xml_document>();
@@ -124,5 +121,5 @@ void tnGpuMotionPathSpriteNode::_recycle() {
     // Back to its pool: it comes out again like a new node.
     if (_playing) $deactivate(kState);
     resetFields();
-    tnGpuSceneNode::_recycle();
+    tnGpuSpriteNode::_recycle();
 }

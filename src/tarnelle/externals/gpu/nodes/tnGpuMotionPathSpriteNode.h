@@ -1,23 +1,20 @@
 #pragma once
-// A GPU node turned frame by frame by motion documents (a frame count and a rotation per frame),
-// played on the frame clock at its own frame rate. Pooled: it comes back from its pool like new.
-//
-// It stands on the GPU node base with a container of its own for now; once the GPU image node is
-// in, it derives from that node instead and keeps the image operations.
+// A GPU image node turned frame by frame by motion documents (a frame count and a rotation per
+// frame), played on the frame clock at its own frame rate. Pooled: it comes back from its pool
+// like new.
 #include <map>
 #include <memory>
 #include <string>
 
-#include "tarnelle/externals/gpu/tnGpuSceneNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 
 namespace pugi {
 class xml_document;
 }
 
-class tnGpuMotionPathSpriteNode : public tnGpuSceneNode {
-    ZV_CLASS(tnGpuMotionPathSpriteNode, tnGpuSceneNode)
+class tnGpuMotionPathSpriteNode : public tnGpuSpriteNode {
+    ZV_CLASS(tnGpuMotionPathSpriteNode, tnGpuSpriteNode)
 public:
-    void onCreate();
     /// Registers a motion document (XML text) under a name; false when it is not readable (logged).
     bool usingMotion(const std::string& document, const std::string& name);
     void play(const std::string& name, bool loop = true);

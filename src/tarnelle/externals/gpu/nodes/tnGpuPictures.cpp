@@ -31,21 +31,31 @@ zvp::Renderer2D* drawingRenderer() {
     return f ? f->renderer() : nullptr;
 }
 
-void putSubTexture(zvp::g2d::Image& image, const SubTexture& sub, bool resize) {
+namespace {
+/// The picture of a sub-texture on `page` when that view already shows its page, else on a new view.
+zvp::g2d::Picture pictureOn(const SubTexture& sub, std::shared_ptr<zvp::g2d::Texture> page) {
     zvp::Renderer2D* r = libraryRenderer();
-    const auto& t = image.texture;
     // Frames of one animation mostly share a page: only the region changes then.
-    if (!t || t->id() != (r ? sub.texture : zvp::kNoTexture) || t->renderer() != r || t->width() != sub.pageWidth ||
-        t->height() != sub.pageHeight)
-        image.texture = zvp::g2d::Texture::view(r, sub.texture, sub.pageWidth, sub.pageHeight);
-    image.region = {sub.u0(), sub.v0(), sub.u1() - sub.u0(), sub.v1() - sub.v0()};
-    if (!resize) return;
+    if (!page || page->id() != (r ? sub.texture : zvp::kNoTexture) || page->renderer() != r ||
+        page->width() != sub.pageWidth || page->height() != sub.pageHeight)
+        page = zvp::g2d::Texture::view(r, sub.texture, sub.pageWidth, sub.pageHeight);
+    zvp::g2d::Picture p;
+    p.texture = std::move(page);
+    p.region = {sub.u0(), sub.v0(), sub.u1() - sub.u0(), sub.v1() - sub.v0()};
     const double k = scaleOf(sub.scale);
-    image.imageWidth = static_cast<float>(sub.region.width / k);
-    image.imageHeight = static_cast<float>(sub.region.height / k);
+    p.width = static_cast<float>(sub.region.width / k);
+    p.height = static_cast<float>(sub.region.height / k);
     // A trimmed picture sits inside its untrimmed frame.
-    image.x = sub.hasFrame ? static_cast<float>(-sub.frame.x / k) : 0.0f;
-    image.y = sub.hasFrame ? static_cast<float>(-sub.frame.y / k) : 0.0f;
+    p.offsetX = sub.hasFrame ? static_cast<float>(-sub.frame.x / k) : 0.0f;
+    p.offsetY = sub.hasFrame ? static_cast<float>(-sub.frame.y / k) : 0.0f;
+    return p;
+}
+}  // namespace
+
+zvp::g2d::Picture pictureOf(const SubTexture& sub) { return pictureOn(sub, nullptr); }
+
+void putSubTexture(zvp::g2d::Image& image, const SubTexture& sub, bool resize) {
+    image.show(pictureOn(sub, image.texture), resize);
 }
 
 std::shared_ptr<zvp::g2d::Image> imageOf(const SubTexture& sub) {

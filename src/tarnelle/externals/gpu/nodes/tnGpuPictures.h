@@ -9,6 +9,7 @@ namespace zvp {
 struct Image;
 class Renderer2D;
 namespace g2d {
+struct Picture;
 class Image;
 class Texture;
 }  // namespace g2d
@@ -22,6 +23,8 @@ zvp::Renderer2D* drawingRenderer();
 /// Puts the sub-texture on the image; with `resize` the image also takes the picture's size and
 /// offset. An image that already shows the same page keeps its texture object.
 void putSubTexture(zvp::g2d::Image& image, const SubTexture& picture, bool resize = true);
+/// The sub-texture as a picture of the GPU framework (its page, region, size and offset).
+zvp::g2d::Picture pictureOf(const SubTexture& picture);
 /// A new image of the sub-texture (its size, its page, its region).
 std::shared_ptr<zvp::g2d::Image> imageOf(const SubTexture& picture);
 /// A new image of a whole library texture.
