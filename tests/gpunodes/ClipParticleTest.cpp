@@ -67,6 +67,10 @@ TEST_F(ClipParticleTest, AClipNodePlaysOnTheFrameClockAndTintsItsPictures) {
     EXPECT_EQ(n->clip()->parent(), parent);
     EXPECT_EQ(holder->indexOf(n->clip().get()), 1u) << "at the first one's place";
 
+    n->usingClip(n->clip());
+    EXPECT_EQ(n->clip()->parent(), parent) << "the clip it holds already stays as it is";
+    EXPECT_TRUE(animation().contains(n->clip().get()));
+
     n->usingClip("nothing");
     EXPECT_TRUE(logged("[Tarnelle] no GPU clip type nothing"));
     const auto last = n->clip();

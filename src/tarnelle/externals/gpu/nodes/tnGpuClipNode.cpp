@@ -15,7 +15,7 @@ void tnGpuClipNode::bind(zv::Binder<tnGpuClipNode>& b) {
 std::shared_ptr<zvp::g2d::Clip> tnGpuClipNode::clip() const { return std::dynamic_pointer_cast<zvp::g2d::Clip>(gpu_); }
 
 tnGpuClipNode* tnGpuClipNode::usingClip(std::shared_ptr<zvp::g2d::Clip> c) {
-    if (!c) return this;
+    if (!c || c == clip()) return this;
     // A second clip takes the first one's place in the tree.
     zvp::g2d::Container* parent = nullptr;
     size_t index = 0;
