@@ -26,9 +26,7 @@ void Vocab::resetStatics() {
 }
 
 void Vocab::bind(zv::Binder<Vocab>& b) {
-    b.ZV_METHOD(Vocab, onCreate).raw("copy", [](Vocab&, zv::Args a) {
-        return zv::Value(copy(a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1].toString() : "copy"));
-    });
+    b.ZV_METHOD(Vocab, onCreate).method<&Vocab::copy>("copy", "copy");
 }
 
 std::string Vocab::copy(const std::string& group, const std::string& key) {

@@ -34,18 +34,10 @@ void refreshLayers() { zvObject::shout(ZV_MSG("RefreshLayerTransform")); }
 
 void tnScene::bind(zv::Binder<tnScene>& b) {
     b.ZV_METHOD(tnScene, onCreate)
-        .raw("orientation", [](tnScene&, zv::Args) { return zv::Value(orientation()); })
-        .raw("dpi", [](tnScene&, zv::Args a) {
-            if (!a.empty()) setDpi(a[0].toInt());
-            return zv::Value(dpi());
-        })
-        .raw("getLayer", [](tnScene&, zv::Args a) {
-            return zv::Value(static_cast<const zvObject*>(getLayer(a.empty() ? "" : a[0].toString())));
-        })
-        .raw("setupLayer", [](tnScene&, zv::Args a) {
-            return zv::Value(static_cast<const zvObject*>(
-                setupLayer(a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1].toNumber() : 0)));
-        });
+        .method<&tnScene::orientation>("orientation")
+        .property<&tnScene::dpi, &tnScene::setDpi>("dpi")
+        .method<&tnScene::getLayer>("getLayer")
+        .method<&tnScene::setupLayer>("setupLayer", 0.0);
 }
 
 void tnScene::onCreate() {

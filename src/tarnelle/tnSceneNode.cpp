@@ -10,90 +10,37 @@
 ZV_REGISTER(tnSceneNode, "tarnelle", 0)
 
 namespace {
-zv::Value self(tnSceneNode* n) { return zv::Value(static_cast<const zvObject*>(n)); }
-std::string textArg(zv::Args a, size_t i) { return i < a.size() && !a[i].isNothing() ? a[i].toString() : std::string(); }
-double numArg(zv::Args a, size_t i, double d = 0) { return i < a.size() && !a[i].isNothing() ? a[i].toNumber() : d; }
+// "attach" with no parent (or null) goes to the node's own layer.
+tnSceneNode* attachOrToLayer(tnSceneNode& n, const zv::Value& parent) { return parent.isNothing() ? n.attach() : n.attach(parent); }
 }  // namespace
 
 void tnSceneNode::bind(zv::Binder<tnSceneNode>& b) {
-    b.raw("nid",
-          [](tnSceneNode& n, zv::Args a) {
-              if (!a.empty()) n.setNid(textArg(a, 0));
-              return zv::Value(n.nid());
-          })
-        .raw("x",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setX(a[0].toNumber());
-                 return zv::Value(n.x());
-             })
-        .raw("y",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setY(a[0].toNumber());
-                 return zv::Value(n.y());
-             })
-        .raw("center", [](tnSceneNode& n, zv::Args) { return self(n.center()); })
-        .raw("uncenter", [](tnSceneNode& n, zv::Args) { return self(n.uncenter()); })
-        .method<&tnSceneNode::onUpdateOffset>("onUpdateOffset")
-        .raw("refresh",
-             [](tnSceneNode& n, zv::Args) {
-                 n.refresh();
-                 return zv::Value();
-             })
-        .raw("scaleX",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setScaleX(a[0].toNumber());
-                 return zv::Value(n.scaleX());
-             })
-        .raw("scaleY",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setScaleY(a[0].toNumber());
-                 return zv::Value(n.scaleY());
-             })
-        .raw("scale", [](tnSceneNode& n, zv::Args a) { return self(n.setScale(numArg(a, 0, 1))); })
-        .raw("width",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setWidth(a[0].toNumber());
-                 return zv::Value(n.width());
-             })
-        .raw("height",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setHeight(a[0].toNumber());
-                 return zv::Value(n.height());
-             })
-        .raw("rotation",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setRotation(a[0].toNumber());
-                 return zv::Value(n.rotation());
-             })
-        .raw("visible",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setVisible(a[0].toBool());
-                 return zv::Value(n.visible());
-             })
-        .raw("alpha",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setAlpha(a[0].toNumber());
-                 return zv::Value(n.alpha());
-             })
-        .raw("color",
-             [](tnSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setColor(a[0].toUInt());
-                 return zv::Value();
-             })
-        .raw("toTop", [](tnSceneNode& n, zv::Args) { return self(n.toTop()); })
-        .raw("attach",
-             [](tnSceneNode& n, zv::Args a) { return self(a.empty() || a[0].isNothing() ? n.attach() : n.attach(a[0])); })
-        .raw("detach", [](tnSceneNode& n, zv::Args) { return self(n.detach()); })
-        .raw("gotoTemplate",
-             [](tnSceneNode& n, zv::Args a) { return self(n.gotoTemplate(textArg(a, 0), a.size() > 1 && a[1].toBool())); })
-        .raw("fromTemplateAs",
-             [](tnSceneNode& n, zv::Args a) { return self(n.fromTemplateAs(textArg(a, 0), textArg(a, 1))); })
-        .raw("fromTemplate", [](tnSceneNode& n, zv::Args a) { return self(n.fromTemplate(textArg(a, 0))); })
-        .raw("template", [](tnSceneNode& n, zv::Args a) { return zv::Value(n.templateValue(textArg(a, 0), textArg(a, 1))); })
-        .raw("autoInput", [](tnSceneNode& n, zv::Args a) { return zv::Value(static_cast<const zvObject*>(n.autoInput(numArg(a, 0)))); })
-        .raw("autoDragDropInput", [](tnSceneNode& n, zv::Args a) {
-            return zv::Value(static_cast<const zvObject*>(n.autoDragDropInput(numArg(a, 0))));
-        });
+    using N = tnSceneNode;
+    b.property<&N::nid, &N::setNid>("nid")
+        .property<&N::x, &N::setX>("x")
+        .property<&N::y, &N::setY>("y")
+        .method<&N::center>("center")
+        .method<&N::uncenter>("uncenter")
+        .method<&N::onUpdateOffset>("onUpdateOffset")
+        .method<&N::refresh>("refresh")
+        .property<&N::scaleX, &N::setScaleX>("scaleX")
+        .property<&N::scaleY, &N::setScaleY>("scaleY")
+        .method<&N::setScale>("scale", 1.0)
+        .property<&N::width, &N::setWidth>("width")
+        .property<&N::height, &N::setHeight>("height")
+        .property<&N::rotation, &N::setRotation>("rotation")
+        .property<&N::visible, &N::setVisible>("visible")
+        .property<&N::alpha, &N::setAlpha>("alpha")
+        .property<nullptr, &N::setColor>("color")
+        .method<&N::toTop>("toTop")
+        .method<&attachOrToLayer>("attach")
+        .method<&N::detach>("detach")
+        .method<&N::gotoTemplate>("gotoTemplate", "", false)
+        .method<&N::fromTemplateAs>("fromTemplateAs", "")
+        .method<&N::fromTemplate>("fromTemplate", "")
+        .method<&N::templateValue>("template", "")
+        .method<&N::autoInput>("autoInput", 0.0)
+        .method<&N::autoDragDropInput>("autoDragDropInput", 0.0);
 }
 
 zvSceneT* tnSceneNode::tool() const { return dynamic_cast<zvSceneT*>(creator()); }

@@ -148,44 +148,59 @@ namespace {
 [[maybe_unused]] const bool zv_registered_zvObject = (zv::ClassRegistry::add(zvObject::staticClass()), true);
 }
 
+namespace {
+// The forms of the bus and tree calls reachable by name: the first argument names the message or
+// operation, the rest are passed on; replies come back as a list.
+zv::List listOf(const zv::Values& v) {
+    zv::List out;
+    for (const zv::Value& r : v) out.push(r);
+    return out;
+}
+zv::Value callByName(zvObject& o, const std::string& name, zv::Args rest) {
+    return name.empty() ? zv::Value() : o.callMethod(zv::Symbol::intern(name), rest);
+}
+zv::Value callByName2(zvObject& o, const std::string& name, const zv::List& args) {
+    return name.empty() ? zv::Value() : o.callMethod2(zv::Symbol::intern(name), args);
+}
+zv::List shoutByName(zvObject&, const std::string& message, zv::Args rest) {
+    return message.empty() ? zv::List() : listOf(zvObject::shoutArgs(zv::Symbol::forMessage(message), rest));
+}
+zv::List whisperByName(zvObject& o, const std::string& op, zv::Args rest) {
+    return op.empty() ? zv::List() : listOf(o.whisperArgs(zv::Symbol::intern(op), rest));
+}
+zv::List tellByName(zvObject& o, const std::string& op, zv::Args rest) {
+    return op.empty() ? zv::List() : listOf(o.tellArgs(zv::Symbol::intern(op), rest));
+}
+void fastWhisperByName(zvObject& o, const std::string& op) {
+    if (!op.empty()) o.fastWhisper(zv::Symbol::intern(op));
+}
+zv::Value requestByClass(zvObject& o, const zv::ClassInfo* director, zv::Args rest) {
+    return director ? o.requestArgs(*director, rest) : zv::Value();
+}
+void precacheByClass(zvObject& o, const zv::ClassInfo* type, int32_t count) {
+    if (type) o.precache(*type, count);
+}
+zvObject* nullObject(zvObject&) { return zvObject::NULL_(); }
+std::string logByName(zvObject&, zv::Args args) { return zv::logLine(args); }
+}  // namespace
+
 void zvObject::bind(zv::Binder<zvObject>& b) {
-    b.method<&zvObject::createValue>("create")
-        .method<&zvObject::release>("release")
-        .raw("releaseCreatedObjects",
-             [](zvObject& o, zv::Args a) {
-                 o.releaseCreatedObjects(a.empty() ? nullptr : a[0].asClass());
-                 return zv::Value();
-             })
-        .raw("precache",
-             [](zvObject& o, zv::Args a) {
-                 if (!a.empty() && a[0].asClass()) o.precache(*a[0].asClass(), a.size() > 1 ? a[1].toInt() : 1);
-                 return zv::Value();
-             })
-        .raw("creator", [](zvObject& o, zv::Args) { return zv::Value(o.creator()); })
-        .raw("that", [](zvObject& o, zv::Args) { return zv::Value(o.creator()); })
-        .method<&zvObject::uid>("uid")
-        .method<&zvObject::className>("className")
-        .method<&zvObject::classID>("classID")
-        .raw("callMethod",
-             [](zvObject& o, zv::Args a) {
-                 if (a.empty()) return zv::Value();
-                 return o.callMethod(zv::Symbol::intern(a[0].toString()), a.subspan(1));
-             })
-        .raw("callMethod2",
-             [](zvObject& o, zv::Args a) {
-                 if (a.empty()) return zv::Value();
-                 return o.callMethod2(zv::Symbol::intern(a[0].toString()), a.size() > 1 ? a[1].asList() : nullptr);
-             })
-        .raw("NULL", [](zvObject&, zv::Args) { return zv::Value(static_cast<zvObject*>(zvObject::NULL_())); })
-        .raw("log", [](zvObject&, zv::Args a) { return zv::Value(zv::logLine(a)); })
-        .raw("rand",
-             [](zvObject& o, zv::Args a) {
-                 return zv::Value(o.rand(a.empty() ? zv::Value() : a[0], a.size() > 1 ? a[1] : zv::Value()));
-             })
-        .raw("irand",
-             [](zvObject& o, zv::Args a) {
-                 return zv::Value(o.irand(a.empty() ? zv::Value() : a[0], a.size() > 1 ? a[1] : zv::Value()));
-             })
+    using O = zvObject;
+    b.method<&O::createValue>("create")
+        .method<&O::release>("release")
+        .method<&O::releaseCreatedObjects>("releaseCreatedObjects")
+        .method<&precacheByClass>("precache", 1)
+        .method<&O::creator>("creator")
+        .method<&O::that>("that")
+        .method<&O::uid>("uid")
+        .method<&O::className>("className")
+        .method<&O::classID>("classID")
+        .method<&callByName>("callMethod")
+        .method<&callByName2>("callMethod2")
+        .method<&nullObject>("NULL")
+        .method<&logByName>("log")
+        .method<&O::rand>("rand")
+        .method<&O::irand>("irand")
         .method<&zvObject::rand2>("rand2")
         .method<&zvObject::profileBegin>("profileBegin")
         .method<&zvObject::profileContinue>("profileContinue")
@@ -198,36 +213,11 @@ void zvObject::bind(zv::Binder<zvObject>& b) {
         .method<&zvObject::disable>("disable")
         .method<&zvObject::listen>("listen")
         .method<&zvObject::stopListening>("stopListening")
-        .raw("shout",
-             [](zvObject&, zv::Args a) -> zv::Value {
-                 if (a.empty()) return zv::List();
-                 zv::List out;
-                 for (auto& r : shoutArgs(zv::Symbol::forMessage(a[0].toString()), a.subspan(1))) out.push(r);
-                 return out;
-             })
-        .raw("whisper",
-             [](zvObject& o, zv::Args a) -> zv::Value {
-                 zv::List out;
-                 if (a.empty()) return out;
-                 for (auto& r : o.whisperArgs(zv::Symbol::intern(a[0].toString()), a.subspan(1))) out.push(r);
-                 return out;
-             })
-        .raw("fastWhisper",
-             [](zvObject& o, zv::Args a) {
-                 if (!a.empty()) o.fastWhisper(zv::Symbol::intern(a[0].toString()));
-                 return zv::Value();
-             })
-        .raw("tell",
-             [](zvObject& o, zv::Args a) -> zv::Value {
-                 zv::List out;
-                 if (a.empty()) return out;
-                 for (auto& r : o.tellArgs(zv::Symbol::intern(a[0].toString()), a.subspan(1))) out.push(r);
-                 return out;
-             })
-        .raw("request", [](zvObject& o, zv::Args a) -> zv::Value {
-            if (a.empty() || !a[0].asClass()) return zv::Value();
-            return o.requestArgs(*a[0].asClass(), a.subspan(1));
-        });
+        .method<&shoutByName>("shout")
+        .method<&whisperByName>("whisper")
+        .method<&fastWhisperByName>("fastWhisper")
+        .method<&tellByName>("tell")
+        .method<&requestByClass>("request");
 }
 
 zvObject::zvObject() {

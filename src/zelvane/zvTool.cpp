@@ -5,7 +5,7 @@
 ZV_REGISTER(zvTool, "zelvane", 0)
 
 void zvTool::bind(zv::Binder<zvTool>& b) {
-    b.raw("element", [](zvTool& t, zv::Args) { return zv::Value(static_cast<zvObject*>(t.element())); });
+    b.method<&zvTool::element>("element");
 }
 
 zvElement* zvTool::element() const { return dynamic_cast<zvElement*>(creator()); }

@@ -24,8 +24,5 @@ void Widget::bind(zv::Binder<Widget>& b) {
         .ZV_METHOD(Widget, onScrollerBegin)
         .ZV_METHOD(Widget, onScrollerEnd)
         .ZV_METHOD(Widget, onScrollerStop)
-        .raw("scrollY", [](Widget& w, zv::Args a) {
-            if (!a.empty()) w.scrollY = a[0].toNumber();
-            return zv::Value(w.scrollY);
-        });
+        .property<&Widget::scrollY, &Widget::scrollY>("scrollY");
 }

@@ -21,18 +21,9 @@ void tnAnimatedSpriteNode::bind(zv::Binder<tnAnimatedSpriteNode>& b) {
         .ZV_METHOD(tnAnimatedSpriteNode, resumeAnimation)
         .ZV_METHOD(tnAnimatedSpriteNode, pose)
         .ZV_METHOD(tnAnimatedSpriteNode, isPlaying)
-        .raw("play", [](tnAnimatedSpriteNode& n, zv::Args a) {
-            n.play(a.empty() ? std::string() : a[0].toString(), a.size() > 1 && a[1].toBool(),
-                   a.size() > 2 && a[2].toBool());
-            return zv::Value();
-        })
-        .raw("usingClip", [](tnAnimatedSpriteNode& n, zv::Args a) {
-            return zv::Value(static_cast<const zvObject*>(
-                n.usingClip(a.empty() ? std::string() : a[0].toString(), a.size() > 1 ? a[1].toInt() : -1)));
-        })
-        .raw("animate", [](tnAnimatedSpriteNode& n, zv::Args a) {
-            return zv::Value(static_cast<const zvObject*>(n.animate(a.empty() ? -1 : a[0].toInt())));
-        });
+        .method<&tnAnimatedSpriteNode::play>("play", false, false)
+        .method<static_cast<tnAnimatedSpriteNode* (tnAnimatedSpriteNode::*)(const std::string&, int32_t)>(&tnAnimatedSpriteNode::usingClip)>("usingClip", -1)
+        .method<&tnAnimatedSpriteNode::animate>("animate", -1);
 }
 
 namespace {

@@ -5,9 +5,7 @@
 ZV_REGISTER(tnClipNode, "tarnelle.nodes", 0)
 
 void tnClipNode::bind(zv::Binder<tnClipNode>& b) {
-    b.raw("usingClip", [](tnClipNode& n, zv::Args a) {
-        return zv::Value(static_cast<const zvObject*>(n.usingClip(a.empty() ? std::string() : a[0].toString())));
-    });
+    b.method<static_cast<tnClipNode* (tnClipNode::*)(const std::string&)>(&tnClipNode::usingClip)>("usingClip");
     b.method<static_cast<void (tnClipNode::*)(uint32_t)>(&tnClipNode::setColor)>("setColor");
 }
 

@@ -8,21 +8,12 @@
 
 ZV_REGISTER(tnInputNode, "tarnelle.nodes", 0)
 
-namespace {
-zv::Value self(tnInputNode* n) { return zv::Value(static_cast<const zvObject*>(n)); }
-double num(zv::Args a, size_t i, double d) { return i < a.size() && !a[i].isNothing() ? a[i].toNumber() : d; }
-tnSceneNode* nodeArg(zv::Args a) { return a.empty() ? nullptr : a[0].as<tnSceneNode>(); }
-}  // namespace
-
 void tnInputNode::bind(zv::Binder<tnInputNode>& b) {
-    b.raw("usingNode",
-          [](tnInputNode& n, zv::Args a) {
-              return self(n.usingNode(nodeArg(a), num(a, 1, 0), a.size() > 2 && a[2].toBool()));
-          })
-        .raw("asClickable", [](tnInputNode& n, zv::Args a) { return self(n.asClickable(nodeArg(a), num(a, 1, 0))); })
-        .raw("asDragDroppable",
-             [](tnInputNode& n, zv::Args a) { return self(n.asDragDroppable(nodeArg(a), num(a, 1, 0))); })
-        .raw("asTouchable", [](tnInputNode& n, zv::Args a) { return self(n.asTouchable(nodeArg(a), num(a, 1, 0))); });
+    using I = tnInputNode;
+    b.method<&I::usingNode>("usingNode", 0.0, false)
+        .method<&I::asClickable>("asClickable", 0.0)
+        .method<&I::asDragDroppable>("asDragDroppable", 0.0)
+        .method<&I::asTouchable>("asTouchable", 0.0);
 }
 
 tnInputNode* tnInputNode::usingNode(tnSceneNode* node, double alpha, bool dragDroppable) {

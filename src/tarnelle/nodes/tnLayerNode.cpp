@@ -8,11 +8,9 @@ ZV_REGISTER(tnLayerNode, "tarnelle.nodes", 0)
 void tnLayerNode::bind(zv::Binder<tnLayerNode>& b) {
     b.ZV_METHOD(tnLayerNode, onCreate)
         .ZV_METHOD(tnLayerNode, onRefreshLayerTransform)
-        .raw("weight", [](tnLayerNode& l, zv::Args) { return zv::Value(l.weight); })
-        .raw("enableInput", [](tnLayerNode& l, zv::Args) { return zv::Value(static_cast<const zvObject*>(l.enableInput())); })
-        .raw("disableInput", [](tnLayerNode& l, zv::Args) {
-            return zv::Value(static_cast<const zvObject*>(l.disableInput()));
-        });
+        .method<&tnLayerNode::weight>("weight")
+        .method<&tnLayerNode::enableInput>("enableInput")
+        .method<&tnLayerNode::disableInput>("disableInput");
 }
 
 void tnLayerNode::onCreate() {

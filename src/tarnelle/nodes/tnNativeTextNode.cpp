@@ -26,7 +26,6 @@ const bool registered = [] {
     return true;
 }();
 zv::Value self(tnNativeTextNode* n) { return zv::Value(static_cast<const zvObject*>(n)); }
-std::string textArg(zv::Args a, size_t i) { return i < a.size() && !a[i].isNothing() ? a[i].toString() : std::string(); }
 const char* eventName(zvp::NativeTextEventType t) {
     using T = zvp::NativeTextEventType;
     switch (t) {
@@ -41,48 +40,24 @@ const char* eventName(zvp::NativeTextEventType t) {
 }  // namespace
 
 void tnNativeTextNode::bind(zv::Binder<tnNativeTextNode>& b) {
+    using N = tnNativeTextNode;
     b.ZV_METHOD(tnNativeTextNode, onCreate)
         .ZV_METHOD(tnNativeTextNode, onRelease)
-        .raw("usingText",
-             [](tnNativeTextNode& n, zv::Args a) { return self(n.usingText(textArg(a, 0), a.size() > 1 ? a[1] : zv::Value())); })
-        .raw("text",
-             [](tnNativeTextNode& n, zv::Args a) {
-                 if (!a.empty()) n.setText(a[0].toString());
-                 return zv::Value(n.text());
-             })
-        .raw("size",
-             [](tnNativeTextNode& n, zv::Args a) {
-                 if (!a.empty()) n.setSize(a[0].toNumber());
-                 return zv::Value(n.size());
-             })
-        .raw("enableInput", [](tnNativeTextNode& n, zv::Args) { return self(n.enableInput()); })
-        .raw("disableInput", [](tnNativeTextNode& n, zv::Args) { return self(n.disableInput()); })
-        .raw("restrict", [](tnNativeTextNode& n, zv::Args a) { return self(n.restrict(textArg(a, 0))); })
-        .raw("restrictRange", [](tnNativeTextNode& n, zv::Args a) { return self(n.restrictRange(textArg(a, 0), textArg(a, 1))); })
-        .raw("onlyNumbers", [](tnNativeTextNode& n, zv::Args) { return self(n.onlyNumbers()); })
-        .raw("onlyLetters", [](tnNativeTextNode& n, zv::Args) { return self(n.onlyLetters()); })
-        .raw("autoCorrect", [](tnNativeTextNode& n, zv::Args) { return self(n.autoCorrect()); })
-        .raw("maxChars",
-             [](tnNativeTextNode& n, zv::Args a) { return self(n.maxChars(a.empty() ? 0 : static_cast<int32_t>(a[0].toNumber()))); })
-        .raw("change",
-             [](tnNativeTextNode& n, zv::Args) {
-                 n.change();
-                 return zv::Value();
-             })
-        .raw("focusOut",
-             [](tnNativeTextNode& n, zv::Args) {
-                 n.focusOut();
-                 return zv::Value();
-             })
-        .raw("deactivate",
-             [](tnNativeTextNode& n, zv::Args) {
-                 n.deactivate();
-                 return zv::Value();
-             })
-        .raw("refreshNativeTextRect", [](tnNativeTextNode& n, zv::Args) {
-            n.refreshNativeTextRect();
-            return zv::Value();
-        });
+        .method<&N::usingText>("usingText")
+        .property<&tnNativeTextNode::text, &tnNativeTextNode::setText>("text")
+        .property<&tnNativeTextNode::size, &tnNativeTextNode::setSize>("size")
+        .method<&tnNativeTextNode::enableInput>("enableInput")
+        .method<&tnNativeTextNode::disableInput>("disableInput")
+        .method<&N::restrict>("restrict")
+        .method<&N::restrictRange>("restrictRange")
+        .method<&tnNativeTextNode::onlyNumbers>("onlyNumbers")
+        .method<&tnNativeTextNode::onlyLetters>("onlyLetters")
+        .method<&tnNativeTextNode::autoCorrect>("autoCorrect")
+        .method<&N::maxChars>("maxChars")
+        .method<&tnNativeTextNode::change>("change")
+        .method<&tnNativeTextNode::focusOut>("focusOut")
+        .method<&tnNativeTextNode::deactivate>("deactivate")
+        .method<&tnNativeTextNode::refreshNativeTextRect>("refreshNativeTextRect");
 }
 
 void tnNativeTextNode::refreshAll() {

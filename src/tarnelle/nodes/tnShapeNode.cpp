@@ -4,49 +4,24 @@
 
 ZV_REGISTER(tnShapeNode, "tarnelle.nodes", 0)
 
-namespace {
-zv::Value self(tnShapeNode* n) { return zv::Value(static_cast<const zvObject*>(n)); }
-double num(zv::Args a, size_t i, double d) { return i < a.size() && !a[i].isNothing() ? a[i].toNumber() : d; }
-uint32_t col(zv::Args a, size_t i, uint32_t d) { return i < a.size() && !a[i].isNothing() ? a[i].toUInt() : d; }
-zv::Value arg(zv::Args a, size_t i) { return i < a.size() ? a[i] : zv::Value(); }
-}  // namespace
+// Outlines given by name arrive as lists of points.
+template <>
+struct zv::ValueCast<std::vector<zvp::Point>> {
+    static std::vector<zvp::Point> from(const zv::Value& v) { return tnShapeNode::points(v); }
+};
 
 void tnShapeNode::bind(zv::Binder<tnShapeNode>& b) {
+    using S = tnShapeNode;
     b.ZV_METHOD(tnShapeNode, onCreate)
-        .raw("asRect",
-             [](tnShapeNode& n, zv::Args a) {
-                 return self(n.asRect(num(a, 0, 0), num(a, 1, -1), col(a, 2, 0xFFFFFF), num(a, 3, 1), num(a, 4, 0),
-                                      col(a, 5, 0xFFFFFF), num(a, 6, 1)));
-             })
-        .raw("asRoundedRect",
-             [](tnShapeNode& n, zv::Args a) {
-                 return self(n.asRoundedRect(num(a, 0, 0), num(a, 1, -1), num(a, 2, 0), col(a, 3, 0xFFFFFF), num(a, 4, 1),
-                                             num(a, 5, 0), col(a, 6, 0xFFFFFF), num(a, 7, 1)));
-             })
-        .raw("asOffsetRect",
-             [](tnShapeNode& n, zv::Args a) {
-                 return self(n.asOffsetRect(num(a, 0, 0), num(a, 1, 0), num(a, 2, 0), num(a, 3, 0), col(a, 4, 0xFFFFFF),
-                                            num(a, 5, 1), num(a, 6, 0), col(a, 7, 0xFFFFFF)));
-             })
-        .raw("asCircle",
-             [](tnShapeNode& n, zv::Args a) {
-                 return self(n.asCircle(num(a, 0, 0), col(a, 1, 0xFFFFFF), num(a, 2, 1), num(a, 3, 0), col(a, 4, 0xFFFFFF)));
-             })
-        .raw("asShape",
-             [](tnShapeNode& n, zv::Args a) {
-                 return self(n.asShape(points(arg(a, 0)), col(a, 1, 0xFFFFFF), num(a, 2, 1), num(a, 3, 0),
-                                       col(a, 4, 0xFFFFFF)));
-             })
-        .raw("asLine",
-             [](tnShapeNode& n, zv::Args a) {
-                 return self(n.asLine(num(a, 0, 0), num(a, 1, 0), col(a, 2, 0xFFFFFF), num(a, 3, 1)));
-             })
-        .raw("asPath",
-             [](tnShapeNode& n, zv::Args a) {
-                 return self(n.asPath(points(arg(a, 0)), num(a, 1, 0), col(a, 2, 0xFFFFFF), num(a, 3, 1)));
-             })
-        .raw("clear", [](tnShapeNode& n, zv::Args) { return self(n.clear()); })
-        .raw("drop", [](tnShapeNode& n, zv::Args a) { return self(n.drop(num(a, 0, 2))); });
+        .method<&S::asRect>("asRect", 0.0, -1.0, 0xFFFFFFu, 1.0, 0.0, 0xFFFFFFu, 1.0)
+        .method<&S::asRoundedRect>("asRoundedRect", 0.0, -1.0, 0.0, 0xFFFFFFu, 1.0, 0.0, 0xFFFFFFu, 1.0)
+        .method<&S::asOffsetRect>("asOffsetRect", 0.0, 0.0, 0.0, 0.0, 0xFFFFFFu, 1.0, 0.0, 0xFFFFFFu)
+        .method<&S::asCircle>("asCircle", 0.0, 0xFFFFFFu, 1.0, 0.0, 0xFFFFFFu)
+        .method<&S::asShape>("asShape", 0xFFFFFFu, 1.0, 0.0, 0xFFFFFFu)
+        .method<&S::asLine>("asLine", 0.0, 0.0, 0xFFFFFFu, 1.0)
+        .method<&S::asPath>("asPath", 0.0, 0xFFFFFFu, 1.0)
+        .method<&tnShapeNode::clear>("clear")
+        .method<&S::drop>("drop", 2.0);
 }
 
 void tnShapeNode::onCreate() {

@@ -3,9 +3,7 @@
 ZV_REGISTER(tnSpriteNode, "tarnelle.nodes", 0)
 
 void tnSpriteNode::bind(zv::Binder<tnSpriteNode>& b) {
-    b.ZV_METHOD(tnSpriteNode, onRelease).raw("usingImageURL", [](tnSpriteNode& n, zv::Args a) {
-        return zv::Value(static_cast<const zvObject*>(n.usingImageURL(a.empty() ? "" : a[0].toString())));
-    });
+    b.ZV_METHOD(tnSpriteNode, onRelease).method<&tnSpriteNode::usingImageURL>("usingImageURL");
 }
 
 tnSpriteNode* tnSpriteNode::usingClip(const std::shared_ptr<zvp::DisplayObject>& clip) {

@@ -22,11 +22,7 @@ void tnTextNode::bind(zv::Binder<tnTextNode>& b) {
         .ZV_METHOD(tnTextNode, textHeight)
         .ZV_METHOD(tnTextNode, gutter)
         .ZV_METHOD(tnTextNode, antiAliasForAnimation)
-        .raw("usingText", [](tnTextNode& n, zv::Args a) {
-            return zv::Value(static_cast<const zvObject*>(n.usingText(
-                a.empty() ? std::string() : a[0].toString(), a.size() > 1 ? a[1].asRecord() : zv::Record(nullptr),
-                a.size() > 2 ? a[2].asRecord() : zv::Record(nullptr))));
-        });
+        .method<&tnTextNode::usingText>("usingText");
 }
 
 namespace {

@@ -10,10 +10,7 @@
 ZV_REGISTER(tnTextNode2, "tarnelle.nodes", 0)
 
 void tnTextNode2::bind(zv::Binder<tnTextNode2>& b) {
-    b.raw("usingText", [](tnTextNode2& n, zv::Args a) {
-        return zv::Value(static_cast<const zvObject*>(
-            n.usingText(a.empty() ? std::string() : a[0].toString(), a.size() > 1 ? a[1].toNumber() : 300)));
-    });
+    b.method<&tnTextNode2::usingText>("usingText", "", 300.0);
 }
 
 std::shared_ptr<zvp::TextField> tnTextNode2::line() const { return std::dynamic_pointer_cast<zvp::TextField>(content()); }

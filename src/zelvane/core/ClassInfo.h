@@ -171,12 +171,22 @@ template <class T>
 using Bare = std::remove_cvref_t<T>;
 
 template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+/// A result as a value; a vector becomes a list of its items.
+template <class T>
 Value toValue(T&& r) {
     using B = Bare<T>;
     if constexpr (std::is_same_v<B, Value>) {
         return std::forward<T>(r);
     } else if constexpr (std::is_pointer_v<B> && std::is_base_of_v<zvObject, std::remove_pointer_t<B>>) {
         return Value(static_cast<const zvObject*>(r));
+    } else if constexpr (IsVector<B>::value) {
+        List l;
+        for (auto& item : r) l.push(toValue(item));
+        return Value(l);
     } else {
         return Value(std::forward<T>(r));
     }
@@ -266,6 +276,7 @@ struct Invoker<M, R (C::*)(A...) const> {
     }
 };
 template <auto M, class R, class C, class... A>
+    requires std::is_base_of_v<zvObject, C>
 struct Invoker<M, R (*)(C&, A...)> {
     using Class = C;
     static constexpr size_t arity = plainArity<A...>();
@@ -275,6 +286,19 @@ struct Invoker<M, R (*)(C&, A...)> {
     template <size_t... I>
     static Value run(const Method& m, C& obj, Args args, std::index_sequence<I...>) {
         return result<R>([&]() -> decltype(auto) { return M(obj, arg<A>(m, args, I, arity)...); });
+    }
+};
+/// A static function: the object is not handed on.
+template <auto M, class R, class... A>
+struct Invoker<M, R (*)(A...)> {
+    using Class = zvObject;
+    static constexpr size_t arity = plainArity<A...>();
+    static Value invoke(const Method& m, zvObject*, Args args) {
+        return run(m, args, std::index_sequence_for<A...>{});
+    }
+    template <size_t... I>
+    static Value run(const Method& m, Args args, std::index_sequence<I...>) {
+        return result<R>([&]() -> decltype(auto) { return M(arg<A>(m, args, I, arity)...); });
     }
 };
 template <auto M, class T, class C>
@@ -290,6 +314,11 @@ struct SetterArg;
 template <auto S, class R, class C, class A>
 struct SetterArg<S, R (C::*)(A)> {
     using Class = C;
+    using Type = Bare<A>;
+};
+template <auto S, class R, class A>
+struct SetterArg<S, R (*)(A)> {
+    using Class = zvObject;
     using Type = Bare<A>;
 };
 template <auto S, class T, class C>
@@ -308,9 +337,11 @@ struct PropertyInvoker {
             auto* obj = static_cast<SC*>(self);
             auto v = ValueCast<typename SetterArg<S>::Type>::from(args[0]);
             if constexpr (std::is_member_function_pointer_v<decltype(S)>) (obj->*S)(std::move(v));
+            else if constexpr (std::is_pointer_v<decltype(S)>) S(std::move(v));
             else obj->*S = std::move(v);
         }
-        return Invoker<G>::invoke(m, self, {});
+        if constexpr (G == nullptr) return Value();
+        else return Invoker<G>::invoke(m, self, {});
     }
 };
 
@@ -336,9 +367,10 @@ public:
         return *this;
     }
     /// A property read by `G` (getter or data member) and, given an argument, first written by `S`.
+    /// With `G` null it is only written and replies nothing.
     template <auto G, auto S>
     Binder& property(std::string_view name) {
-        static_assert(std::is_base_of_v<typename detail::Invoker<G>::Class, C>);
+        if constexpr (G != nullptr) static_assert(std::is_base_of_v<typename detail::Invoker<G>::Class, C>);
         static_assert(std::is_base_of_v<typename detail::SetterArg<S>::Class, C>);
         Method& m = ci_.addMethod(name);
         m.invoke = &detail::PropertyInvoker<G, S>::invoke;

@@ -5,21 +5,10 @@
 
 ZV_REGISTER(zvActionT, "zelvane.tools", zv::IRecyclable)
 
-namespace {
-zv::Value delayed(zvActionT& t, zv::Args a, double scale, bool frames) {
-    if (a.size() < 2) return zv::Value();
-    const double n = a[0].toNumber() * scale;
-    const std::string m = a[1].toString();
-    if (frames) t.delayF(n, m, a.subspan(2));
-    else t.delayMS(n, m, a.subspan(2));
-    return zv::Value();
-}
-}  // namespace
-
 void zvActionT::bind(zv::Binder<zvActionT>& b) {
-    b.raw("delayMS", [](zvActionT& t, zv::Args a) { return delayed(t, a, 1, false); })
-        .raw("delayS", [](zvActionT& t, zv::Args a) { return delayed(t, a, 1000, false); })
-        .raw("delayF", [](zvActionT& t, zv::Args a) { return delayed(t, a, 1, true); })
+    b.method<&zvActionT::delayMS>("delayMS")
+        .method<&zvActionT::delayS>("delayS")
+        .method<&zvActionT::delayF>("delayF")
         .ZV_METHOD(zvActionT, cancel)
         .ZV_METHOD(zvActionT, clear)
         .ZV_METHOD(zvActionT, onPause)

@@ -5,11 +5,7 @@
 ZV_REGISTER(zvGlobalsT, "zelvane.tools", zv::IRecyclable)
 
 void zvGlobalsT::bind(zv::Binder<zvGlobalsT>& b) {
-    b.raw("set",
-          [](zvGlobalsT& g, zv::Args a) {
-              if (!a.empty()) g.set(a[0].toString(), a.size() > 1 ? a[1] : zv::Value(nullptr));
-              return zv::Value();
-          })
+    b.method<&zvGlobalsT::set>("set", zv::Value(nullptr))
         .method<&zvGlobalsT::get>("get")
         .method<&zvGlobalsT::clear>("clear")
         .ZV_METHOD(zvGlobalsT, onRelease)

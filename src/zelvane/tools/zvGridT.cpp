@@ -7,11 +7,7 @@ ZV_REGISTER(zvGridT, "zelvane.tools", 0)
 
 void zvGridT::bind(zv::Binder<zvGridT>& b) {
     b.method<&zvGridT::init>("init")
-        .raw("getCell",
-             [](zvGridT& g, zv::Args a) {
-                 if (a.size() < 2) return zv::Value(nullptr);
-                 return zv::Value(static_cast<zvObject*>(g.getCell(a[0].toInt(), a[1].toInt())));
-             })
+        .method<&zvGridT::getCell>("getCell", -1, -1)
         .method<&zvGridT::swapCells>("swapCells")
         .ZV_METHOD(zvGridT, onRelease);
 }

@@ -8,23 +8,18 @@
 
 ZV_REGISTER(zvGroupT, "zelvane.tools", zv::IRecyclable)
 
+namespace {
+zv::Values announceByName(zvGroupT& g, const std::string& op, zv::Args rest) {
+    return op.empty() ? zv::Values() : g.announceArgs(zv::Symbol::intern(op), rest);
+}
+}  // namespace
+
 void zvGroupT::bind(zv::Binder<zvGroupT>& b) {
     b.method<&zvGroupT::add>("add")
         .method<&zvGroupT::remove>("remove")
         .method<&zvGroupT::count>("count")
-        .raw("members",
-             [](zvGroupT& g, zv::Args) {
-                 zv::List l;
-                 for (zvObject* m : g.members()) l.push(zv::Value(m));
-                 return zv::Value(l);
-             })
-        .raw("announce",
-             [](zvGroupT& g, zv::Args a) {
-                 zv::List l;
-                 if (!a.empty())
-                     for (auto& r : g.announceArgs(zv::Symbol::intern(a[0].toString()), a.subspan(1))) l.push(r);
-                 return zv::Value(l);
-             })
+        .method<&zvGroupT::members>("members")
+        .method<&announceByName>("announce")
         .ZV_METHOD(zvGroupT, onRelease)
         .ZV_METHOD(zvGroupT, onRecycle);
 }

@@ -15,16 +15,8 @@ bool parseJSON(zvTool&, const std::string& text, zv::Value& out, std::string& er
 }  // namespace
 
 void zvJSONT::bind(zv::Binder<zvJSONT>& b) {
-    b.raw("load",
-          [](zvJSONT& t, zv::Args a) {
-              if (!a.empty()) t.load(a[0].toString(), a.size() < 2 || a[1].isAbsent() || a[1].toBool());
-              return zv::Value();
-          })
-        .raw("loadURL",
-             [](zvJSONT& t, zv::Args a) {
-                 if (!a.empty()) t.loadURL(a[0].toString(), a.size() < 2 || a[1].isAbsent() || a[1].toBool());
-                 return zv::Value();
-             })
+    b.method<&zvJSONT::load>("load", true)
+        .method<&zvJSONT::loadURL>("loadURL", true)
         .ZV_METHOD(zvJSONT, embed)
         .ZV_METHOD(zvJSONT, cancel)
         .ZV_METHOD(zvJSONT, onPreRelease);

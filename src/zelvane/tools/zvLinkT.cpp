@@ -6,16 +6,8 @@
 ZV_REGISTER(zvLinkT, "zelvane.tools", zv::IRecyclable)
 
 void zvLinkT::bind(zv::Binder<zvLinkT>& b) {
-    b.raw("add",
-          [](zvLinkT& t, zv::Args a) {
-              if (a.size() < 2) return zv::Value(nullptr);
-              return zv::Value(t.add(a[0].asObject(), a[1].toString(), a.size() > 2 && a[2].toBool()));
-          })
-        .raw("change",
-             [](zvLinkT& t, zv::Args a) {
-                 if (a.size() >= 2) t.change(a[0].asObject(), a[1].toString(), a.size() > 2 && a[2].toBool());
-                 return zv::Value();
-             })
+    b.method<&zvLinkT::add>("add", false)
+        .method<&zvLinkT::change>("change", false)
         .method<&zvLinkT::remove>("remove")
         .method<&zvLinkT::get>("get")
         .ZV_METHOD(zvLinkT, onRelease)

@@ -9,10 +9,7 @@ ZV_REGISTER(zvMouseT, "zelvane.tools", 0)
 
 void zvMouseT::bind(zv::Binder<zvMouseT>& b) {
     b.method<&zvMouseT::clearClickables>("clearClickables")
-        .raw("get", [](zvMouseT& t, zv::Args a) {
-            zvClickable* c = a.empty() ? nullptr : t.get(a[0].toString());
-            return c ? zv::Value(static_cast<zvObject*>(c)) : zv::Value();
-        });
+        .method<&zvMouseT::get>("get");
 }
 
 zvClickable* zvMouseT::add(const std::shared_ptr<zvp::DisplayObject>& target, const std::string& forwarderName) {

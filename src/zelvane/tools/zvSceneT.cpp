@@ -30,72 +30,40 @@
 
 ZV_REGISTER(zvSceneT, "zelvane.tools", zv::IRecyclable)
 
-namespace {
-zv::Value obj(const zvObject* o) { return zv::Value(o); }
-std::string nidArg(zv::Args a) { return a.empty() || a[0].isNothing() ? std::string() : a[0].toString(); }
-}  // namespace
-
 void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
-    b.ZV_METHOD(zvSceneT, onRelease)
-        .ZV_METHOD(zvSceneT, onRecycle)
-        .raw("get", [](zvSceneT& t, zv::Args a) { return obj(a.empty() ? nullptr : t.node(a[0].toString())); })
-        .raw("layer", [](zvSceneT& t, zv::Args a) { return obj(t.layer(a.empty() ? "" : a[0].toString())); })
-        .raw("gpuLayer", [](zvSceneT& t, zv::Args a) { return obj(t.gpuLayer(a.empty() ? "" : a[0].toString())); })
-        .raw("createLayerNode",
-             [](zvSceneT& t, zv::Args a) {
-                 return obj(t.createLayerNode(a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1].toNumber() : 0));
-             })
-        .raw("createGpuLayerNode",
-             [](zvSceneT& t, zv::Args a) {
-                 return obj(t.createGpuLayerNode(a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1].toNumber() : 0));
-             })
-        .raw("createTransformNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createTransformNode(a.empty() ? "" : a[0].toString())); })
-        .raw("createGpuTransformNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createGpuTransformNode(a.empty() ? "" : a[0].toString())); })
-        .raw("createGpuQuadNode", [](zvSceneT& t, zv::Args a) { return obj(t.createGpuQuadNode(nidArg(a))); })
-        .raw("createGpuSpriteNode", [](zvSceneT& t, zv::Args a) { return obj(t.createGpuSpriteNode(nidArg(a))); })
-        .raw("createGpuTextNode", [](zvSceneT& t, zv::Args a) { return obj(t.createGpuTextNode(nidArg(a))); })
-        .raw("createGpuAnimatedSpriteNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createGpuAnimatedSpriteNode(nidArg(a))); })
-        .raw("createShapeNode", [](zvSceneT& t, zv::Args a) { return obj(t.createShapeNode(nidArg(a))); })
-        .raw("createInputNode", [](zvSceneT& t, zv::Args a) { return obj(t.createInputNode(nidArg(a))); })
-        .raw("createNativeTextNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createNativeTextNode(nidArg(a))); })
-        .raw("createSpriteNode", [](zvSceneT& t, zv::Args a) { return obj(t.createSpriteNode(nidArg(a))); })
-        .raw("nodeOffsetX",
-             [](zvSceneT& t, zv::Args a) {
-                 if (!a.empty()) t.setNodeOffsetX(a[0].toNumber());
-                 return zv::Value(t.nodeOffsetX());
-             })
-        .raw("nodeOffsetY",
-             [](zvSceneT& t, zv::Args a) {
-                 if (!a.empty()) t.setNodeOffsetY(a[0].toNumber());
-                 return zv::Value(t.nodeOffsetY());
-             })
-        .raw("stageWidth", [](zvSceneT& t, zv::Args) { return zv::Value(t.stageWidth()); })
-        .raw("stageHeight", [](zvSceneT& t, zv::Args) { return zv::Value(t.stageHeight()); })
-        .raw("orientation", [](zvSceneT& t, zv::Args) { return zv::Value(t.orientation()); })
-        .raw("dpi", [](zvSceneT& t, zv::Args) { return zv::Value(t.dpi()); })
-        .raw("gotoTemplate", [](zvSceneT& t, zv::Args a) {
-            t.gotoTemplate(a.empty() || a[0].isNothing() ? "" : a[0].toString(), a.size() > 1 && a[1].toBool());
-            return zv::Value();
-        });
-    // Further node kinds.
-    b.raw("createClipNode", [](zvSceneT& t, zv::Args a) { return obj(t.createClipNode(a.empty() ? "" : a[0].toString())); })
-        .raw("createAnimatedSpriteNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createAnimatedSpriteNode(a.empty() ? "" : a[0].toString())); })
-        .raw("createTextNode", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode(a.empty() ? "" : a[0].toString())); })
-        .raw("createTextNode2", [](zvSceneT& t, zv::Args a) { return obj(t.createTextNode2(a.empty() ? "" : a[0].toString())); })
-        .raw("createWireframeNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createWireframeNode(a.empty() ? "" : a[0].toString())); })
-        .raw("createGpuClipNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createGpuClipNode(a.empty() ? "" : a[0].toString())); })
-        .raw("createGpuParticleNode",
-             [](zvSceneT& t, zv::Args a) { return obj(t.createGpuParticleNode(a.empty() ? "" : a[0].toString())); })
-        .raw("createGpuMotionPathSpriteNode", [](zvSceneT& t, zv::Args a) {
-            return obj(t.createGpuMotionPathSpriteNode(a.empty() ? "" : a[0].toString()));
-        });
+    using T = zvSceneT;
+    b.method<&T::onRelease>("onRelease")
+        .method<&T::onRecycle>("onRecycle")
+        .method<&T::node>("get")
+        .method<&T::layer>("layer")
+        .method<&T::gpuLayer>("gpuLayer")
+        .method<&T::createLayerNode>("createLayerNode", 0.0)
+        .method<&T::createGpuLayerNode>("createGpuLayerNode", 0.0)
+        .method<&T::createTransformNode>("createTransformNode")
+        .method<&T::createGpuTransformNode>("createGpuTransformNode")
+        .method<&T::createGpuQuadNode>("createGpuQuadNode")
+        .method<&T::createGpuSpriteNode>("createGpuSpriteNode")
+        .method<&T::createGpuTextNode>("createGpuTextNode")
+        .method<&T::createGpuAnimatedSpriteNode>("createGpuAnimatedSpriteNode")
+        .method<&T::createShapeNode>("createShapeNode")
+        .method<&T::createInputNode>("createInputNode")
+        .method<&T::createNativeTextNode>("createNativeTextNode")
+        .method<&T::createSpriteNode>("createSpriteNode")
+        .method<&T::createClipNode>("createClipNode")
+        .method<&T::createAnimatedSpriteNode>("createAnimatedSpriteNode")
+        .method<&T::createTextNode>("createTextNode")
+        .method<&T::createTextNode2>("createTextNode2")
+        .method<&T::createWireframeNode>("createWireframeNode")
+        .method<&T::createGpuClipNode>("createGpuClipNode")
+        .method<&T::createGpuParticleNode>("createGpuParticleNode")
+        .method<&T::createGpuMotionPathSpriteNode>("createGpuMotionPathSpriteNode")
+        .property<&T::nodeOffsetX, &T::setNodeOffsetX>("nodeOffsetX")
+        .property<&T::nodeOffsetY, &T::setNodeOffsetY>("nodeOffsetY")
+        .method<&T::stageWidth>("stageWidth")
+        .method<&T::stageHeight>("stageHeight")
+        .method<&T::orientation>("orientation")
+        .method<&T::dpi>("dpi")
+        .method<&T::gotoTemplate>("gotoTemplate", "", false);
 }
 
 zvSceneT::Parent zvSceneT::Parent::of(tnSceneNode* n) {

@@ -27,19 +27,15 @@ const zv::Symbol& enableSym() {
 }
 }  // namespace
 
+namespace {
+zvElement* changeTo(zvScreenT& t, const zv::ClassInfo* screen) { return screen ? t.change(*screen) : nullptr; }
+zvElement* showWidget(zvScreenT& t, const zv::ClassInfo* widget) { return widget ? t.show(*widget) : nullptr; }
+}  // namespace
+
 void zvScreenT::bind(zv::Binder<zvScreenT>& b) {
-    b.raw("current", [](zvScreenT&, zv::Args) { return zv::Value(static_cast<zvObject*>(current())); })
-        .raw("change",
-             [](zvScreenT& t, zv::Args a) {
-                 const zv::ClassInfo* c = a.empty() ? nullptr : a[0].asClass();
-                 return c ? zv::Value(static_cast<zvObject*>(t.change(*c))) : zv::Value();
-             })
-        .raw("show",
-             [](zvScreenT& t, zv::Args a) {
-                 const zv::ClassInfo* c = a.empty() ? nullptr : a[0].asClass();
-                 zvElement* w = c ? t.show(*c) : nullptr;
-                 return w ? zv::Value(static_cast<zvObject*>(w)) : zv::Value();
-             })
+    b.method<&zvScreenT::current>("current")
+        .method<&changeTo>("change")
+        .method<&showWidget>("show")
         .raw("hide",
              [](zvScreenT& t, zv::Args a) {
                  if (a.empty() || a[0].isNothing()) t.hide();

@@ -45,41 +45,14 @@ void hookFinished(zvp::IAudio& a) {
 }  // namespace
 
 void zvSoundT::bind(zv::Binder<zvSoundT>& b) {
-    b.raw("play",
-          [](zvSoundT& t, zv::Args a) {
-              if (a.empty()) return zv::Value(nullptr);
-              zvSound* s = t.play(a[0].toString(), a.size() > 1 && a[1].toBool(),
-                                  a.size() > 2 && a[2].isText() ? a[2].text() : "");
-              return s ? zv::Value(static_cast<zvObject*>(s)) : zv::Value(nullptr);
-          })
-        .raw("playAt",
-             [](zvSoundT& t, zv::Args a) {
-                 if (a.size() < 2) return zv::Value(nullptr);
-                 zvSound* s = t.playAt(a[0].toString(), a[1].toNumber(), a.size() > 2 && a[2].isText() ? a[2].text() : "");
-                 return s ? zv::Value(static_cast<zvObject*>(s)) : zv::Value(nullptr);
-             })
+    b.method<&zvSoundT::play>("play", false, "")
+        .method<&zvSoundT::playAt>("playAt", 0.0, "")
         .ZV_METHOD(zvSoundT, stop)
-        .raw("remove",
-             [](zvSoundT&, zv::Args a) {
-                 if (!a.empty()) remove(a[0].toString());
-                 return zv::Value();
-             })
-        .raw("volume",
-             [](zvSoundT&, zv::Args a) {
-                 if (!a.empty()) setVolume(a[0].toNumber());
-                 return zv::Value(volume());
-             })
-        .raw("mute",
-             [](zvSoundT&, zv::Args) {
-                 mute();
-                 return zv::Value();
-             })
-        .raw("unMute",
-             [](zvSoundT&, zv::Args) {
-                 unMute();
-                 return zv::Value();
-             })
-        .raw("muted", [](zvSoundT&, zv::Args) { return zv::Value(muted()); });
+        .method<&zvSoundT::remove>("remove")
+        .property<&zvSoundT::volume, &zvSoundT::setVolume>("volume")
+        .method<&zvSoundT::mute>("mute")
+        .method<&zvSoundT::unMute>("unMute")
+        .method<&zvSoundT::muted>("muted");
 }
 
 std::shared_ptr<zvp::AudioClip> zvSoundT::add(const std::shared_ptr<zvp::AudioClip>& clip, const std::string& name) {

@@ -10,31 +10,21 @@ namespace {
 const std::string kMain = "main";
 }
 
+namespace {
+// By name the relayed arguments come as one list.
+void relayList(zvStatesT& t, const std::string& op, const zv::List& args) {
+    if (!op.empty()) t.relay(op, args ? zv::Args(args.items().data(), args.size()) : zv::Args());
+}
+}  // namespace
+
 void zvStatesT::bind(zv::Binder<zvStatesT>& b) {
-    b.raw("activate",
-          [](zvStatesT& t, zv::Args a) {
-              return zv::Value(static_cast<zvObject*>(t.activate(a.empty() ? "" : a[0].toString())));
-          })
+    b.method<&zvStatesT::activate>("activate")
         .method<&zvStatesT::deactivate>("deactivate")
-        .raw("next",
-             [](zvStatesT& t, zv::Args a) {
-                 t.next(a.empty() || a[0].isNothing() ? "" : a[0].toString());
-                 return zv::Value();
-             })
-        .raw("queue",
-             [](zvStatesT& t, zv::Args a) {
-                 if (!a.empty()) t.queue(a[0].toString(), a.size() > 1 && a[1].toBool());
-                 return zv::Value();
-             })
+        .method<&zvStatesT::next>("next", "")
+        .method<&zvStatesT::queue>("queue", false)
         .method<&zvStatesT::group>("group")
         .method<&zvStatesT::defaultState>("defaultState")
-        .raw("relay",
-             [](zvStatesT& t, zv::Args a) {
-                 if (a.empty()) return zv::Value();
-                 const zv::List args = a.size() > 1 ? a[1].asList() : zv::List(nullptr);
-                 t.relay(a[0].toString(), args ? zv::Args(args.items().data(), args.size()) : zv::Args());
-                 return zv::Value();
-             })
+        .method<&relayList>("relay")
         .method<&zvStatesT::entry>("entry")
         .ZV_METHOD(zvStatesT, onPreRelease);
 }

@@ -14,25 +14,19 @@ std::map<std::string, std::vector<zvObject*>>& objects() {
 }
 }  // namespace
 
+namespace {
+zv::Values announceByName(zvTagT& t, const std::string& tag, const std::string& op, zv::Args rest) {
+    return op.empty() ? zv::Values() : t.announceArgs(tag, zv::Symbol::intern(op), rest);
+}
+}  // namespace
+
 void zvTagT::bind(zv::Binder<zvTagT>& b) {
     b.method<&zvTagT::add>("add")
         .method<&zvTagT::check>("check")
         .method<&zvTagT::remove>("remove")
         .method<&zvTagT::clear>("clear")
-        .raw("getObjects",
-             [](zvTagT&, zv::Args a) {
-                 zv::List l;
-                 for (zvObject* o : getObjects(a.empty() ? "" : a[0].toString())) l.push(zv::Value(o));
-                 return zv::Value(l);
-             })
-        .raw("announce",
-             [](zvTagT& t, zv::Args a) {
-                 zv::List l;
-                 if (a.size() >= 2)
-                     for (auto& r : t.announceArgs(a[0].toString(), zv::Symbol::intern(a[1].toString()), a.subspan(2)))
-                         l.push(r);
-                 return zv::Value(l);
-             })
+        .method<&zvTagT::getObjects>("getObjects")
+        .method<&announceByName>("announce")
         .ZV_METHOD(zvTagT, onRelease)
         .ZV_METHOD(zvTagT, onRecycle);
 }

@@ -8,10 +8,7 @@
 ZV_REGISTER(zvTouchT, "zelvane.tools", 0)
 
 void zvTouchT::bind(zv::Binder<zvTouchT>& b) {
-    b.method<&zvTouchT::clear>("clear").raw("get", [](zvTouchT& t, zv::Args a) {
-        zvTouchable* c = a.empty() ? nullptr : t.get(a[0].toString());
-        return c ? zv::Value(static_cast<zvObject*>(c)) : zv::Value();
-    });
+    b.method<&zvTouchT::clear>("clear").method<&zvTouchT::get>("get");
 }
 
 zvTouchable* zvTouchT::add(const std::shared_ptr<zvp::DisplayObject>& target, const std::string& forwarderName) {

@@ -11,10 +11,7 @@ void stepTweens(double seconds) { zvp::Tweener::global().step(seconds); }
 }  // namespace
 
 void zvTweenT::bind(zv::Binder<zvTweenT>& b) {
-    b.ZV_METHOD(zvTweenT, onCreate).ZV_METHOD(zvTweenT, clear).raw("get", [](zvTweenT& t, zv::Args a) {
-        zvTweenable* h = a.empty() ? nullptr : t.get(a[0].toString());
-        return h ? zv::Value(static_cast<zvObject*>(h)) : zv::Value();
-    });
+    b.ZV_METHOD(zvTweenT, onCreate).ZV_METHOD(zvTweenT, clear).method<&zvTweenT::get>("get");
 }
 
 // The tweening library runs on the frame clock from the first tween tool on.

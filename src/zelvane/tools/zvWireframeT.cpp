@@ -17,23 +17,9 @@ void zvWireframeT::bind(zv::Binder<zvWireframeT>& b) {
                                                    : t.screenRect();
                  return zv::Value(static_cast<const zvObject*>(t.area(r, a.size() > 4 ? a[4].toString() : "")));
              })
-        .raw("text",
-             [](zvWireframeT& t, zv::Args a) {
-                 return zv::Value(static_cast<const zvObject*>(
-                     t.text(a.size() > 0 ? a[0].toString() : "", a.size() > 1 ? a[1].toNumber() : 0,
-                            a.size() > 2 ? a[2].toNumber() : 0, a.size() > 3 ? a[3].toString() : "")));
-             })
-        .raw("button",
-             [](zvWireframeT& t, zv::Args a) {
-                 return zv::Value(static_cast<const zvObject*>(t.button(
-                     a.size() > 0 ? a[0].toNumber() : 0, a.size() > 1 ? a[1].toNumber() : 0, a.size() > 2 ? a[2].toString() : "")));
-             })
-        .raw("signal", [](zvWireframeT& t, zv::Args a) {
-            return zv::Value(static_cast<const zvObject*>(
-                t.signal(a.size() > 0 ? a[0].toUInt() : 0, a.size() > 1 ? a[1].toNumber() : 0,
-                         a.size() > 2 ? a[2].toNumber() : 0, a.size() > 3 ? a[3].toNumber() : 10,
-                         a.size() > 4 ? a[4].toString() : "")));
-        });
+        .method<&zvWireframeT::text>("text", "", 0.0, 0.0, "")
+        .method<&zvWireframeT::button>("button", 0.0, 0.0, "")
+        .method<&zvWireframeT::signal>("signal", 0u, 0.0, 0.0, 10.0, "");
 }
 
 void zvWireframeT::onCreate() {

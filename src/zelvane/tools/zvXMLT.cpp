@@ -18,16 +18,8 @@ bool parseXML(zvTool& tool, const std::string& text, zv::Value& out, std::string
 }  // namespace
 
 void zvXMLT::bind(zv::Binder<zvXMLT>& b) {
-    b.raw("load",
-          [](zvXMLT& t, zv::Args a) {
-              if (!a.empty()) t.load(a[0].toString(), a.size() < 2 || a[1].isAbsent() || a[1].toBool());
-              return zv::Value();
-          })
-        .raw("loadURL",
-             [](zvXMLT& t, zv::Args a) {
-                 if (!a.empty()) t.loadURL(a[0].toString(), a.size() < 2 || a[1].isAbsent() || a[1].toBool());
-                 return zv::Value();
-             })
+    b.method<&zvXMLT::load>("load", true)
+        .method<&zvXMLT::loadURL>("loadURL", true)
         .ZV_METHOD(zvXMLT, embed)
         .ZV_METHOD(zvXMLT, cancel)
         .ZV_METHOD(zvXMLT, onPreRelease);

@@ -53,15 +53,9 @@ bool from(zvObject* f, const char* n) { return f && f->name == n; }
 void zvScroller::bind(zv::Binder<zvScroller>& b) {
     b.ZV_METHOD(zvScroller, onCreate)
         .ZV_METHOD(zvScroller, onPreRelease)
-        .raw("forceMouse", [](zvScroller& s, zv::Args) { return zv::Value(static_cast<const zvObject*>(s.forceMouse())); })
-        .raw("disableSpring",
-             [](zvScroller& s, zv::Args) { return zv::Value(static_cast<const zvObject*>(s.disableSpring())); })
-        .raw("setup",
-             [](zvScroller& s, zv::Args a) {
-                 s.setup(a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1].as<tnSceneNode>() : nullptr,
-                         a.size() > 2 ? a[2].as<tnSceneNode>() : nullptr, a.size() > 3 ? a[3].toNumber() : 0);
-                 return zv::Value();
-             })
+        .method<&zvScroller::forceMouse>("forceMouse")
+        .method<&zvScroller::disableSpring>("disableSpring")
+        .method<&zvScroller::setup>("setup", 0.0)
         .ZV_METHOD(zvScroller, updateFrame)
         .method<&zvScroller::scrolling>("scrolling")
         .ZV_METHOD(zvScroller, stop)

@@ -8,20 +8,9 @@
 ZV_REGISTER(tnGpuSceneNode, "tarnelle.externals.gpu", 0)
 
 void tnGpuSceneNode::bind(zv::Binder<tnGpuSceneNode>& b) {
-    b.raw("pivotX",
-          [](tnGpuSceneNode& n, zv::Args a) {
-              if (!a.empty()) n.setPivotX(a[0].toNumber());
-              return zv::Value(n.pivotX());
-          })
-        .raw("pivotY",
-             [](tnGpuSceneNode& n, zv::Args a) {
-                 if (!a.empty()) n.setPivotY(a[0].toNumber());
-                 return zv::Value(n.pivotY());
-             })
-        .raw("optimize", [](tnGpuSceneNode& n, zv::Args) {
-            n.optimize();
-            return zv::Value();
-        });
+    b.property<&tnGpuSceneNode::pivotX, &tnGpuSceneNode::setPivotX>("pivotX")
+        .property<&tnGpuSceneNode::pivotY, &tnGpuSceneNode::setPivotY>("pivotY")
+        .method<&tnGpuSceneNode::optimize>("optimize");
 }
 
 void tnGpuSceneNode::setGpuContent(std::shared_ptr<zvp::g2d::Node> c) { gpu_ = std::move(c); }

@@ -7,8 +7,8 @@
 ZV_REGISTER(zvCell, "zelvane.tools.helpers", 0)
 
 void zvCell::bind(zv::Binder<zvCell>& b) {
-    b.raw("grid", [](zvCell& c, zv::Args) { return zv::Value(static_cast<zvObject*>(c.grid())); })
-        .raw("tile", [](zvCell& c, zv::Args) { return zv::Value(static_cast<zvObject*>(c.tile())); })
+    b.method<&zvCell::grid>("grid")
+        .method<&zvCell::tile>("tile")
         .ZV_METHOD(zvCell, onGridSetup)
         .ZV_METHOD(zvCell, onRelease);
 }

@@ -12,14 +12,11 @@ using T = zvp::PointerEventType;
 }
 
 void zvClickable::bind(zv::Binder<zvClickable>& b) {
-    b.raw("click", [](zvClickable& c, zv::Args) { return zv::Value(static_cast<zvObject*>(c.click())); })
-        .raw("hover",
-             [](zvClickable& c, zv::Args a) {
-                 return zv::Value(static_cast<zvObject*>(c.hover(!a.empty() && a[0].isBool() && a[0].toBool())));
-             })
-        .raw("scroll", [](zvClickable& c, zv::Args) { return zv::Value(static_cast<zvObject*>(c.scroll())); })
-        .raw("raw", [](zvClickable& c, zv::Args) { return zv::Value(static_cast<zvObject*>(c.raw())); })
-        .raw("move", [](zvClickable& c, zv::Args) { return zv::Value(static_cast<zvObject*>(c.move())); })
+    b.method<&zvClickable::click>("click")
+        .method<&zvClickable::hover>("hover", false)
+        .method<&zvClickable::scroll>("scroll")
+        .method<&zvClickable::raw>("raw")
+        .method<&zvClickable::move>("move")
         .method<&zvClickable::buttonDown>("buttonDown")
         .method<&zvClickable::setTipText>("tipText")
         .ZV_METHOD(zvClickable, onRelease);

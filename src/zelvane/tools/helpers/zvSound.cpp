@@ -9,13 +9,9 @@ constexpr int32_t kLoopForever = 2147483647;
 }
 
 void zvSound::bind(zv::Binder<zvSound>& b) {
-    b.raw("volume",
-          [](zvSound& s, zv::Args a) {
-              if (!a.empty()) s.setVolume(a[0].toNumber());
-              return zv::Value(s.volume());
-          })
-        .raw("layer", [](zvSound& s, zv::Args) { return zv::Value(s.layer()); })
-        .raw("channel", [](zvSound& s, zv::Args) { return zv::Value(static_cast<double>(s.channel())); })
+    b.property<&zvSound::volume, &zvSound::setVolume>("volume")
+        .method<&zvSound::layer>("layer")
+        .method<&zvSound::channel>("channel")
         .ZV_METHOD(zvSound, length)
         .ZV_METHOD(zvSound, soundPause)
         .ZV_METHOD(zvSound, soundResume)

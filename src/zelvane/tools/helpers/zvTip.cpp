@@ -57,13 +57,7 @@ void autoSize(zvp::TextField& t) {
 }  // namespace
 
 void zvTip::bind(zv::Binder<zvTip>& b) {
-    b.raw("setup",
-          [](zvTip& t, zv::Args a) {
-              t.setup(a.empty() ? "" : a[0].toString(), a.size() > 1 ? a[1] : zv::Value(),
-                      a.size() > 2 && !a[2].isNothing() ? a[2].toBool() : true,
-                      a.size() > 3 && !a[3].isNothing() ? a[3].toNumber() : 30);
-              return zv::Value();
-          })
+    b.method<&zvTip::setup>("setup", zv::Value(), true, 30.0)
         .ZV_METHOD(zvTip, showTip)
         .ZV_METHOD(zvTip, moveTip);
 }

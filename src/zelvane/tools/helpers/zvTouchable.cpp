@@ -11,11 +11,11 @@ using T = zvp::PointerEventType;
 }
 
 void zvTouchable::bind(zv::Binder<zvTouchable>& b) {
-    b.raw("tap", [](zvTouchable& t, zv::Args) { return zv::Value(static_cast<zvObject*>(t.tap())); })
-        .raw("touch", [](zvTouchable& t, zv::Args) { return zv::Value(static_cast<zvObject*>(t.touch())); })
-        .raw("move", [](zvTouchable& t, zv::Args) { return zv::Value(static_cast<zvObject*>(t.move())); })
-        .raw("roll", [](zvTouchable& t, zv::Args) { return zv::Value(static_cast<zvObject*>(t.roll())); })
-        .raw("raw", [](zvTouchable& t, zv::Args) { return zv::Value(static_cast<zvObject*>(t.raw())); })
+    b.method<&zvTouchable::tap>("tap")
+        .method<&zvTouchable::touch>("touch")
+        .method<&zvTouchable::move>("move")
+        .method<&zvTouchable::roll>("roll")
+        .method<&zvTouchable::raw>("raw")
         .ZV_METHOD(zvTouchable, onRelease);
 }
 

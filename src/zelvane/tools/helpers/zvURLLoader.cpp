@@ -18,7 +18,7 @@
 ZV_REGISTER(zvURLLoader, "zelvane.tools.helpers", 0)
 
 void zvURLLoader::bind(zv::Binder<zvURLLoader>& b) {
-    b.raw("url", [](zvURLLoader& l, zv::Args) { return zv::Value(l.url()); })
+    b.method<&zvURLLoader::url>("url")
         .ZV_METHOD(zvURLLoader, active)
         .ZV_METHOD(zvURLLoader, close)
         .ZV_METHOD(zvURLLoader, onRelease);

@@ -17,12 +17,6 @@ constexpr double kDefaultFps = 24;
 const char* const kAnimate = "animate";
 const char* const kBroke = "animation system broke!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
 
-zv::Value none() { return zv::Value(); }
-std::string text(zv::Args a, size_t i) { return i < a.size() && !a[i].isNothing() ? a[i].toString() : std::string(); }
-int32_t integer(zv::Args a, size_t i) { return i < a.size() ? a[i].toInt() : 0; }
-double real(zv::Args a, size_t i, double d) { return i < a.size() && !a[i].isNothing() ? a[i].toNumber() : d; }
-bool flag(zv::Args a, size_t i) { return i < a.size() && !a[i].isNothing() ? a[i].toBool() : true; }
-zv::Value obj(const zvObject* o) { return zv::Value(o); }
 }  // namespace
 
 void tnGpuAnimatedSpriteNode::bind(zv::Binder<tnGpuAnimatedSpriteNode>& b) {
@@ -33,64 +27,19 @@ void tnGpuAnimatedSpriteNode::bind(zv::Binder<tnGpuAnimatedSpriteNode>& b) {
         .ZV_METHOD(N, onPause)
         .ZV_METHOD(N, onResume)
         .method<&N::onAnimateUpdate>("$animate_onUpdate")
-        .raw("addAnimationUsingTexturesFromLibraryAtlas",
-             [](N& n, zv::Args a) {
-                 return obj(n.addAnimationUsingTexturesFromLibraryAtlas(text(a, 0), text(a, 1), text(a, 2)));
-             })
-        .raw("appendAnimationUsingTexturesFromLibraryAtlas",
-             [](N& n, zv::Args a) {
-                 return obj(n.appendAnimationUsingTexturesFromLibraryAtlas(text(a, 0), text(a, 1), text(a, 2)));
-             })
-        .raw("showFrame",
-             [](N& n, zv::Args a) {
-                 n.showFrame(text(a, 0), integer(a, 1));
-                 return none();
-             })
-        .raw("play",
-             [](N& n, zv::Args a) {
-                 n.play(text(a, 0), flag(a, 1));
-                 return none();
-             })
-        .raw("playFrom",
-             [](N& n, zv::Args a) {
-                 n.playFrom(text(a, 0), integer(a, 1), flag(a, 2));
-                 return none();
-             })
-        .raw("playReverse",
-             [](N& n, zv::Args a) {
-                 n.playReverse(text(a, 0), flag(a, 1));
-                 return none();
-             })
-        .raw("playReverseFrom",
-             [](N& n, zv::Args a) {
-                 n.playReverseFrom(text(a, 0), integer(a, 1), flag(a, 2));
-                 return none();
-             })
-        .raw("playForDuration",
-             [](N& n, zv::Args a) {
-                 n.playForDuration(text(a, 0), real(a, 1, 0), real(a, 2, 0), flag(a, 3));
-                 return none();
-             })
-        .raw("stop",
-             [](N& n, zv::Args) {
-                 n.stop();
-                 return none();
-             })
-        .raw("fps",
-             [](N& n, zv::Args a) {
-                 if (!a.empty()) n.setFps(a[0].toNumber());
-                 return zv::Value(n.fps());
-             })
-        .raw("currentFrame", [](N& n, zv::Args) { return zv::Value(n.currentFrame()); })
-        .raw("smooth",
-             [](N& n, zv::Args a) {
-                 n.smooth(flag(a, 0));
-                 return none();
-             })
-        .raw("tempSmooth", [](N& n, zv::Args a) {
-            n.tempSmooth(flag(a, 0));
-            return none();
-        });
+        .method<&N::addAnimationUsingTexturesFromLibraryAtlas>("addAnimationUsingTexturesFromLibraryAtlas")
+        .method<&N::appendAnimationUsingTexturesFromLibraryAtlas>("appendAnimationUsingTexturesFromLibraryAtlas")
+        .method<&N::showFrame>("showFrame", 0)
+        .method<&N::play>("play", true)
+        .method<&N::playFrom>("playFrom", 0, true)
+        .method<&N::playReverse>("playReverse", true)
+        .method<&N::playReverseFrom>("playReverseFrom", 0, true)
+        .method<&N::playForDuration>("playForDuration", 0.0, 0.0, true)
+        .method<&N::stop>("stop")
+        .property<&N::fps, &N::setFps>("fps")
+        .method<&N::currentFrame>("currentFrame")
+        .method<&N::smooth>("smooth", true)
+        .method<&N::tempSmooth>("tempSmooth", true);
 }
 
 void tnGpuAnimatedSpriteNode::onCreate() {

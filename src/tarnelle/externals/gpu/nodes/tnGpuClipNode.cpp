@@ -6,9 +6,7 @@
 ZV_REGISTER(tnGpuClipNode, "tarnelle.externals.gpu.nodes", 0)
 
 void tnGpuClipNode::bind(zv::Binder<tnGpuClipNode>& b) {
-    b.raw("usingClip", [](tnGpuClipNode& n, zv::Args a) {
-        return zv::Value(static_cast<const zvObject*>(n.usingClip(a.empty() ? std::string() : a[0].toString())));
-    });
+    b.method<static_cast<tnGpuClipNode* (tnGpuClipNode::*)(const std::string&)>(&tnGpuClipNode::usingClip)>("usingClip");
     b.method<static_cast<void (tnGpuClipNode::*)(uint32_t)>(&tnGpuClipNode::setColor)>("setColor");
 }
 

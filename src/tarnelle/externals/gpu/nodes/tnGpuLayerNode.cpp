@@ -11,7 +11,7 @@ void tnGpuLayerNode::bind(zv::Binder<tnGpuLayerNode>& b) {
         .ZV_METHOD(tnGpuLayerNode, onRefreshLayerTransform)
         .ZV_METHOD(tnGpuLayerNode, enableInput)
         .ZV_METHOD(tnGpuLayerNode, disableInput)
-        .raw("weight", [](tnGpuLayerNode& l, zv::Args) { return zv::Value(l.weight); });
+        .method<&tnGpuLayerNode::weight>("weight");
 }
 
 void tnGpuLayerNode::onCreate() {

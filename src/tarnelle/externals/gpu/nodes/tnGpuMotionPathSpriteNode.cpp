@@ -17,10 +17,7 @@ void tnGpuMotionPathSpriteNode::bind(zv::Binder<tnGpuMotionPathSpriteNode>& b) {
         .ZV_METHOD(tnGpuMotionPathSpriteNode, onPause)
         .ZV_METHOD(tnGpuMotionPathSpriteNode, onResume)
         .method<&tnGpuMotionPathSpriteNode::onMotionUpdate>("$motion_onUpdate")
-        .raw("play", [](tnGpuMotionPathSpriteNode& n, zv::Args a) {
-            n.play(a.empty() ? std::string() : a[0].toString(), a.size() < 2 || a[1].toBool());
-            return zv::Value();
-        });
+        .method<&tnGpuMotionPathSpriteNode::play>("play", "", true);
 }
 
 namespace {

@@ -17,15 +17,8 @@ void tnGpuParticleNode::bind(zv::Binder<tnGpuParticleNode>& b) {
         .ZV_METHOD(tnGpuParticleNode, stop)
         .ZV_METHOD(tnGpuParticleNode, global)
         .ZV_METHOD(tnGpuParticleNode, onEffectOver)
-        .raw("start",
-             [](tnGpuParticleNode& n, zv::Args a) {
-                 n.start(a.empty() || a[0].isNothing() ? std::numeric_limits<double>::max() : a[0].toNumber());
-                 return zv::Value();
-             })
-        .raw("emitAngle", [](tnGpuParticleNode& n, zv::Args a) {
-            if (!a.empty()) n.setEmitAngle(a[0].toNumber());
-            return zv::Value(n.emitAngle());
-        });
+        .method<&tnGpuParticleNode::start>("start", std::numeric_limits<double>::max())
+        .property<&tnGpuParticleNode::emitAngle, &tnGpuParticleNode::setEmitAngle>("emitAngle");
 }
 
 void tnGpuParticleNode::onCreate() { setGpuContent(std::make_shared<zvp::g2d::Container>()); }

@@ -5,24 +5,12 @@
 
 ZV_REGISTER(tnGpuQuadNode, "tarnelle.externals.gpu.nodes", zv::IRecyclable)
 
-namespace {
-uint32_t colorArg(zv::Args a, size_t i) { return i < a.size() ? a[i].toUInt() : 0xFFFFFF; }
-double alphaArg(zv::Args a, size_t i) { return i < a.size() && !a[i].isNothing() ? a[i].toNumber() : 1; }
-}  // namespace
-
 void tnGpuQuadNode::bind(zv::Binder<tnGpuQuadNode>& b) {
     b.ZV_METHOD(tnGpuQuadNode, onCreate)
         .ZV_METHOD(tnGpuQuadNode, onRelease)
         .ZV_METHOD(tnGpuQuadNode, onRecycle)
-        .raw("vertexColor",
-             [](tnGpuQuadNode& n, zv::Args a) {
-                 n.vertexColor(colorArg(a, 0), colorArg(a, 1), colorArg(a, 2), colorArg(a, 3));
-                 return zv::Value();
-             })
-        .raw("vertexAlpha", [](tnGpuQuadNode& n, zv::Args a) {
-            n.vertexAlpha(alphaArg(a, 0), alphaArg(a, 1), alphaArg(a, 2), alphaArg(a, 3));
-            return zv::Value();
-        });
+        .method<&tnGpuQuadNode::vertexColor>("vertexColor", 0xFFFFFFu, 0xFFFFFFu, 0xFFFFFFu, 0xFFFFFFu)
+        .method<&tnGpuQuadNode::vertexAlpha>("vertexAlpha", 1.0, 1.0, 1.0, 1.0);
 }
 
 void tnGpuQuadNode::onCreate() { setGpuContent(std::make_shared<zvp::g2d::Quad>(100.0f, 100.0f, 0xFFFFFFu)); }

@@ -6,56 +6,20 @@
 
 ZV_REGISTER(tnGpuSpriteNode, "tarnelle.externals.gpu.nodes", zv::IRecyclable)
 
-namespace {
-zv::Value self(tnGpuSpriteNode* n) { return zv::Value(static_cast<const zvObject*>(n)); }
-std::string text(zv::Args a, size_t i, const char* d = "") {
-    return i < a.size() && !a[i].isNothing() ? a[i].toString() : std::string(d);
-}
-bool flag(zv::Args a, size_t i) { return i < a.size() && !a[i].isNothing() ? a[i].toBool() : true; }
-}  // namespace
-
 void tnGpuSpriteNode::bind(zv::Binder<tnGpuSpriteNode>& b) {
+    using N = tnGpuSpriteNode;
     b.ZV_METHOD(tnGpuSpriteNode, onCreate)
         .ZV_METHOD(tnGpuSpriteNode, onRelease)
         .ZV_METHOD(tnGpuSpriteNode, onRecycle)
-        .raw("usingTextureFromLibraryAtlas",
-             [](tnGpuSpriteNode& n, zv::Args a) {
-                 return self(n.usingTextureFromLibraryAtlas(text(a, 0), text(a, 1), text(a, 2, "bilinear")));
-             })
-        .raw("usingTextureFromLibrary",
-             [](tnGpuSpriteNode& n, zv::Args a) {
-                 return self(n.usingTextureFromLibrary(text(a, 0), text(a, 1, "bilinear")));
-             })
-        .raw("smooth",
-             [](tnGpuSpriteNode& n, zv::Args a) {
-                 n.smooth(flag(a, 0));
-                 return zv::Value();
-             })
-        .raw("tempSmooth",
-             [](tnGpuSpriteNode& n, zv::Args a) {
-                 n.tempSmooth(flag(a, 0));
-                 return zv::Value();
-             })
-        .raw("isSmooth", [](tnGpuSpriteNode& n, zv::Args) { return zv::Value(n.isSmooth()); })
-        .raw("tile",
-             [](tnGpuSpriteNode& n, zv::Args a) {
-                 n.tile(a.size() > 0 ? a[0].toNumber() : 1, a.size() > 1 ? a[1].toNumber() : 1);
-                 return zv::Value();
-             })
-        .raw("rotate90",
-             [](tnGpuSpriteNode& n, zv::Args) {
-                 n.rotate90();
-                 return zv::Value();
-             })
-        .raw("flipHorizontal",
-             [](tnGpuSpriteNode& n, zv::Args a) {
-                 n.flipHorizontal(flag(a, 0));
-                 return zv::Value();
-             })
-        .raw("flipVertical", [](tnGpuSpriteNode& n, zv::Args a) {
-            n.flipVertical(flag(a, 0));
-            return zv::Value();
-        });
+        .method<&N::usingTextureFromLibraryAtlas>("usingTextureFromLibraryAtlas", "bilinear")
+        .method<&N::usingTextureFromLibrary>("usingTextureFromLibrary", "bilinear")
+        .method<&N::smooth>("smooth", true)
+        .method<&N::tempSmooth>("tempSmooth", true)
+        .method<&tnGpuSpriteNode::isSmooth>("isSmooth")
+        .method<&N::tile>("tile", 1.0, 1.0)
+        .method<&tnGpuSpriteNode::rotate90>("rotate90")
+        .method<&N::flipHorizontal>("flipHorizontal", true)
+        .method<&N::flipVertical>("flipVertical", true);
 }
 
 void tnGpuSpriteNode::onCreate() { setGpuContent(std::make_shared<zvp::g2d::Container>()); }

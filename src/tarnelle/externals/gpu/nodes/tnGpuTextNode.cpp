@@ -8,9 +8,6 @@
 ZV_REGISTER(tnGpuTextNode, "tarnelle.externals.gpu.nodes", 0)
 
 namespace {
-zv::Value self(tnSceneNode* n) { return zv::Value(static_cast<const zvObject*>(n)); }
-std::string textArg(zv::Args a, size_t i) { return i < a.size() && !a[i].isNothing() ? a[i].toString() : std::string(); }
-double numArg(zv::Args a, size_t i, double d) { return i < a.size() && !a[i].isNothing() ? a[i].toNumber() : d; }
 
 using Setter = void (*)(zvp::g2d::TextField&, const zv::Value&);
 struct Property {
@@ -47,33 +44,20 @@ const Property* property(const std::string& name) {
         if (name == p.name) return &p;
     return nullptr;
 }
+
+zv::Record boundsRecord(tnGpuTextNode& n) {
+    const zvp::RectF r = n.bounds();
+    return zv::Record{{"x", double(r.x)}, {"y", double(r.y)}, {"width", double(r.width)}, {"height", double(r.height)}};
+}
 }  // namespace
 
 void tnGpuTextNode::bind(zv::Binder<tnGpuTextNode>& b) {
-    b.raw("text",
-          [](tnGpuTextNode& n, zv::Args a) {
-              if (!a.empty()) n.setText(textArg(a, 0));
-              return zv::Value(n.text());
-          })
-        .raw("textWidth", [](tnGpuTextNode& n, zv::Args) { return zv::Value(n.textWidth()); })
-        .raw("textHeight", [](tnGpuTextNode& n, zv::Args) { return zv::Value(n.textHeight()); })
-        .raw("bounds",
-             [](tnGpuTextNode& n, zv::Args) {
-                 const zvp::RectF r = n.bounds();
-                 return zv::Value(zv::Record{{"x", double(r.x)},
-                                             {"y", double(r.y)},
-                                             {"width", double(r.width)},
-                                             {"height", double(r.height)}});
-             })
-        .raw("size",
-             [](tnGpuTextNode& n, zv::Args a) {
-                 if (!a.empty()) n.setSize(a[0].toInt());
-                 return zv::Value(n.size());
-             })
-        .raw("usingText", [](tnGpuTextNode& n, zv::Args a) {
-            const zv::Record options = a.size() > 3 ? a[3].asRecord() : zv::Record(nullptr);
-            return self(n.usingText(textArg(a, 0), numArg(a, 1, 100), numArg(a, 2, 20), options));
-        });
+    b.property<&tnGpuTextNode::text, &tnGpuTextNode::setText>("text")
+        .method<&tnGpuTextNode::textWidth>("textWidth")
+        .method<&tnGpuTextNode::textHeight>("textHeight")
+        .method<&boundsRecord>("bounds")
+        .property<&tnGpuTextNode::size, &tnGpuTextNode::setSize>("size")
+        .method<&tnGpuTextNode::usingText>("usingText", "", 100.0, 20.0, zv::Record(nullptr));
 }
 
 zvp::g2d::TextField* tnGpuTextNode::field() const { return dynamic_cast<zvp::g2d::TextField*>(gpu_.get()); }

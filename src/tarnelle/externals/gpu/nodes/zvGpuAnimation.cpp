@@ -6,13 +6,9 @@ void zvGpuAnimation::bind(zv::Binder<zvGpuAnimation>& b) {
     b.ZV_METHOD(zvGpuAnimation, onRelease)
         .ZV_METHOD(zvGpuAnimation, onRecycle)
         .ZV_METHOD(zvGpuAnimation, numFrames)
-        .raw("fps",
-             [](zvGpuAnimation& a, zv::Args args) {
-                 if (!args.empty()) a.fps = args[0].toNumber();
-                 return zv::Value(a.fps);
-             })
-        .raw("currentFrame", [](zvGpuAnimation& a, zv::Args) { return zv::Value(a.currentFrame); })
-        .raw("smooth", [](zvGpuAnimation& a, zv::Args) { return zv::Value(a.smooth); });
+        .property<&zvGpuAnimation::fps, &zvGpuAnimation::fps>("fps")
+        .method<&zvGpuAnimation::currentFrame>("currentFrame")
+        .method<&zvGpuAnimation::smooth>("smooth");
 }
 
 zvGpuAnimation* zvGpuAnimation::setup(const tn::SubTextureList& frames, double f, bool s) {
