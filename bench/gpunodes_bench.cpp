@@ -27,7 +27,7 @@
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/debug/zvLog.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvElement.h"
 

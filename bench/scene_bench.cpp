@@ -17,7 +17,7 @@
 #include "tarnelle/tnTemplate.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/debug/zvLog.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvElement.h"
 

@@ -23,7 +23,7 @@ std::map<std::string, std::string>& registeredFonts() {
 }
 }  // namespace
 
-std::string DataLoader::path;
+std::string& DataLoader::path = zv::runtime().dataPath;
 std::string DataLoader::SplashTemplate = kEmptyTemplate;
 std::string DataLoader::TitleTemplate = kEmptyTemplate;
 std::string DataLoader::ModeSelectTemplate = kEmptyTemplate;

@@ -9,8 +9,8 @@
 class DataLoader : public zvElement {
     ZV_CLASS(DataLoader, zvElement)
 public:
-    /// Prefix of every data path ("" or a relative folder ending in "/").
-    static std::string path;
+    /// Prefix of every data path ("" or a relative folder ending in "/"): the runtime's data path.
+    static std::string& path;
     /// The five fonts by the names text nodes use, to their files under the data path.
     static const std::map<std::string, std::string>& fonts();
     /// Font name -> file, for the text engine (registered by loadData).

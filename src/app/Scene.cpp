@@ -6,7 +6,7 @@
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/tools/zvGlobalsT.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 ZV_REGISTER(Scene, "", zv::ISingleton)
 

@@ -9,7 +9,7 @@
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/tnTemplate.h"
 #include "zelvane/core/zvGlobals.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 ZV_REGISTER(StartupScreen, "", zv::IListener)
 

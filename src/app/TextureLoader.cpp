@@ -1,6 +1,5 @@
 #include "app/TextureLoader.h"
 
-#include "app/DataLoader.h"
 
 #include <pugixml.hpp>
 
@@ -8,6 +7,7 @@
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
+#include "zelvane/core/zvRuntime.h"
 
 ZV_REGISTER(TextureLoader, "", 0)
 
@@ -49,8 +49,8 @@ void TextureLoader::_release() {
 }
 
 namespace {
-// The data loader's path unless a caller set one of its own.
-std::string base() { return TextureLoader::dataPath.empty() ? DataLoader::path : TextureLoader::dataPath; }
+// The runtime's data path unless a caller set one of its own.
+std::string base() { return TextureLoader::dataPath.empty() ? zv::runtime().dataPath : TextureLoader::dataPath; }
 }  // namespace
 
 void TextureLoader::onCreate() {

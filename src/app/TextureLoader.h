@@ -17,7 +17,7 @@ public:
 
     /// The texture library XML, embedded: the atlases, the kinds they allow and their groups.
     static const char* const texturesXML;
-    /// The data path (`path` of the game data loader), put in front of every texture path.
+    /// Put in front of every texture path instead of the runtime's data path when set.
     static std::string dataPath;
 
     void onCreate();

@@ -6,8 +6,12 @@
 
 #include "platform/IRuntime.h"
 #include "platform/display/Stage.h"
+#include "tarnelle/debug/tnConsolePanel.h"
+#include "tarnelle/debug/zvConsole.h"
 #include "tarnelle/externals/3d/tn3DScene.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/nodes/tnLayerNode.h"
+#include "zelvane/zv.h"
 #include "zelvane/zvApp.h"
 
 ZV_REGISTER(tnScene, "tarnelle", 0)
@@ -30,6 +34,23 @@ std::vector<std::function<void()>>& resets() {
     return r;
 }
 void refreshLayers() { zvObject::shout(ZV_MSG("RefreshLayerTransform")); }
+
+// The scene layer's part of the app root's boot and of a test reset.
+void bootBeforeDevice() {
+    zvApp::create<tnScene>();
+    zvApp::create<zvConsole>();
+}
+void bootAfterSetup() {
+    zvApp::create<tn3DScene>();
+    zvApp::create<tnGpuScene>();
+}
+void resetSceneLayer() {
+    tnConsolePanel::DeleteInstance();
+    tn3DScene::resetForTests();
+    tnScene::resetForTests();
+}
+[[maybe_unused]] const bool installed = (zvApp::setSceneBoot(&bootBeforeDevice, &bootAfterSetup),
+                                         zv::addResetHook(&resetSceneLayer));
 }  // namespace
 
 void tnScene::bind(zv::Binder<tnScene>& b) {

@@ -5,7 +5,7 @@
 #include "tarnelle/tnScene.h"
 #include "tarnelle/tnTemplate.h"
 #include "zelvane/core/zvFactory.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 ZV_REGISTER(tnSceneNode, "tarnelle", 0)
 

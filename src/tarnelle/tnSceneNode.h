@@ -7,7 +7,7 @@
 #include <string>
 
 #include "zelvane/core/Value.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zvElement.h"
 
 namespace zvp {

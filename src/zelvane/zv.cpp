@@ -1,7 +1,5 @@
 #include "zelvane/zv.h"
 
-#include "tarnelle/externals/3d/tn3DScene.h"
-#include "tarnelle/tnScene.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
@@ -32,8 +30,6 @@ void resetForTests() {
     zvFactory::resetForTests();
     zvTime::shutdown();
     Globals::reset();
-    tn3DScene::resetForTests();
-    tnScene::resetForTests();
     zvTagT::resetForTests();
     zvScreenT::resetForTests();
     zvp::Tweener::global().clear();

@@ -5,15 +5,19 @@
 #include "zelvane/core/zvDevice.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvTime.h"
-#include "zelvane/debug/zvConsole.h"
-#include "tarnelle/externals/3d/tn3DScene.h"
-#include "tarnelle/externals/gpu/tnGpuScene.h"
-#include "tarnelle/tnScene.h"
 
 namespace {
 zvApp*& root() {
     static zvApp* r = nullptr;
     return r;
+}
+struct SceneBoot {
+    void (*beforeDevice)() = nullptr;
+    void (*afterSetup)() = nullptr;
+};
+SceneBoot& sceneBoot() {
+    static SceneBoot b;
+    return b;
 }
 }  // namespace
 
@@ -32,12 +36,14 @@ zvApp::~zvApp() {
 
 void zvApp::boot() {
     zvTime::start();
-    create<tnScene>();
-    create<zvConsole>();
+    if (sceneBoot().beforeDevice) sceneBoot().beforeDevice();
     create<zvDevice>();
     onSetup();
-    create<tn3DScene>();
-    create<tnGpuScene>();
+    if (sceneBoot().afterSetup) sceneBoot().afterSetup();
+}
+
+void zvApp::setSceneBoot(void (*beforeDevice)(), void (*afterSetup)()) {
+    sceneBoot() = {beforeDevice, afterSetup};
 }
 
 zvApp* zvApp::that() { return root(); }

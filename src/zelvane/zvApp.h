@@ -11,9 +11,13 @@ public:
     zvApp(const zvApp&) = delete;
     zvApp& operator=(const zvApp&) = delete;
 
-    /// The rest of the boot: frame clock, tnScene, zvConsole, zvDevice, onSetup, tn3DScene, tnGpuScene.
-    /// Runs after construction so that the document class's hooks are its own.
+    /// The rest of the boot: frame clock, the scene layer's first objects (the scene facade and the
+    /// console), zvDevice, onSetup, the scene layer's 3D and GPU scenes. Runs after construction so
+    /// that the document class's hooks are its own.
     void boot();
+    /// What the scene layer creates at boot, before zvDevice and after onSetup; without a scene layer
+    /// the boot makes the framework's objects only.
+    static void setSceneBoot(void (*beforeDevice)(), void (*afterSetup)());
 
     static zvApp* that();
     static zvObject* create(const zv::ClassInfo& type);

@@ -19,7 +19,6 @@
 #include "zelvane/tools/zvTweenT.h"
 #include "zelvane/tools/zvTouchT.h"
 #include "zelvane/tools/zvLinkT.h"
-#include "zelvane/tools/zvSceneT.h"
 #include "zelvane/tools/zvStatesT.h"
 #include "zelvane/tools/zvTagT.h"
 #include "zelvane/tools/zvTimeT.h"
@@ -29,6 +28,11 @@
 ZV_REGISTER(zvElement, "zelvane", 0)
 
 namespace {
+const zv::ClassInfo*& sceneToolClass() {
+    static const zv::ClassInfo* c = nullptr;
+    return c;
+}
+zvObject* sceneOf(zvElement& e) { return e.scene.tool(); }
 const zv::Symbol& onShowSym() {
     static const zv::Symbol s = zv::Symbol::intern("onShow");
     return s;
@@ -43,7 +47,7 @@ void zvElement::bind(zv::Binder<zvElement>& b) {
     using E = zvElement;
     b.method<&E::link>("link")
         .method<&E::globals>("globals")
-        .method<&E::scene>("scene")
+        .method<&sceneOf>("scene")
         .method<&E::state>("state")
         .method<&E::action>("action")
         .method<&E::time>("time")
@@ -151,12 +155,14 @@ void zvElement::groupState(const std::string& s, const std::string& group) { sta
 zv::Value zvElement::stateEntry(const std::string& name) { return state()->entry(name); }
 void zvElement::relayState(const std::string& op, zv::Args args) { state()->relay(op, args); }
 
+void zvElement::setSceneToolClass(const zv::ClassInfo* cls) { sceneToolClass() = cls; }
+
 bool zvElement::setLinkedField(const std::string&, const zv::Value&) { return false; }
 
 void zvElement::setuptools() {
     link = static_cast<zvLinkT*>(createTool(zvLinkT::staticClass()));
     globals = static_cast<zvGlobalsT*>(createTool(zvGlobalsT::staticClass()));
-    scene = static_cast<zvSceneT*>(createTool(zvSceneT::staticClass()));
+    if (const zv::ClassInfo* c = sceneToolClass()) scene = static_cast<zvTool*>(createTool(*c));
 }
 
 void zvElement::releasetools() {
@@ -165,7 +171,7 @@ void zvElement::releasetools() {
     toolsOrder_.clear();
     for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->release();
     tools_.clear();
-    if (scene) scene->release();
+    if (scene) scene.tool()->release();
     scene = nullptr;
     if (globals) globals->release();
     globals = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zelvane/zvObject.h"
+#include "zelvane/zvToolRef.h"
 
 class zvTool;
 class zvLinkT;
@@ -35,7 +36,9 @@ class zvElement : public zvObject {
 public:
     zvLinkT* link = nullptr;
     zvGlobalsT* globals = nullptr;
-    zvSceneT* scene = nullptr;
+    /// The scene tool, made with the element from the class the scene layer installs; none without it.
+    zvToolRef<zvSceneT> scene;
+    static void setSceneToolClass(const zv::ClassInfo* cls);
 
     /// The tool of a handle, made on first use with the given weight.
     zvTool* getTool(const zv::ClassInfo& cls, const std::string& handle, double weight = 1);

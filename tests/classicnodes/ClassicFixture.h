@@ -9,7 +9,7 @@
 #include "platform/display/Stage.h"
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zvElement.h"
 
 class Widget : public zvElement {

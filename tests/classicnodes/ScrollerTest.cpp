@@ -9,7 +9,7 @@
 #include "zelvane/tools/helpers/zvClickable.h"
 #include "zelvane/tools/zvMouseT.h"
 #include "zelvane/tools/zvTouchT.h"
-#include "zelvane/utils/zvScroller.h"
+#include "tarnelle/utils/zvScroller.h"
 
 using ::testing::ElementsAre;
 

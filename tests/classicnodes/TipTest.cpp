@@ -7,7 +7,7 @@
 #include "tarnelle/nodes/tnSpriteNode.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/tools/helpers/zvClickable.h"
-#include "zelvane/tools/helpers/zvTip.h"
+#include "tarnelle/tools/helpers/zvTip.h"
 #include "zelvane/tools/zvMouseT.h"
 
 class TipTest : public ClassicFixture {
@@ -25,7 +25,7 @@ TEST_F(TipTest, HoverShowsTheTipAfterADelayFollowsThePointerAndRollOutRemovesIt)
     zvClickable* c = button("down", 0);
     EXPECT_EQ(c->shownTip(), nullptr);
     tnScene::stage().mouseMove(250, 320);
-    zvTip* tip = c->shownTip();
+    auto* tip = dynamic_cast<zvTip*>(c->shownTip());
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->creator(), c);
     ASSERT_TRUE(tip->node());

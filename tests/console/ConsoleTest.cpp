@@ -11,12 +11,13 @@
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/debug/zvCommandManager.h"
-#include "zelvane/debug/zvConsole.h"
-#include "zelvane/debug/zvFPS.h"
+#include "tarnelle/debug/zvConsole.h"
+#include "tarnelle/debug/zvFPS.h"
+#include "tarnelle/debug/tnConsolePanel.h"
 #include "zelvane/debug/zvLog.h"
-#include "zelvane/debug/zvMemory.h"
-#include "zelvane/debug/zvObjectList.h"
-#include "zelvane/externals/stats/zvStats.h"
+#include "tarnelle/debug/zvMemory.h"
+#include "tarnelle/debug/zvObjectList.h"
+#include "tarnelle/externals/stats/zvStats.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string run(const std::string& line) { return zvCommandManager::GetInstance(
 
 class ConsoleTest : public SceneFixture {
 protected:
-    zvLog& panel() { return *zvLog::instance(); }
+    tnConsolePanel& panel() { return *tnConsolePanel::instance(); }
     zvp::Stage& stage() { return tnScene::stage(); }
     void type(const std::string& text) { stage().textInput(text); }
     bool key(int code) { return stage().keyDown(code); }
@@ -50,9 +51,9 @@ TEST(ConsoleSinkTest, NumbersLinesInSevenColumnsAndSkipsEmptyOnes) {
 }
 
 TEST_F(ConsoleTest, PanelTakesOnlyTheLinesLoggedSinceItExists) {
-    zvLog::DeleteInstance();
+    tnConsolePanel::DeleteInstance();
     zvLog::addLine("unseen");  // counted, but there is no panel
-    zvLog* p = zvLog::GetInstance();
+    tnConsolePanel* p = tnConsolePanel::GetInstance();
     const std::string number = zvLog::formatLineNumber();
     zvLog::addLine("seen");
     EXPECT_THAT(p->logField().text, testing::Not(testing::HasSubstr("unseen")));
@@ -93,7 +94,7 @@ TEST_F(ConsoleTest, LaysOutTopRowsOrFullHeight) {
     const float L = static_cast<float>(panel().lineHeight());
     ASSERT_GT(L, 0);
     const float R = std::trunc(L + 5);
-    zvLog& p = panel();
+    tnConsolePanel& p = panel();
     EXPECT_FLOAT_EQ(p.logField().x, -512);
     EXPECT_FLOAT_EQ(p.logField().y, -384);
     EXPECT_FLOAT_EQ(p.logField().width, 1024);
@@ -112,7 +113,7 @@ TEST_F(ConsoleTest, LaysOutTopRowsOrFullHeight) {
 
 TEST_F(ConsoleTest, ALowStageGivesTheFullHeightLayout) {
     reboot(300, 120);
-    zvLog& p = panel();
+    tnConsolePanel& p = panel();
     const float R = std::trunc(static_cast<float>(p.lineHeight()) + 5);
     EXPECT_FLOAT_EQ(p.logField().height, 120 - R);
     EXPECT_FLOAT_EQ(p.inputField().y, 60 - R);
@@ -205,7 +206,7 @@ TEST_F(ConsoleTest, HistoryWalksBothWaysAndWraps) {
 
 TEST_F(ConsoleTest, PageKeysAndWheelScrollTheLogWhileOpen) {
     for (int i = 0; i < 40; ++i) zvLog::addLine("line " + std::to_string(i));
-    zvLog& p = panel();
+    tnConsolePanel& p = panel();
     const int32_t bottom = p.maxScrollV();
     EXPECT_EQ(p.scrollV(), bottom);
     stage().mouseWheel(10, 10, 3);
@@ -225,7 +226,7 @@ TEST_F(ConsoleTest, PageKeysAndWheelScrollTheLogWhileOpen) {
 
 TEST_F(ConsoleTest, ALongLogLaysOutOnlyTheLinesInView) {
     for (int i = 0; i < 100000; ++i) zvLog::addLine("line");
-    zvLog& p = panel();
+    tnConsolePanel& p = panel();
     EXPECT_GE(p.panelLineCount(), 100000u);
     EXPECT_EQ(countLines(p.logField().text), static_cast<size_t>(p.visibleLines()));
     EXPECT_EQ(p.visibleLines(), 15);

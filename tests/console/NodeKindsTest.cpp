@@ -16,8 +16,8 @@
 #include "zelvane/core/zvTime.h"
 #include "zelvane/tools/helpers/zvClickable.h"
 #include "zelvane/tools/zvMouseT.h"
-#include "zelvane/tools/zvSceneT.h"
-#include "zelvane/tools/zvWireframeT.h"
+#include "tarnelle/tools/zvSceneT.h"
+#include "tarnelle/tools/zvWireframeT.h"
 
 using testing::ElementsAre;
 

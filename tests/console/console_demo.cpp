@@ -19,11 +19,12 @@
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/tnHost.h"
 #include "zelvane/core/zvMainLoop.h"
-#include "zelvane/debug/zvFPS.h"
+#include "tarnelle/debug/zvFPS.h"
+#include "tarnelle/debug/tnConsolePanel.h"
 #include "zelvane/debug/zvLog.h"
-#include "zelvane/debug/zvMemory.h"
-#include "zelvane/debug/zvObjectList.h"
-#include "zelvane/externals/stats/zvStats.h"
+#include "tarnelle/debug/zvMemory.h"
+#include "tarnelle/debug/zvObjectList.h"
+#include "tarnelle/externals/stats/zvStats.h"
 #include "zelvane/zv.h"
 
 namespace {
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
         frames(5);
         capture = true;
         frames(1);
-        const bool open = zvLog::instance() && zvLog::instance()->isOpen();
+        const bool open = tnConsolePanel::instance() && tnConsolePanel::instance()->isOpen();
         const bool overlays = zvFPS::instance() && zvMemory::instance() && zvObjectList::instance() && zvStats::instance();
         std::printf("console %s, overlays %s\n", open ? "open" : "closed", overlays ? "on" : "off");
         for (size_t i = zvLog::lineCount() > 12 ? zvLog::lineCount() - 12 : 0; i < zvLog::lineCount(); ++i)

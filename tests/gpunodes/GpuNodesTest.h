@@ -11,7 +11,7 @@
 #include "platform/Image.h"
 #include "platform/gpu2d/Display.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zvElement.h"
 
 /// prefix0, prefix1 ... with the numbers padded to `digits`.

@@ -30,7 +30,7 @@
 #include "zelvane/debug/zvLog.h"
 #include "zelvane/tools/zvMouseT.h"
 #include "zelvane/tools/helpers/zvClickable.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvElement.h"
 

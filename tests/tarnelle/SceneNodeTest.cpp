@@ -7,7 +7,7 @@
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnTemplate.h"
 #include "zelvane/core/zvFactory.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zvElement.h"
 
 using ::testing::ElementsAre;

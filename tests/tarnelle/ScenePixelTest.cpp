@@ -11,7 +11,7 @@
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnHost.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zvElement.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "TextureTest.h"
 #include "zelvane/core/zvFactory.h"
-#include "zelvane/tools/helpers/zvTextureAtlasLoader.h"
+#include "tarnelle/tools/helpers/zvTextureAtlasLoader.h"
 #include "zelvane/zvApp.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/zvGlobalsT.h"
 #include "zelvane/tools/zvLinkT.h"
-#include "zelvane/tools/zvSceneT.h"
 #include "zelvane/tools/zvStatesT.h"
 #include "zelvane/tools/zvTagT.h"
 #include "zelvane/zvElement.h"
@@ -95,8 +94,8 @@ protected:
 TEST_F(ElementTest, ToolsAreMadeOnFirstUseAndReleasedInReverseWeightOrder) {
     EXPECT_NE(g->link, nullptr);
     EXPECT_NE(g->globals, nullptr);
-    EXPECT_NE(g->scene, nullptr);
-    EXPECT_EQ(g->_createdObjects.size(), 3u) << "a new element has exactly link, globals and scene";
+    EXPECT_FALSE(g->scene) << "the scene tool comes with the scene layer";
+    EXPECT_EQ(g->_createdObjects.size(), 2u) << "a new element of the framework alone has exactly link and globals";
     EXPECT_EQ(g->toolAt("state"), nullptr);
     zvStatesT* s = g->state();
     EXPECT_EQ(g->state(), s);

@@ -258,13 +258,16 @@ public:
 TEST_F(BootTest, BootsInOrderAndRefusesASecondRoot) {
     bootSteps.clear();
     zv::runtime().supportsTouch = false;
+    // What a layer above adds to the boot runs before zvDevice and after onSetup.
+    zvApp::setSceneBoot([] { zvApp::create<Recorder>()->tag = "before"; },
+                        [] { zvApp::create<Hearer>()->tag = "after"; });
     zvApp* app = zv::init<BootApp>();
+    zvApp::setSceneBoot(nullptr, nullptr);
     EXPECT_EQ(zvApp::that(), app);
     std::string order;
     for (auto* a : app->_createdObjects) order += a->asAttachedObject()->className() + " ";
-    // The console's layer "DEBUG" belongs to the root.
-    EXPECT_EQ(order, "tnScene zvConsole tnLayerNode zvDevice tn3DScene tnGpuScene ");
-    EXPECT_THAT(bootSteps, ElementsAre("setup: tnScene zvConsole tnLayerNode zvDevice", "create"));
+    EXPECT_EQ(order, "Recorder zvDevice Hearer ");
+    EXPECT_THAT(bootSteps, ElementsAre("setup: Recorder zvDevice")) << "launched only when the GPU root exists";
     EXPECT_TRUE(zvTime::started());
     EXPECT_FALSE(app->tabChildren());
     EXPECT_EQ(zv::Globals::get("MOUSE_INPUT"), zv::Value(true));
@@ -277,7 +280,8 @@ TEST_F(BootTest, BootsInOrderAndRefusesASecondRoot) {
     }
     EXPECT_EQ(zvApp::that(), app);
     zvApp::gpuReady();
-    EXPECT_EQ(bootSteps.size(), 2u) << "launched once per run";
+    zvApp::gpuReady();
+    EXPECT_THAT(bootSteps, ElementsAre("setup: Recorder zvDevice", "create")) << "launched once per run";
     delete app;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "zelvane/debug/zvConsoleFont.h"
+#include "tarnelle/debug/zvConsoleFont.h"
 
 ZV_REGISTER(tnWireframeNode, "tarnelle.nodes", 0)
 

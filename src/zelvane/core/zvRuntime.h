@@ -12,6 +12,9 @@ struct RuntimeInfo {
     bool touchPointMode = false;
     /// The launch parameters (from the command line: --path=..., --userID=..., --gameHandle=...).
     std::map<std::string, std::string> launchParams;
+    /// The prefix of every data path: the checked launch parameter `path` ("" or a relative folder
+    /// ending in "/"), set by the game's data loader for every layer that reads data files.
+    std::string dataPath;
     /// Asks the runtime to end the app; false where the platform cannot quit.
     std::function<bool()> requestQuit;
 };

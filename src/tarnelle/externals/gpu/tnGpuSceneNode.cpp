@@ -3,7 +3,7 @@
 #include "platform/gpu2d/Display.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 ZV_REGISTER(tnGpuSceneNode, "tarnelle.externals.gpu", 0)
 

@@ -9,8 +9,8 @@
 #include "platform/Image.h"
 #include "tarnelle/externals/gpu/tnFileReader.h"
 #include "tarnelle/externals/gpu/tnTextureUploader.h"
-#include "zelvane/tools/helpers/zvTextureAtlasLoader.h"
-#include "zelvane/tools/helpers/zvTextureLoader.h"
+#include "tarnelle/tools/helpers/zvTextureAtlasLoader.h"
+#include "tarnelle/tools/helpers/zvTextureLoader.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvApp.h"
 

@@ -1,7 +1,6 @@
 #include "zelvane/tools/helpers/zvClickable.h"
 
 #include "platform/display/Stage.h"
-#include "zelvane/tools/helpers/zvTip.h"
 #include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvMouseT.h"
 
@@ -9,7 +8,13 @@ ZV_REGISTER(zvClickable, "zelvane.tools.helpers", 0)
 
 namespace {
 using T = zvp::PointerEventType;
+const zv::ClassInfo*& tipClass() {
+    static const zv::ClassInfo* c = nullptr;
+    return c;
 }
+}  // namespace
+
+void zvClickable::setTipClass(const zv::ClassInfo* cls) { tipClass() = cls; }
 
 void zvClickable::bind(zv::Binder<zvClickable>& b) {
     b.method<&zvClickable::click>("click")
@@ -71,7 +76,7 @@ zvClickable* zvClickable::raw() {
 
 zvClickable* zvClickable::move() {
     in_.listen(T::MouseMove, [this](zvp::PointerEvent& e) {
-        if (zvTip* t = shownTip()) t->moveTip();
+        if (zvElement* t = shownTip()) t->call(ZV_SYM("moveTip"));
         forward(ZV_SYM("onMouseMove"), e);
     });
     return this;
@@ -89,16 +94,19 @@ zvClickable* zvClickable::tip(const std::string& text, const std::string& direct
     return this;
 }
 
-zvTip* zvClickable::shownTip() const { return link ? dynamic_cast<zvTip*>(link->target("tip")) : nullptr; }
+zvElement* zvClickable::shownTip() const {
+    zvObject* t = link ? link->target("tip") : nullptr;
+    return t && tipClass() && t->classInfo().isA(*tipClass()) ? static_cast<zvElement*>(t) : nullptr;
+}
 
 void zvClickable::showTip() {
-    if (!tipSet_) return;
-    if (auto* t = dynamic_cast<zvTip*>(gob(zvTip::staticClass(), "tip")))
-        t->setup(tipText_, zv::Record{{"direction", tipDirection_}, {"offset", tipOffset_}});
+    if (!tipSet_ || !tipClass()) return;
+    if (zvObject* t = gob(*tipClass(), "tip"))
+        t->call(ZV_SYM("setup"), tipText_, zv::Record{{"direction", tipDirection_}, {"offset", tipOffset_}});
 }
 
 void zvClickable::hideTip() {
-    if (zvTip* t = shownTip()) t->release();
+    if (zvElement* t = shownTip()) t->release();
 }
 
 void zvClickable::onRelease() {

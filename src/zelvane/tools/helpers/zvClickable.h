@@ -3,7 +3,6 @@
 #include "zelvane/zvElement.h"
 
 class zvMouseT;
-class zvTip;
 
 class zvClickable : public zvElement {
     ZV_CLASS(zvClickable, zvElement)
@@ -23,7 +22,10 @@ public:
     bool buttonDown() const { return buttonDown_; }
     void onRelease();
     /// The tooltip while one is shown, or null.
-    zvTip* shownTip() const;
+    zvElement* shownTip() const;
+    /// The class of the tooltips shown on hover (installed by the scene layer); none without it. A
+    /// tooltip publishes "setup" (text, settings) and "moveTip".
+    static void setTipClass(const zv::ClassInfo* cls);
 
 private:
     void showTip();

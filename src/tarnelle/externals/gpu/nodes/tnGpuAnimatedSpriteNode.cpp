@@ -7,7 +7,7 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuPictures.h"
 #include "tarnelle/externals/gpu/nodes/zvGpuAnimation.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/tools/zvTimeT.h"
 
 ZV_REGISTER(tnGpuAnimatedSpriteNode, "tarnelle.externals.gpu.nodes", zv::IRecyclable)

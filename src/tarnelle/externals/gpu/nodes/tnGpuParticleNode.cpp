@@ -7,7 +7,7 @@
 #include "tarnelle/externals/gpu/tnGpuParticleEffectLibrary.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 ZV_REGISTER(tnGpuParticleNode, "tarnelle.externals.gpu.nodes", 0)
 

@@ -1,13 +1,13 @@
-#include "zelvane/externals/stats/zvStats.h"
+#include "tarnelle/externals/stats/zvStats.h"
 
 #include "platform/IRuntime.h"
 #include "platform/display/Stage.h"
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "zelvane/core/zvClock.h"
-#include "zelvane/debug/zvConsoleFont.h"
-#include "zelvane/debug/zvMemory.h"
-#include "zelvane/tools/zvSceneT.h"
-#include "zelvane/debug/zvOverlaySlot.h"
+#include "tarnelle/debug/zvConsoleFont.h"
+#include "tarnelle/debug/zvMemory.h"
+#include "tarnelle/tools/zvSceneT.h"
+#include "tarnelle/debug/zvOverlaySlot.h"
 #include "zelvane/zv.h"
 
 ZV_REGISTER(zvStats, "zelvane.externals.stats", zv::ISingleton)

@@ -1,6 +1,7 @@
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 #include "platform/display/Stage.h"
+#include "zelvane/zvElement.h"
 #include "platform/gpu2d/Display.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
@@ -29,6 +30,11 @@
 #include "tarnelle/tnTemplate.h"
 
 ZV_REGISTER(zvSceneT, "zelvane.tools", zv::IRecyclable)
+
+namespace {
+// Every element gets this tool as its scene tool while the scene layer is part of the program.
+[[maybe_unused]] const bool installed = (zvElement::setSceneToolClass(&zvSceneT::staticClass()), true);
+}  // namespace
 
 void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
     using T = zvSceneT;

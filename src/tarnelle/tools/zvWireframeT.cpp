@@ -1,10 +1,10 @@
-#include "zelvane/tools/zvWireframeT.h"
+#include "tarnelle/tools/zvWireframeT.h"
 
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "tarnelle/nodes/tnWireframeNode.h"
 #include "zelvane/tools/helpers/zvClickable.h"
 #include "zelvane/tools/zvMouseT.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/zvElement.h"
 
 ZV_REGISTER(zvWireframeT, "zelvane.tools", 0)

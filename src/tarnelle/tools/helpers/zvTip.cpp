@@ -1,4 +1,4 @@
-#include "zelvane/tools/helpers/zvTip.h"
+#include "tarnelle/tools/helpers/zvTip.h"
 
 #include <cmath>
 
@@ -9,12 +9,18 @@
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "tarnelle/nodes/tnSpriteNode.h"
 #include "tarnelle/tnScene.h"
+#include "zelvane/tools/helpers/zvClickable.h"
 #include "zelvane/tools/helpers/zvTweenable.h"
 #include "zelvane/tools/zvActionT.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/tools/zvTweenT.h"
 
 ZV_REGISTER(zvTip, "zelvane.tools.helpers", 0)
+
+namespace {
+// Clickables show this tooltip on hover while the scene layer is part of the program.
+[[maybe_unused]] const bool installed = (zvClickable::setTipClass(&zvTip::staticClass()), true);
+}  // namespace
 
 namespace {
 // A node's numeric properties through its operations of the same names.

@@ -1,4 +1,4 @@
-#include "zelvane/debug/zvMemory.h"
+#include "tarnelle/debug/zvMemory.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "platform/IRuntime.h"
 #include "platform/display/Stage.h"
 #include "tarnelle/nodes/tnLayerNode.h"
-#include "zelvane/debug/zvConsoleFont.h"
-#include "zelvane/tools/zvSceneT.h"
-#include "zelvane/debug/zvOverlaySlot.h"
+#include "tarnelle/debug/zvConsoleFont.h"
+#include "tarnelle/tools/zvSceneT.h"
+#include "tarnelle/debug/zvOverlaySlot.h"
 #include "zelvane/zv.h"
 
 ZV_REGISTER(zvMemory, "zelvane.debug", 0)

@@ -1,16 +1,17 @@
-#include "zelvane/debug/zvConsole.h"
+#include "tarnelle/debug/zvConsole.h"
 
 #include "platform/display/Stage.h"
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/debug/zvCommandManager.h"
-#include "zelvane/debug/zvFPS.h"
+#include "tarnelle/debug/zvFPS.h"
+#include "tarnelle/debug/tnConsolePanel.h"
 #include "zelvane/debug/zvLog.h"
-#include "zelvane/debug/zvMemory.h"
-#include "zelvane/debug/zvObjectList.h"
-#include "zelvane/externals/stats/zvStats.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/debug/zvMemory.h"
+#include "tarnelle/debug/zvObjectList.h"
+#include "tarnelle/externals/stats/zvStats.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 ZV_REGISTER(zvConsole, "zelvane.debug", zv::IListener | zv::ISingleton)
 
@@ -42,19 +43,19 @@ const Overlay kOverlays[] = {
 }  // namespace
 
 void zvConsole::onCreate() {
-    zvLog* panel = zvLog::GetInstance();
+    tnConsolePanel* panel = tnConsolePanel::GetInstance();
     if (tnLayerNode* layer = scene->createLayerNode("DEBUG", 100000.4)) {
         layer->enableInput();
         layer->center();
         if (auto* c = dynamic_cast<zvp::Container*>(layer->content().get()))
-            c->addChild(std::static_pointer_cast<zvLog>(panel->shared_from_this()));
+            c->addChild(std::static_pointer_cast<tnConsolePanel>(panel->shared_from_this()));
     }
     zvp::Stage& stage = scene->stage();
     keyListener_ = stage.addKeyDownListener([](zvp::KeyEvent& e) {
-        if (zvLog* p = zvLog::instance()) p->KeyListener(e);
+        if (tnConsolePanel* p = tnConsolePanel::instance()) p->KeyListener(e);
     });
     wheelListener_ = stage.addListener(zvp::PointerEventType::MouseWheel, [](zvp::PointerEvent& e) {
-        if (zvLog* p = zvLog::instance()) p->MouseWheelListener(e.delta);
+        if (tnConsolePanel* p = tnConsolePanel::instance()) p->MouseWheelListener(e.delta);
     });
     // Looked up, not captured: the command outlives nothing it points at.
     zvCommandManager::add("debug", [](const zv::Record& r) {
@@ -72,17 +73,17 @@ void zvConsole::onRelease() {
     keyListener_ = wheelListener_ = 0;
 }
 
-void zvConsole::onOpenConsole() { zvLog::GetInstance()->Open(); }
-void zvConsole::onCloseConsole() { zvLog::GetInstance()->Close(); }
+void zvConsole::onOpenConsole() { tnConsolePanel::GetInstance()->Open(); }
+void zvConsole::onCloseConsole() { tnConsolePanel::GetInstance()->Close(); }
 
 void zvConsole::onToggleConsole() {
-    zvLog* p = zvLog::GetInstance();
+    tnConsolePanel* p = tnConsolePanel::GetInstance();
     if (p->isOpen()) p->Close();
     else p->Open();
 }
 
 void zvConsole::onSceneResize() {
-    if (zvLog* p = zvLog::instance()) p->Resize();
+    if (tnConsolePanel* p = tnConsolePanel::instance()) p->Resize();
 }
 
 std::string zvConsole::cmddebug(const zv::Record& args) {

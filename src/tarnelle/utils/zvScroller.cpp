@@ -1,4 +1,4 @@
-#include "zelvane/utils/zvScroller.h"
+#include "tarnelle/utils/zvScroller.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "zelvane/tools/helpers/zvTextureLoader.h"
+#include "tarnelle/tools/helpers/zvTextureLoader.h"
 
 #include "tarnelle/externals/gpu/tnFileReader.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"

@@ -1,11 +1,11 @@
-#include "zelvane/debug/zvObjectList.h"
+#include "tarnelle/debug/zvObjectList.h"
 
 #include "platform/display/Stage.h"
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "zelvane/core/zvFactory.h"
-#include "zelvane/debug/zvConsoleFont.h"
-#include "zelvane/tools/zvSceneT.h"
-#include "zelvane/debug/zvOverlaySlot.h"
+#include "tarnelle/debug/zvConsoleFont.h"
+#include "tarnelle/tools/zvSceneT.h"
+#include "tarnelle/debug/zvOverlaySlot.h"
 #include "zelvane/zv.h"
 
 ZV_REGISTER(zvObjectList, "zelvane.debug", 0)

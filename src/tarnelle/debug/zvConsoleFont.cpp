@@ -1,12 +1,12 @@
-#include "zelvane/debug/zvConsoleFont.h"
+#include "tarnelle/debug/zvConsoleFont.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "tarnelle/nodes/tnLayerNode.h"
-#include "zelvane/debug/zvOverlaySlot.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/debug/zvOverlaySlot.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "platform/TextLayout.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/gpu2d/Fonts.h"

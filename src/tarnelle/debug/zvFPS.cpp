@@ -1,13 +1,13 @@
-#include "zelvane/debug/zvFPS.h"
+#include "tarnelle/debug/zvFPS.h"
 
 #include <cmath>
 
 #include "platform/display/Stage.h"
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "zelvane/core/zvClock.h"
-#include "zelvane/debug/zvConsoleFont.h"
-#include "zelvane/tools/zvSceneT.h"
-#include "zelvane/debug/zvOverlaySlot.h"
+#include "tarnelle/debug/zvConsoleFont.h"
+#include "tarnelle/tools/zvSceneT.h"
+#include "tarnelle/debug/zvOverlaySlot.h"
 #include "zelvane/zv.h"
 
 ZV_REGISTER(zvFPS, "zelvane.debug", 0)
