@@ -95,6 +95,9 @@ void SdlEventTranslator::translate(const SDL_Event& s, std::vector<Event>& out) 
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     e.type = EventType::FocusGained;
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    e.type = EventType::Expose;
+                    break;
                 default:
                     return;
             }
