@@ -5,7 +5,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "../zelvane/FrameworkTest.h"
+#include "support/FrameworkTest.h"
 #include "app/DataLoader.h"
 #include "app/SoundLibrary.h"
 #include "app/Vocab.h"

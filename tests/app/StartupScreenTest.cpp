@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "../zelvane/FrameworkTest.h"
+#include "support/FrameworkTest.h"
 #include "app/DataLoader.h"
 #include "app/Scene.h"
 #include "app/StartupScreen.h"

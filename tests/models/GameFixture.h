@@ -9,7 +9,7 @@
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
 #include "models/TestTable.h"
-#include "zelvane/FrameworkTest.h"
+#include "support/FrameworkTest.h"
 #include "zelvane/core/zvMainLoop.h"
 
 class GameFixture : public FrameworkTest {

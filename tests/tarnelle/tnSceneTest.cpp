@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "SceneFixture.h"
+#include "support/SceneFixture.h"
 #include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/tools/zvGlobalsT.h"
 #include "zelvane/tools/zvLinkT.h"

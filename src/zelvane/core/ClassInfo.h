@@ -340,7 +340,7 @@ struct PropertyInvoker {
             else if constexpr (std::is_pointer_v<decltype(S)>) S(std::move(v));
             else obj->*S = std::move(v);
         }
-        if constexpr (G == nullptr) return Value();
+        if constexpr (std::is_null_pointer_v<decltype(G)>) return Value();
         else return Invoker<G>::invoke(m, self, {});
     }
 };
@@ -370,7 +370,7 @@ public:
     /// With `G` null it is only written and replies nothing.
     template <auto G, auto S>
     Binder& property(std::string_view name) {
-        if constexpr (G != nullptr) static_assert(std::is_base_of_v<typename detail::Invoker<G>::Class, C>);
+        if constexpr (!std::is_null_pointer_v<decltype(G)>) static_assert(std::is_base_of_v<typename detail::Invoker<G>::Class, C>);
         static_assert(std::is_base_of_v<typename detail::SetterArg<S>::Class, C>);
         Method& m = ci_.addMethod(name);
         m.invoke = &detail::PropertyInvoker<G, S>::invoke;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../FrameworkTest.h"
+#include "support/FrameworkTest.h"
 #include "zelvane/core/ClassInfo.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvTime.h"

@@ -1,0 +1,99 @@
+#include <gmock/gmock.h>
+
+#include "support/SceneFixture.h"
+#include "app/Scene.h"
+#include "platform/display/Stage.h"
+#include "platform/gpu2d/Display.h"
+#include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/nodes/tnLayerNode.h"
+#include "zelvane/core/zvGlobals.h"
+
+using ::testing::ElementsAre;
+
+class SceneFitTest : public SceneFixture {
+protected:
+    static float gpuScale(const char* id) { return tnGpuScene::getLayer(id)->gpuContent()->scaleX; }
+    static float classicScale(const char* id) { return tnScene::getLayer(id)->content()->scaleY; }
+};
+
+TEST_F(SceneFitTest, FitsTheInterfaceByHeightAndTheBackgroundByWidth) {
+    struct Case {
+        int w, h;
+        double s, b, scaledWidth, scaledHeight, inputScale;
+    } cases[] = {{1024, 768, 1, 1, 1024, 768, 1}, {512, 384, 0.5, 0.5, 1024, 768, 2}, {2048, 768, 1, 2, 2048, 384, 0.5}};
+    for (const Case& c : cases) {
+        reboot(c.w, c.h);
+        zv::create<Scene>();
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        EXPECT_DOUBLE_EQ(Scene::SCALED_WIDTH, c.scaledWidth);
+        EXPECT_DOUBLE_EQ(Scene::SCALED_HEIGHT, c.scaledHeight);
+        EXPECT_DOUBLE_EQ(zv::Globals::get("INPUT_SCALE").toNumber(), c.inputScale);
+        for (const char* id : {"controlsUI", "gpuUI", "gpuUI2", "gpuUI3"}) EXPECT_FLOAT_EQ(gpuScale(id), c.s) << id;
+        for (const char* id : {"OverlayUI", "OverlayUIInput", "input"}) EXPECT_FLOAT_EQ(classicScale(id), c.s) << id;
+        EXPECT_FLOAT_EQ(gpuScale("background"), c.b);
+        EXPECT_FLOAT_EQ(gpuScale("3d"), 1) << "the 3D layer is not fitted";
+        EXPECT_FLOAT_EQ(tnGpuScene::getLayer("background")->gpuContent()->y, 0);
+    }
+    // A widget centred on a wide stage moves by half the extra width.
+    EXPECT_DOUBLE_EQ((Scene::SCALED_WIDTH - Scene::SCENE_WIDTH) * 0.5, 512);
+}
+
+TEST_F(SceneFitTest, SetsUpTheGameLayersInWeightOrder) {
+    zv::create<Scene>();
+    std::vector<std::string> gpu, classic;
+    for (auto* l : tnGpuScene::layerOrder()) gpu.push_back(l->layerId);
+    for (auto* l : tnScene::layerOrder()) classic.push_back(l->layerId);
+    EXPECT_THAT(gpu, ElementsAre("background", "controlsUI", "gpuUI", "3d", "gpuUI2", "gpuUI3"));
+    EXPECT_THAT(classic, ElementsAre("OverlayUI", "OverlayUIInput", "input", "DEBUG"));
+    EXPECT_FALSE(tnScene::getLayer("OverlayUI")->inputEnabled());
+    EXPECT_TRUE(tnScene::getLayer("OverlayUIInput")->inputEnabled());
+    EXPECT_TRUE(tnScene::getLayer("input")->inputEnabled());
+    for (auto* l : tnGpuScene::layerOrder()) EXPECT_FALSE(l->inputEnabled()) << l->layerId;
+}
+
+TEST_F(SceneFitTest, ResizingRefitsButKeepsTheFirstInputScale) {
+    zv::create<Scene>();
+    tnScene::stage().resize(512, 384);
+    EXPECT_FLOAT_EQ(gpuScale("gpuUI"), 0.5);
+    EXPECT_FLOAT_EQ(classicScale("input"), 0.5);
+    EXPECT_FLOAT_EQ(gpuScale("background"), 0.5);
+    EXPECT_DOUBLE_EQ(zv::Globals::get("INPUT_SCALE").toNumber(), 1);
+    EXPECT_EQ(tnGpuScene::framework()->viewport().width, 512) << "the GPU viewport followed first";
+}
+
+TEST_F(SceneFitTest, DisableInputStopsTheTwoInputLayersUntilEnabled) {
+    zv::create<Scene>();
+    // A hit rectangle in "input" over one in OverlayUIInput, on a half-size stage.
+    tnScene::stage().resize(512, 384);
+    std::vector<std::string> clicks;
+    auto rect = [&](const char* layer, const char* name) {
+        auto s = std::make_shared<zvp::Shape>();
+        s->name = name;
+        s->beginFill(0xFFFFFF, 0);
+        s->drawRect(100, 100, 200, 100);  // design units
+        s->addListener(zvp::PointerEventType::Click, [&clicks, name](zvp::PointerEvent&) { clicks.push_back(name); });
+        static_cast<zvp::Container&>(*tnScene::getLayer(layer)->content()).addChild(s);
+    };
+    rect("OverlayUIInput", "overlay");
+    rect("input", "input");
+    auto click = [] {
+        tnScene::stage().mouseDown(75, 75);  // design (150, 150) at scale 0.5
+        tnScene::stage().mouseUp(75, 75);
+    };
+    click();
+    zv::shout("DisableInput");
+    click();
+    zv::shout("EnableInput");
+    tnScene::getLayer("input")->disableInput();
+    click();
+    EXPECT_THAT(clicks, ElementsAre("input", "overlay")) << "topmost first; nothing while disabled";
+    zv::shout("EnableInput");
+    zv::shout("DisableInput");
+    EXPECT_FALSE(tnScene::getLayer("input")->inputEnabled());
+    EXPECT_FALSE(tnScene::getLayer("OverlayUIInput")->inputEnabled());
+    zv::shout("EnableInput");
+    EXPECT_TRUE(tnScene::getLayer("input")->inputEnabled());
+    EXPECT_TRUE(tnScene::getLayer("OverlayUIInput")->inputEnabled());
+}

@@ -1,0 +1,38 @@
+#include <gmock/gmock.h>
+
+#include "support/FrameworkTest.h"
+#include "zelvane/debug/zvLog.h"
+
+using ::testing::ElementsAre;
+
+class LogTest : public FrameworkTest {};
+
+TEST_F(LogTest, LinesAreNumberedAndKept) {
+    std::vector<std::string> panel;
+    zvLog::addLine("before the panel");
+    zvLog::setPanel([&](const std::string& l) { panel.push_back(l); });
+    zvLog::addLine("one");
+    zvLog::addLine("");
+    zvLog::addLine(static_cast<const char*>(nullptr));
+    zvLog::addLine("two");
+    EXPECT_THAT(panel, ElementsAre("      2 | one\n", "      3 | two\n"));
+    ASSERT_EQ(zvLog::lineCount(), 3u);
+    EXPECT_EQ(zvLog::line(0), "      1 | before the panel");
+    EXPECT_EQ(zvLog::line(2), "      3 | two");
+    EXPECT_EQ(zvLog::line(3), "");
+    EXPECT_EQ(zvLog::lineNumber(), 4);
+    EXPECT_THAT(logLines, ElementsAre("before the panel", "one", "two"));
+}
+
+TEST_F(LogTest, NumberColumnIsSevenWide) {
+    EXPECT_EQ(zvLog::formatLineNumber(), "      1");
+    zvLog::setObserver(nullptr);
+    for (int i = 1; i < 999999; ++i) zvLog::addLine("x");
+    EXPECT_EQ(zvLog::formatLineNumber(), " 999999");
+    zvLog::addLine("x");
+    EXPECT_EQ(zvLog::formatLineNumber(), "1000000");
+    EXPECT_EQ(zvLog::line(zvLog::lineCount() - 1), " 999999 | x");
+    zvLog::addLine(std::string(3u << 20, 'y'));  // longer than a block of kept lines
+    EXPECT_EQ(zvLog::line(zvLog::lineCount() - 1).size(), 10u + (3u << 20));
+    EXPECT_EQ(zvLog::line(zvLog::lineCount() - 2), " 999999 | x") << "earlier lines stay where they are";
+}
