@@ -39,9 +39,11 @@ void CensusItem<N>::bind(zv::Binder<CensusItem<N>>&) {}
 
 constexpr int kClasses = 300;
 
+// Pack expansions in an initialiser list rather than folds: a fold of 300 terms nests too deep
+// for some compilers.
 template <int... N>
 bool registerAll(std::integer_sequence<int, N...>) {
-    (zv::ClassRegistry::add(CensusItem<N>::staticClass()), ...);
+    [[maybe_unused]] const bool added[] = {(zv::ClassRegistry::add(CensusItem<N>::staticClass()), true)...};
     return true;
 }
 [[maybe_unused]] const bool kRegistered = registerAll(std::make_integer_sequence<int, kClasses>{});
@@ -49,7 +51,7 @@ bool registerAll(std::integer_sequence<int, N...>) {
 template <int... N>
 void createAll(std::integer_sequence<int, N...>) {
     // Two of each, so that every class has a row of its own.
-    ((zv::create<CensusItem<N>>(), zv::create<CensusItem<N>>()), ...);
+    [[maybe_unused]] const bool made[] = {(zv::create<CensusItem<N>>(), zv::create<CensusItem<N>>(), true)...};
 }
 
 struct ConsoleBench {

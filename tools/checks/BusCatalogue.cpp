@@ -4,33 +4,24 @@
 #include <regex>
 #include <sstream>
 
+#include "DataLines.h"
+
 namespace fs = std::filesystem;
 
 namespace zvcheck {
 
 BusCatalogue BusCatalogue::parse(const std::string& text, std::vector<std::string>& errors) {
     BusCatalogue c;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
     bool inSection = false;
     List list = List::ByDesign;
     static const std::regex entry(R"(^\s*([A-Z][A-Za-z0-9_]*)\s+(\S.*?)\s*$)");
-    while (std::getline(in, line)) {
-        ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    forEachDataLine(text, [&](const std::string& line, int number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) return;
         const std::string where = "line " + std::to_string(number) + ": ";
-        if (line.find("[by design]") != std::string::npos) {
-            list = List::ByDesign;
+        if (line.find("[by design]") != std::string::npos || line.find("[to be built]") != std::string::npos) {
+            list = line.find("[by design]") != std::string::npos ? List::ByDesign : List::ToBeBuilt;
             inSection = true;
-            continue;
-        }
-        if (line.find("[to be built]") != std::string::npos) {
-            list = List::ToBeBuilt;
-            inSection = true;
-            continue;
+            return;
         }
         std::smatch m;
         if (!inSection) {
@@ -40,7 +31,7 @@ BusCatalogue BusCatalogue::parse(const std::string& text, std::vector<std::strin
         } else if (!c.listed_.emplace(m[1].str(), Listed{list, m[2].str(), number}).second) {
             errors.push_back(where + m[1].str() + " is listed twice");
         }
-    }
+    });
     return c;
 }
 

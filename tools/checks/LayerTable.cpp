@@ -3,23 +3,19 @@
 #include <algorithm>
 #include <sstream>
 
+#include "DataLines.h"
+
 namespace zvcheck {
 
 LayerTable LayerTable::parse(const std::string& text, std::vector<std::string>& errors) {
     LayerTable t;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
+    forEachDataLine(text, [&](const std::string& line, int number) {
         std::istringstream words(line);
         std::string name;
-        if (!(words >> name)) continue;
+        if (!(words >> name)) return;
         if (std::find(t.names_.begin(), t.names_.end(), name) != t.names_.end()) {
             errors.push_back("line " + std::to_string(number) + ": layer " + name + " named twice");
-            continue;
+            return;
         }
         const size_t layer = t.names_.size();
         t.names_.push_back(name);
@@ -30,7 +26,7 @@ LayerTable LayerTable::parse(const std::string& text, std::vector<std::string>& 
             ++paths;
         }
         if (paths == 0) errors.push_back("line " + std::to_string(number) + ": layer " + name + " has no paths");
-    }
+    });
     return t;
 }
 
