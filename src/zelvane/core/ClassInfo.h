@@ -207,24 +207,6 @@ decltype(auto) withArgs(F&& f, A&&... a) {
 template <class T>
 inline constexpr bool isRest = std::is_same_v<Bare<T>, Args>;
 
-/// The value for parameter i of an operation with `arity` parameters that take defaults.
-inline const Value& pick(const Method& m, Args args, size_t i, size_t arity) {
-    static const Value kAbsent;
-    if (i < args.size() && !args[i].isAbsent()) return args[i];
-    const size_t d = m.defaults.size();
-    if (i + d >= arity) return m.defaults[i + d - arity];
-    return kAbsent;
-}
-
-template <class T>
-inline Bare<T> arg(const Method& m, Args args, size_t i, size_t arity) {
-    if constexpr (isRest<T>) {
-        return i < args.size() ? args.subspan(i) : Args{};
-    } else {
-        return ValueCast<Bare<T>>::from(pick(m, args, i, arity));
-    }
-}
-
 /// How many leading parameters are unpacked one by one (all but a trailing `Args`).
 template <class... A>
 constexpr size_t plainArity() {
@@ -234,6 +216,20 @@ constexpr size_t plainArity() {
     } else {
         using Last = std::tuple_element_t<n - 1, std::tuple<A...>>;
         return isRest<Last> ? n - 1 : n;
+    }
+}
+
+/// Argument I of an operation whose last D of `Arity` parameters have defaults: a parameter with a
+/// default takes it where the call leaves it out or passes absent.
+template <class T, size_t I, size_t Arity, size_t D>
+inline Bare<T> arg(const Method& m, Args args) {
+    static const Value kAbsent;
+    if constexpr (isRest<T>) {
+        return I < args.size() ? args.subspan(I) : Args{};
+    } else if constexpr (I + D < Arity) {
+        return ValueCast<Bare<T>>::from(I < args.size() ? args[I] : kAbsent);
+    } else {
+        return ValueCast<Bare<T>>::from(I < args.size() && !args[I].isAbsent() ? args[I] : m.defaults[I + D - Arity]);
     }
 }
 
@@ -247,66 +243,78 @@ Value result(F&& f) {
     }
 }
 
-/// The C++ shape of what `method` binds: a member function, a data member (read as a getter) or a
-/// function taking the object first.
+/// The C++ shape of what `method` binds: a member function, a function taking the object first, a
+/// static function, or a data member (read as a getter). `call` runs it on an object.
 template <auto M, class F = decltype(M)>
-struct Invoker;
+struct Shape;
 template <auto M, class R, class C, class... A>
-struct Invoker<M, R (C::*)(A...)> {
+struct Shape<M, R (C::*)(A...)> {
     using Class = C;
-    static constexpr size_t arity = plainArity<A...>();
-    static Value invoke(const Method& m, zvObject* self, Args args) {
-        return run(m, static_cast<C*>(self), args, std::index_sequence_for<A...>{});
-    }
-    template <size_t... I>
-    static Value run(const Method& m, C* obj, Args args, std::index_sequence<I...>) {
-        return result<R>([&]() -> decltype(auto) { return (obj->*M)(arg<A>(m, args, I, arity)...); });
-    }
+    using Result = R;
+    using Params = std::tuple<A...>;
+    template <class... V>
+    static decltype(auto) call(zvObject* self, V&&... v) { return (static_cast<C*>(self)->*M)(std::forward<V>(v)...); }
 };
 template <auto M, class R, class C, class... A>
-struct Invoker<M, R (C::*)(A...) const> {
+struct Shape<M, R (C::*)(A...) const> {
     using Class = C;
-    static constexpr size_t arity = plainArity<A...>();
-    static Value invoke(const Method& m, zvObject* self, Args args) {
-        return run(m, static_cast<const C*>(self), args, std::index_sequence_for<A...>{});
-    }
-    template <size_t... I>
-    static Value run(const Method& m, const C* obj, Args args, std::index_sequence<I...>) {
-        return result<R>([&]() -> decltype(auto) { return (obj->*M)(arg<A>(m, args, I, arity)...); });
+    using Result = R;
+    using Params = std::tuple<A...>;
+    template <class... V>
+    static decltype(auto) call(zvObject* self, V&&... v) {
+        return (static_cast<const C*>(self)->*M)(std::forward<V>(v)...);
     }
 };
 template <auto M, class R, class C, class... A>
     requires std::is_base_of_v<zvObject, C>
-struct Invoker<M, R (*)(C&, A...)> {
+struct Shape<M, R (*)(C&, A...)> {
     using Class = C;
-    static constexpr size_t arity = plainArity<A...>();
-    static Value invoke(const Method& m, zvObject* self, Args args) {
-        return run(m, *static_cast<C*>(self), args, std::index_sequence_for<A...>{});
-    }
-    template <size_t... I>
-    static Value run(const Method& m, C& obj, Args args, std::index_sequence<I...>) {
-        return result<R>([&]() -> decltype(auto) { return M(obj, arg<A>(m, args, I, arity)...); });
-    }
+    using Result = R;
+    using Params = std::tuple<A...>;
+    template <class... V>
+    static decltype(auto) call(zvObject* self, V&&... v) { return M(*static_cast<C*>(self), std::forward<V>(v)...); }
 };
-/// A static function: the object is not handed on.
 template <auto M, class R, class... A>
-struct Invoker<M, R (*)(A...)> {
+struct Shape<M, R (*)(A...)> {
     using Class = zvObject;
-    static constexpr size_t arity = plainArity<A...>();
-    static Value invoke(const Method& m, zvObject*, Args args) {
-        return run(m, args, std::index_sequence_for<A...>{});
-    }
-    template <size_t... I>
-    static Value run(const Method& m, Args args, std::index_sequence<I...>) {
-        return result<R>([&]() -> decltype(auto) { return M(arg<A>(m, args, I, arity)...); });
-    }
+    using Result = R;
+    using Params = std::tuple<A...>;
+    template <class... V>
+    static decltype(auto) call(zvObject*, V&&... v) { return M(std::forward<V>(v)...); }
 };
 template <auto M, class T, class C>
     requires(!std::is_function_v<T>)
-struct Invoker<M, T C::*> {
+struct Shape<M, T C::*> {
     using Class = C;
-    static constexpr size_t arity = 0;
-    static Value invoke(const Method&, zvObject* self, Args) { return toValue(static_cast<C*>(self)->*M); }
+    using Result = const T&;
+    using Params = std::tuple<>;
+    static const T& call(zvObject* self) { return static_cast<C*>(self)->*M; }
+};
+
+template <class Tuple>
+struct ArityOf;
+template <class... A>
+struct ArityOf<std::tuple<A...>> {
+    static constexpr size_t value = plainArity<A...>();
+};
+
+/// The thunk of a bound operation with D defaults.
+template <auto M, size_t D = 0>
+struct Invoker {
+    using S = Shape<M>;
+    using Class = typename S::Class;
+    using Params = typename S::Params;
+    static constexpr size_t arity = ArityOf<Params>::value;
+    static Value invoke(const Method& m, zvObject* self, Args args) {
+        return run(m, self, args, std::make_index_sequence<std::tuple_size_v<Params>>{});
+    }
+    template <size_t... I>
+    static Value run([[maybe_unused]] const Method& m, zvObject* self, [[maybe_unused]] Args args,
+                     std::index_sequence<I...>) {
+        return result<typename S::Result>([&]() -> decltype(auto) {
+            return S::call(self, arg<std::tuple_element_t<I, Params>, I, arity, D>(m, args)...);
+        });
+    }
 };
 
 template <auto S, class F = decltype(S)>
@@ -358,7 +366,7 @@ public:
     explicit Binder(ClassInfo& ci) : ci_(ci) {}
     template <auto M, class... D>
     Binder& method(std::string_view name, D&&... defaults) {
-        using I = detail::Invoker<M>;
+        using I = detail::Invoker<M, sizeof...(D)>;
         static_assert(std::is_base_of_v<typename I::Class, C>, "bound operation belongs to another class");
         static_assert(sizeof...(D) <= I::arity, "more defaults than parameters");
         Method& m = ci_.addMethod(name);
