@@ -24,7 +24,7 @@ public:
     void onRefreshScene();
     void onTextureCreationConfirmed(const std::string& reportID);
     /// Each frame-clock tick moves the framework's animation clock on by the tick's time.
-    void $animate_onUpdate();
+    void onAnimateUpdate();
     void textureCreationCompleted(const std::string& reportID);
 
     static tnGpuRoot* root();
