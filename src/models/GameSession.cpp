@@ -10,6 +10,7 @@
 #include "directors/ProcessCardClick.h"
 #include "gamedata/Constants.h"
 #include "models/Board.h"
+#include "models/BoardTracks.h"
 #include "models/IFinancialAsset.h"
 #include "models/Investment.h"
 #include "models/Player.h"
@@ -94,12 +95,7 @@ void GameSession::bind(zv::Binder<GameSession>& b) {
 }
 
 namespace {
-constexpr int32_t kMaxSteps = 1000;  // far beyond any throw; keeps a bad value from spinning the move
 constexpr const char* kDeckKinds[] = {"doodad", "market", "smalldeal", "bigdeal"};
-
-bool isStop(bool fastTrack, uint32_t pos) {
-    return fastTrack ? (pos == 5 || pos == 21 || pos == 37) : (pos == 5 || pos == 13 || pos == 21);
-}
 
 std::string textOf(const zv::Value& v) { return v.isText() ? v.text() : std::string(); }
 
@@ -329,7 +325,7 @@ void GameSession::move(int32_t steps) {
         const uint32_t pos = (p->boardPosition() + 1) % static_cast<uint32_t>(size);
         p->setBoardPosition(pos);
         ++moved;
-        if (isStop(ft, pos)) break;
+        if (BoardTracks::game().isStop(ft, pos)) break;
     }
     p->setRollRemaining(steps - moved);
     if (onlineGameSession && (p->isLocalPlayer() || (p->isAIPlayer() && isGameHost)))
