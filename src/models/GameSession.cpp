@@ -130,6 +130,8 @@ void GameSession::logAction(const std::string& text) { shout(ZV_MSG("LogAction")
 
 void GameSession::onBeginGame(bool online) {
     onlineGameSession = online;
+    // An online game carries the host's identifier, set when the game was announced.
+    if (!online) Report::newGameSession();
     shout(ZV_MSG("SetupBoard"));
     log("Begin Game - Begin Turn");
     requestBeginTurn();
@@ -469,6 +471,12 @@ void GameSession::onAttemptDealPurchase(zv::Record card, zv::Value countValue) {
     }
     const std::string type = textOf(card.get("type"));
     const bool shares = type.find("stock") != std::string::npos;
+    // A negative cost marks a share event (or a broken card): applied by SpecialStockEvent, never
+    // traded, or its price would change sign.
+    if (amountOf(card.get("cost")) < 0 || amountOf(card.get("downpay")) < 0) {
+        log("[GameSession] a card with a negative cost is not bought or sold:", card.get("key"));
+        return;
+    }
     int32_t count = countValue.isNothing() ? 1 : countValue.toInt();
     if (count < 0 && !shares) {
         log("[GameSession] only shares are sold back:", type);
