@@ -16,8 +16,12 @@ double Scene::SCALED_WIDTH = 1;
 double Scene::SCALED_HEIGHT = 1;
 
 namespace {
+uint32_t backdrop = Scene::BACKDROP_COLOR;
 const bool registered = [] {
-    tnScene::addReset([] { Scene::SCALED_WIDTH = Scene::SCALED_HEIGHT = 1; });
+    tnScene::addReset([] {
+        Scene::SCALED_WIDTH = Scene::SCALED_HEIGHT = 1;
+        backdrop = Scene::BACKDROP_COLOR;
+    });
     return true;
 }();
 }  // namespace
@@ -32,10 +36,7 @@ void Scene::bind(zv::Binder<Scene>& b) {
 
 void Scene::onCreate() {
     tnGpuScene::setTextureScaleFactor(1);
-    // Never white around the pictures, whatever the window's shape.
-    if (zvp::gl3d::Scene3D* s3 = tn3DScene::scene())
-        s3->clearColor = {((BACKDROP_COLOR >> 16) & 0xFF) / 255.0f, ((BACKDROP_COLOR >> 8) & 0xFF) / 255.0f,
-                          (BACKDROP_COLOR & 0xFF) / 255.0f};
+    setBackdropColor(BACKDROP_COLOR);  // never white around the pictures, whatever the window's shape
     globals->set("INPUT_SCALE", 1.0 / (tnScene::stageWidth() / 1024.0));
     scene->createGpuLayerNode("background", 100);
     scene->createGpuLayerNode("controlsUI", 110);
@@ -48,6 +49,15 @@ void Scene::onCreate() {
     if (tnLayerNode* l = scene->createLayerNode("input", 200)) l->enableInput();
     fit();
 }
+
+void Scene::setBackdropColor(uint32_t rgb) {
+    backdrop = rgb & 0xFFFFFF;
+    // The 3D scene's clear starts every frame.
+    if (zvp::gl3d::Scene3D* s3 = tn3DScene::scene())
+        s3->clearColor = {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f};
+}
+
+uint32_t Scene::backdropColor() { return backdrop; }
 
 void Scene::adjustLayer(tnSceneNode* layer, double s, double x, double y) {
     if (!layer) return;
