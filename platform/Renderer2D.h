@@ -67,6 +67,8 @@ class Renderer2D {
     int textureWidth(TextureId id) const;
     int textureHeight(TextureId id) const;
     int liveTextures() const;
+    // Bytes of pixels the live textures and render targets hold (mipmaps counted).
+    uint64_t textureBytes() const;
 
     // Render to texture: a framebuffer with a colour texture (premultiplied, cleared transparent).
     RenderTargetId createRenderTarget(int width, int height, bool smooth = true);
@@ -113,11 +115,24 @@ class Renderer2D {
     int surfaceHeight() const { return surface().height; }
     Rgba readPixel(int x, int y);
 
+    // The fingerprint pass: a frame walked as usual with nothing sent to GL. Every draw, clear,
+    // clip, target change and blur folds into one number instead, so two passes that would draw the
+    // same picture give the same number and a changed picture (almost surely) another. Textures fold
+    // by a serial that changes whenever their pixels do, and by their sampling. Textures and targets
+    // may still be made during the pass (text caches fill as they are drawn).
+    void beginFingerprint(int width, int height);
+    uint64_t endFingerprint();
+    bool fingerprinting() const { return fingerprinting_; }
+    // For what a caller draws on its own during a frame (the 3D scene inside a layer).
+    void fold(uint64_t value);
+    void fold(const void* data, size_t bytes);
+
   private:
     struct Texture {
         unsigned gl = 0;
         int width = 0, height = 0;
         TextureOptions options;
+        uint64_t serial = 0;  // new on every change of pixels
     };
     struct Target {
         unsigned fbo = 0;
@@ -174,6 +189,9 @@ class Renderer2D {
     unsigned drawnTexture_ = 0;  // texture of the last draw call, for the bind counter
     int scissorOn_ = -1;
     FrameStats stats_;
+    bool fingerprinting_ = false;
+    uint64_t print_ = 0;
+    uint64_t nextSerial_ = 0;
 };
 
 }  // namespace zvp
