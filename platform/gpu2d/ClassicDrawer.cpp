@@ -434,10 +434,14 @@ void draw(const Frame& fr, const DisplayObject& o, const Matrix& parent, float p
 }  // namespace
 
 void drawClassic(Renderer2D& renderer, const DisplayObject& root, int width, int height) {
+    drawClassicObject(renderer, root, Matrix{}, width, height);
+}
+
+void drawClassicObject(Renderer2D& renderer, const DisplayObject& root, const Matrix& parent, int width, int height) {
     pruneBitmapTextures();
     renderer.setBlendMode(BlendMode::Normal);
     renderer.setColorOffset({0, 0, 0, 0});
-    draw(Frame{renderer, width, height}, root, Matrix{}, 1.0f, Tone{});
+    draw(Frame{renderer, width, height}, root, parent, 1.0f, Tone{});
     renderer.setColorOffset({0, 0, 0, 0});
     // Textures made for a renderer the registry does not know last this frame only.
     renderer.flush();

@@ -11,7 +11,10 @@
 #include "platform/display/NativeTextField.h"
 #include "platform/gpu2d/ClassicDrawer.h"
 #include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuQuadNode.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
+#include "tarnelle/externals/gpu/tnTextureUploader.h"
 #include "tarnelle/nodes/tnClipNode.h"
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/nodes/tnSpriteNode.h"
@@ -276,4 +279,50 @@ TEST_F(ClassicPixelTest, FieldsPicturesFiltersAndColouredClipsAreDrawnInsideThei
         rows[i].check(boxOf(nodes[i]));
     }
     std::filesystem::remove_all(dir);
+}
+
+// A node of either tree drawn into a texture in its own space: its picture's size is its own,
+// whatever its place and scale on screen, and its pixels are what it draws.
+TEST_F(ClassicPixelTest, NodesOfBothTreesAreDrawnIntoTextures) {
+    tn::MemoryTextureUploader memory(true);
+    tnGpuTextureLibrary::setUploader(&memory);
+    tnShapeNode* shape = owner->scene->createShapeNode("badge");
+    shape->asRect(20, 10, 0xFF0000)->asOffsetRect(10, 0, 10, 10, 0x0000FF);
+    shape->setX(200)->setY(100)->setScale(3);
+    shape->attach(holder);
+    tnGpuQuadNode* quad = owner->scene->createGpuQuadNode("quad");
+    quad->setColor(0x00C000);
+    quad->setScale(0.25);  // on screen; the texture keeps its own 100 x 100
+    tnGpuScene::setTextureScaleFactor(2);
+    tnGpuTextureLibrary::createTextureFromDrawable(shape, "badge");
+    tnGpuTextureLibrary::createTextureFromDrawable(quad, "quad", false, 1);
+    tnGpuScene::setTextureScaleFactor(1);
+
+    const tn::Texture* t = tnGpuTextureLibrary::getTexture("badge");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width, 20);
+    EXPECT_EQ(t->height, 10);
+    EXPECT_EQ(t->scale, 2) << "no scale given: the GPU scene's texture scale factor";
+    const tn::MemoryTextureUploader::Entry* e = memory.find(t->handle);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->rgba.size(), 20u * 10 * 4);
+    const auto at = [&](const tn::MemoryTextureUploader::Entry& en, int x, int y) {
+        const uint8_t* p = &en.rgba[(static_cast<size_t>(y) * en.width + x) * 4];
+        return zvp::Rgba{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(at(*e, 3, 5), (zvp::Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(at(*e, 15, 5), (zvp::Rgba{0, 0, 255, 255})) << "the later drawing over it";
+
+    const tn::Texture* q = tnGpuTextureLibrary::getTexture("quad");
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->width, 100);
+    EXPECT_EQ(q->height, 100);
+    EXPECT_EQ(q->scale, 1);
+    EXPECT_FALSE(q->smooth);
+    const tn::MemoryTextureUploader::Entry* qe = memory.find(q->handle);
+    ASSERT_TRUE(qe);
+    EXPECT_EQ(at(*qe, 50, 50), (zvp::Rgba{0, 192, 0, 255}));
+    EXPECT_EQ(at(*qe, 99, 99), (zvp::Rgba{0, 192, 0, 255}));
+    tnGpuTextureLibrary::createTextureFromDrawable(static_cast<tnSceneNode*>(nullptr), "none");
+    EXPECT_TRUE(logged("nothing drawn for texture none"));
 }
