@@ -32,8 +32,14 @@ const char* kFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform vec3 uOffset;
 out vec4 oColor;
-void main() { oColor = texture(uTex, vUv) * vColor; }
+void main() {
+    vec4 t = texture(uTex, vUv);
+    oColor = t * vColor;
+    // A colour offset adds to every covered pixel, kept premultiplied and within its alpha.
+    oColor.rgb = min(oColor.rgb + uOffset * oColor.a, vec3(oColor.a));
+}
 )";
 
 constexpr int kMaxBlurTaps = 32;
@@ -147,6 +153,7 @@ bool Renderer2D::init(std::string* error) {
     }
     projLoc_ = glGetUniformLocation(program_, "uProj");
     texLoc_ = glGetUniformLocation(program_, "uTex");
+    offsetLoc_ = glGetUniformLocation(program_, "uOffset");
     blurProjLoc_ = glGetUniformLocation(blurProgram_, "uProj");
     blurTexLoc_ = glGetUniformLocation(blurProgram_, "uTex");
     blurStepLoc_ = glGetUniformLocation(blurProgram_, "uStep");
@@ -372,6 +379,7 @@ void Renderer2D::beginFrame(int width, int height, unsigned screenFramebuffer) {
     indices_.clear();
     hasPending_ = false;
     stats_ = {};
+    offset_ = Rgba{0, 0, 0, 0};
     restoreState();
 }
 
@@ -486,6 +494,7 @@ Renderer2D::BatchKey Renderer2D::currentKey(TextureId tex) const {
     BatchKey key;
     key.texture = tex;
     key.blend = blend_;
+    key.offset = static_cast<uint32_t>(offset_.r) << 16 | static_cast<uint32_t>(offset_.g) << 8 | offset_.b;
     const Surface& s = surface();
     if (!s.clips.empty()) {
         const RectF& c = s.clips.back();
@@ -619,6 +628,9 @@ void Renderer2D::flush() {
     projection(proj);
     glUniformMatrix4fv(projLoc_, 1, GL_FALSE, proj);
     glUniform1i(texLoc_, 0);
+    glUniform3f(offsetLoc_, static_cast<float>((pending_.offset >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((pending_.offset >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(pending_.offset & 0xFF) / 255.0f);
     drawRaw(t ? t->gl : 0, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
     vertices_.clear();
     indices_.clear();

@@ -87,6 +87,10 @@ class Renderer2D {
     void clear(Rgba color);
     void setBlendMode(BlendMode mode) { blend_ = mode; }
     BlendMode blendMode() const { return blend_; }
+    // A colour added to what the draws that follow cover (the offsets of a colour transform; alpha
+    // unused); black adds nothing.
+    void setColorOffset(Rgba rgb) { offset_ = Rgba{rgb.r, rgb.g, rgb.b, 0}; }
+    Rgba colorOffset() const { return offset_; }
 
     // Clip rectangles in current target pixels; each push intersects with the one below.
     void pushClip(const RectF& rect);
@@ -148,6 +152,7 @@ class Renderer2D {
     struct BatchKey {
         TextureId texture = kNoTexture;
         BlendMode blend = BlendMode::Normal;
+        uint32_t offset = 0;  // 0xRRGGBB added colour
         bool clipped = false;
         int sx = 0, sy = 0, sw = 0, sh = 0;
         bool operator==(const BatchKey&) const = default;
@@ -167,7 +172,7 @@ class Renderer2D {
     void drawRaw(unsigned glTexture, const Vertex* v, size_t vcount, const uint32_t* idx, size_t icount);
 
     unsigned program_ = 0, blurProgram_ = 0;
-    int projLoc_ = -1, texLoc_ = -1;
+    int projLoc_ = -1, texLoc_ = -1, offsetLoc_ = -1;
     int blurProjLoc_ = -1, blurTexLoc_ = -1, blurStepLoc_ = -1, blurTapsLoc_ = -1, blurWeightsLoc_ = -1;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     TextureId white_ = kNoTexture;
@@ -184,6 +189,7 @@ class Renderer2D {
     bool hasPending_ = false;
 
     BlendMode blend_ = BlendMode::Normal;
+    Rgba offset_{0, 0, 0, 0};
     int appliedBlend_ = -1;
     unsigned boundTexture_ = 0;
     unsigned drawnTexture_ = 0;  // texture of the last draw call, for the bind counter
