@@ -111,7 +111,7 @@ const std::vector<std::pair<std::string, FieldKind>>& playerKeys() {
 std::string checkPlayerRecord(const zv::Record& rec) {
     for (const auto& [key, v] : rec.entries()) {
         const auto& keys = playerKeys();
-        const auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& e) { return e.first == key; });
+        const auto it = std::find_if(keys.begin(), keys.end(), [&k = key](const auto& e) { return e.first == k; });
         if (it == keys.end()) return "unknown key " + key;
         bool ok = false;
         switch (it->second) {
