@@ -64,26 +64,29 @@ std::string DataLoader::fontFile(const std::string& name) {
     return it == registeredFonts().end() ? std::string() : it->second;
 }
 
-bool DataLoader::acceptPath(const std::string& given, std::string& out) {
-    out.clear();
-    if (given.empty()) return true;
-    if (given.find("://") != std::string::npos || given.find(':') != std::string::npos || given[0] == '/' ||
-        given[0] == '\\') {
-        zv::log("[DataLoader] refused data path", given);
-        return false;
-    }
-    std::vector<std::string> parts;
+std::string DataLoader::pathProblem(const std::string& given) {
+    if (given.find("://") != std::string::npos) return "a web address is no data folder";
+    if (!given.empty() && (given[0] == '/' || given[0] == '\\'))
+        return "an absolute path; give a folder inside the game's folder";
+    if (given.find(':') != std::string::npos) return "':' has no place in a data folder (no drive, no scheme)";
+    if (given.find('\\') != std::string::npos) return "folders are separated by '/', not '\\'";
     std::stringstream ss(given);
     std::string part;
-    while (std::getline(ss, part, '/')) {
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            zv::log("[DataLoader] refused data path", given);
-            return false;
-        }
-        parts.push_back(part);
+    while (std::getline(ss, part, '/'))
+        if (part == "..") return "'..' would leave the game's folder";
+    return {};
+}
+
+bool DataLoader::acceptPath(const std::string& given, std::string& out) {
+    out.clear();
+    if (const std::string why = pathProblem(given); !why.empty()) {
+        zv::log("[DataLoader] refused data path", given + ":", why);
+        return false;
     }
-    for (const std::string& p : parts) out += p + "/";
+    std::stringstream ss(given);
+    std::string part;
+    while (std::getline(ss, part, '/'))
+        if (!part.empty() && part != ".") out += part + "/";
     return true;
 }
 
@@ -170,12 +173,18 @@ void DataLoader::onJSONLoad(const zv::Value& data, const zv::Value&) {
 void DataLoader::onError(const zv::Value& event) {
     // The chain stops here; start-up hears of it instead of waiting for ever.
     failed_ = true;
-    log(kCannotLoad, pending_, event);
-    shout(ZV_MSG("DataLoadFailed"), pending_);
+    // The loaders' events carry their reason as text that ends with the URL, named here already.
+    std::string reason = event.isRecord() ? event["text"].toString() : event.toString();
+    const std::string url = ". URL: " + pending_;
+    if (reason.size() >= url.size() && reason.compare(reason.size() - url.size(), url.size(), url) == 0)
+        reason.resize(reason.size() - url.size());
+    if (reason.empty()) reason = "unknown reason";
+    log(kCannotLoad, pending_ + ":", reason);
+    shout(ZV_MSG("DataLoadFailed"), pending_, reason);
 }
 
 void DataLoader::refuse(const std::string& entry, const std::string& problem) {
     failed_ = true;
     log(kCannotLoad, pending_ + ":", entry + ":", problem);
-    shout(ZV_MSG("DataLoadFailed"), pending_);
+    shout(ZV_MSG("DataLoadFailed"), pending_, entry + ": " + problem);
 }

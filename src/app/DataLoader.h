@@ -21,9 +21,11 @@ public:
         GameScreenTemplate, StatementSheetTemplate, CardTemplate, HeaderTemplate, DreamSelectorTemplate,
         EndGameTemplate;
 
-    /// Reduces a launch-time data path to a safe relative folder; false (and a log line) when it is
-    /// a URL, absolute, or leaves the data folder.
+    /// Reduces a launch-time data path to a safe relative folder; false (and a log line with the
+    /// reason) when it is a URL, absolute, or leaves the data folder.
     static bool acceptPath(const std::string& given, std::string& out);
+    /// Why a launch-time data path is refused; empty when it is accepted.
+    static std::string pathProblem(const std::string& given);
 
     void onCreate();
     void loadData();
