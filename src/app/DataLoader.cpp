@@ -5,6 +5,7 @@
 
 #include "gamedata/GameDataCheck.h"
 #include "platform/gpu2d/Fonts.h"
+#include "templates/GameScreen.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/core/zvRuntime.h"
@@ -33,7 +34,7 @@ std::string DataLoader::TitleTemplate = kEmptyTemplate;
 std::string DataLoader::ModeSelectTemplate = kEmptyTemplate;
 std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
-std::string DataLoader::GameScreenTemplate = kEmptyTemplate;
+std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = kEmptyTemplate;
 std::string DataLoader::CardTemplate = kEmptyTemplate;
 std::string DataLoader::HeaderTemplate = kEmptyTemplate;

@@ -11,6 +11,7 @@
 #include "tarnelle/externals/3d/tn3DScene.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/nodes/tnLayerNode.h"
+#include "zelvane/core/zvTime.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvApp.h"
 
@@ -66,6 +67,8 @@ void tnScene::onCreate() {
     zvp::Stage& s = stage();
     s.onResize = [] { stageResized(); };
     s.onOrientationChange = [] { orientationChanged(); };
+    // The frame clock listens to the stage's throttle event.
+    s.onThrottle = [](const std::string& state, double rate) { zvTime::onThrottle(state.c_str(), rate); };
 }
 
 void tnScene::setRuntime(zvp::IRuntime* runtime) {

@@ -1,6 +1,7 @@
 #include "zelvane/zv.h"
 
 #include "zelvane/core/zvClock.h"
+#include "zelvane/core/zvFieldSnapshot.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/core/zvMainLoop.h"
@@ -28,6 +29,7 @@ bool addResetHook(void (*hook)()) {
 
 void resetForTests() {
     zvFactory::resetForTests();
+    zvFieldSnapshot::resetForTests();
     zvTime::shutdown();
     Globals::reset();
     zvTagT::resetForTests();

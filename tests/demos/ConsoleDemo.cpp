@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
         }
         frames(5);
         capture = true;
+        host.invalidate();  // the shot is taken while a frame is drawn
         frames(1);
         const bool open = tnConsolePanel::instance() && tnConsolePanel::instance()->isOpen();
         const bool overlays = zvFPS::instance() && zvMemory::instance() && zvObjectList::instance() && zvStats::instance();
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
             kb.key(SDL_SCANCODE_GRAVE, 192);
             frames(3);
             capture = true;
+            host.invalidate();  // the shot is taken while a frame is drawn
             frames(1);
             std::string error;
             if (zvp::writePng(shot2Path, shot, &error)) std::printf("saved %s\n", shot2Path.c_str());

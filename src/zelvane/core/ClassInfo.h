@@ -42,6 +42,14 @@ struct Method {
     std::vector<Value> defaults;
 };
 
+/// A public field of a class, read and written as a dynamic value (the field snapshot of
+/// recycled objects takes these).
+struct Field {
+    std::string name;
+    Value (*get)(const zvObject* self) = nullptr;
+    void (*set)(zvObject* self, const Value& v) = nullptr;
+};
+
 template <class C>
 class Binder;
 
@@ -79,6 +87,10 @@ public:
 
     /// Adds an operation while the class binds itself.
     Method& addMethod(std::string_view name);
+    /// Adds a public field while the class binds itself.
+    Field& addField(std::string_view name);
+    /// The public fields, those of the bases first.
+    std::vector<const Field*> fields() const;
 
     // Factory bookkeeping, kept on the class so that no table is searched per creation.
     zvObject* singleton = nullptr;
@@ -96,6 +108,7 @@ private:
     Factory factory_;
     void (*bind_)(ClassInfo&);
     std::deque<Method> own_;
+    std::deque<Field> ownFields_;
     mutable bool final_ = false;
     mutable uint32_t mask_ = 0;
     mutable std::vector<const Method*> table_;
@@ -353,6 +366,14 @@ struct PropertyInvoker {
     }
 };
 
+template <auto F, class P = decltype(F)>
+struct FieldAccess;
+template <auto F, class T, class C>
+struct FieldAccess<F, T C::*> {
+    static Value get(const zvObject* self) { return toValue(static_cast<const C*>(self)->*F); }
+    static void set(zvObject* self, const Value& v) { static_cast<C*>(self)->*F = ValueCast<Bare<T>>::from(v); }
+};
+
 }  // namespace detail
 
 /// What a class's `bind` is handed. Names are strings, so hooks C++ cannot spell are bound by name:
@@ -394,6 +415,14 @@ public:
             std::memcpy(&f, mm.fn, sizeof(f));
             return f(*static_cast<C*>(self), args);
         };
+        return *this;
+    }
+    /// A public data member, read and written as a dynamic value.
+    template <auto F>
+    Binder& field(std::string_view name) {
+        Field& f = ci_.addField(name);
+        f.get = &detail::FieldAccess<F>::get;
+        f.set = &detail::FieldAccess<F>::set;
         return *this;
     }
     ClassInfo& info() { return ci_; }

@@ -2,16 +2,29 @@
 
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvTime.h"
+#include "zelvane/tools/helpers/zvTweenTargets.h"
 #include "zelvane/tools/helpers/zvTweenable.h"
 
 ZV_REGISTER(zvTweenT, "zelvane.tools", 0)
 
 namespace {
 void stepTweens(double seconds) { zvp::Tweener::global().step(seconds); }
+
+// By name a target is a framework object (a node, a die).
+zvTweenable* addObject(zvTweenT& t, zvObject* target, const std::string& name) {
+    if (!target) {
+        t.log("[ZV] zvTweenT.add: no object to tween");
+        return nullptr;
+    }
+    return t.add(target, name);
+}
 }  // namespace
 
 void zvTweenT::bind(zv::Binder<zvTweenT>& b) {
-    b.ZV_METHOD(zvTweenT, onCreate).ZV_METHOD(zvTweenT, clear).method<&zvTweenT::get>("get");
+    b.ZV_METHOD(zvTweenT, onCreate)
+        .ZV_METHOD(zvTweenT, clear)
+        .method<&zvTweenT::get>("get")
+        .method<&addObject>("add", "");
 }
 
 // The tweening library runs on the frame clock from the first tween tool on.
@@ -20,6 +33,16 @@ void zvTweenT::onCreate() { zvTime::addTickHook(&stepTweens); }
 zvTweenable* zvTweenT::add(const std::shared_ptr<zvp::TweenTarget>& target, const std::string& n) {
     auto* h = static_cast<zvTweenable*>(zvFactory::create(&zvTweenable::staticClass(), this));
     return h ? h->setup(target, n) : nullptr;
+}
+
+zvTweenable* zvTweenT::add(zvObject* target, const std::string& n) { return add(zvTweenTargets::of(target), n); }
+
+zvTweenable* zvTweenT::add(const std::shared_ptr<zvp::DisplayObject>& target, const std::string& n) {
+    return add(zvTweenTargets::of(target), n);
+}
+
+zvTweenable* zvTweenT::add(const std::shared_ptr<zvp::g2d::Node>& target, const std::string& n) {
+    return add(zvTweenTargets::of(target), n);
 }
 
 void zvTweenT::clear() { releaseCreatedObjects(&zvTweenable::staticClass()); }

@@ -149,6 +149,12 @@ void tnGpuScene::nextFrame() {
     f->nextFrame();
 }
 
+uint64_t tnGpuScene::fingerprint(uint64_t extra) {
+    static uint64_t blind = 0;
+    zvp::g2d::Framework* f = gs().framework.get();
+    return f ? f->fingerprint(extra) : ++blind;
+}
+
 double tnGpuScene::contentScaleFactor() {
     zvp::g2d::Framework* f = gs().framework.get();
     return f ? f->contentScaleFactor() : 1.0;

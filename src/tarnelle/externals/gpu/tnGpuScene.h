@@ -34,6 +34,9 @@ public:
     static zvp::g2d::AnimationClock* animationClock();
     /// One frame of the framework, then the classic display list over it; nothing before it starts.
     static void nextFrame();
+    /// What `nextFrame` would draw, folded with `extra` (what else the frame shows); a new number on
+    /// every call while the framework cannot draw.
+    static uint64_t fingerprint(uint64_t extra = 0);
     static double contentScaleFactor();
     static double textureScaleFactor();
     static void setTextureScaleFactor(double f);

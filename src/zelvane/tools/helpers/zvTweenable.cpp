@@ -2,17 +2,52 @@
 
 #include <stdexcept>
 
+#include "zelvane/tools/helpers/zvTweenTargets.h"
 #include "zelvane/tools/zvTweenT.h"
 #include "zelvane/zvElement.h"
 
 ZV_REGISTER(zvTweenable, "zelvane.tools.helpers", 0)
 
+// An easing given by name is the curve of that name; anything else is none.
+template <>
+struct zv::ValueCast<zvp::EaseFn> {
+    static zvp::EaseFn from(const zv::Value& v) { return v.isText() ? zvp::ease::byName(v.text()) : nullptr; }
+};
+
+namespace {
+// By name the tween's values and options come as records.
+zvTweenable* toByName(zvTweenable& t, double seconds, const zv::Value& vars) { return t.to(seconds, t.varsOf(vars)); }
+zvTweenable* fromByName(zvTweenable& t, double seconds, const zv::Value& vars) { return t.from(seconds, t.varsOf(vars)); }
+zvTweenable* fromToByName(zvTweenable& t, double seconds, const zv::Value& start, const zv::Value& end) {
+    return t.fromTo(seconds, t.varsOf(start), t.varsOf(end));
+}
+zv::Value targetOf(zvTweenable& t) { return t.target() ? zvTweenTargets::objectOf(*t.target()) : zv::Value(); }
+}  // namespace
+
 void zvTweenable::bind(zv::Binder<zvTweenable>& b) {
-    b.method<&zvTweenable::isTweening>("isTweening")
+    using T = zvTweenable;
+    // Numbers left out are 0 (the seconds of a single-property form 1); records and eases none.
+    const zv::Value none;
+    b.method<&T::isTweening>("isTweening")
         .ZV_METHOD(zvTweenable, clear)
         .ZV_METHOD(zvTweenable, onPause)
         .ZV_METHOD(zvTweenable, onResume)
-        .ZV_METHOD(zvTweenable, onRelease);
+        .ZV_METHOD(zvTweenable, onRelease)
+        .method<&targetOf>("target")
+        .method<&toByName>("to", 0.0, none)
+        .method<&fromByName>("from", 0.0, none)
+        .method<&fromToByName>("fromTo", 0.0, none, none)
+        .method<&T::autoRelease>("auto", 0)
+        .method<&T::prop>("prop", 0.0, 0.0, 1.0, none)
+        .method<&T::continueProp>("continueProp", 0.0, 1.0)
+        .method<&T::x>("x", 0.0, 0.0, 1.0, none)
+        .method<&T::y>("y", 0.0, 0.0, 1.0, none)
+        .method<&T::z>("z", 0.0, 0.0, 1.0, none)
+        .method<&T::alpha>("alpha", 0.0, 0.0, 1.0, none)
+        .method<&T::scaleX>("scaleX", 0.0, 0.0, 1.0, none)
+        .method<&T::scaleY>("scaleY", 0.0, 0.0, 1.0, none)
+        .method<&T::rotation>("rotation", 0.0, 0.0, 1.0, none)
+        .method<&T::scale>("scale", 0.0, 0.0, 1.0, none);
 }
 
 zvTweenT* zvTweenable::tool() const { return dynamic_cast<zvTweenT*>(creator()); }
@@ -20,7 +55,7 @@ zvTweenT* zvTweenable::tool() const { return dynamic_cast<zvTweenT*>(creator());
 zvTweenable* zvTweenable::setup(const std::shared_ptr<zvp::TweenTarget>& target, const std::string& handleName) {
     target_ = target;
     named_ = true;
-    name = handleName;
+    name = handleName.empty() && target ? target->tweenName() : handleName;
     if (zvTweenT* t = tool()) {
         if (t->byName_.count(name)) log("duplicate zvTweenable name:", name);
         else t->byName_[name] = this;
@@ -107,18 +142,65 @@ void zvTweenable::finished(const std::string& property, zvp::TweenId id) {
     const bool due = (auto_ > 0 && finishCount_ == auto_) || (auto_ == 0 && finishCount_ == tweenCount_);
     static const zv::Symbol onTweenEnd = zv::Symbol::intern("onTweenEnd");
     if (zvTweenT* t = tool())
-        if (zvElement* e = t->element())
-            e->call(onTweenEnd, zv::Record{{"name", name},
-                                           {"prop", property},
-                                           {"tween", static_cast<double>(id)},
-                                           {"tweenable", static_cast<zvObject*>(this)},
-                                           {"auto", due}});
+        if (zvElement* e = t->element()) {
+            // A framework object moves through its own setters, which move what it shows: the
+            // finish then carries its event, as for every tween that moved another object.
+            const zv::Value moved = target_ ? zvTweenTargets::objectOf(*target_) : zv::Value();
+            double end = 0;
+            if (target_) target_->getTweenProperty(property, end);
+            zv::Record r{{"name", name},
+                         {"prop", property},
+                         {"tween", static_cast<double>(id)},
+                         {"tweenable", moved.isNothing() ? zv::Value(nullptr) : moved},
+                         {"auto", due}};
+            if (!moved.isNothing())
+                r.set("event", zv::Record{{"type", "motionFinish"}, {"prop", property}, {"position", end}, {"target", moved}});
+            e->call(onTweenEnd, r);
+        }
     if (due && !gone_) {
         auto_ = -1;
         tweenCount_ -= finishCount_;
         finishCount_ = 0;
         release();
     }
+}
+
+zvp::TweenVars zvTweenable::varsOf(const zv::Value& v) {
+    zvp::TweenVars vars;
+    const zv::Record r = v.asRecord();
+    if (!r) return vars;
+    // A callback is a method of the tool's element, found by name when it is due.
+    auto callback = [this](const zv::Value& method) -> std::function<void()> {
+        if (!method.isText() || method.text().empty()) return nullptr;
+        zvTweenT* t = tool();
+        const zv::Value element(static_cast<const zvObject*>(t ? t->element() : nullptr));
+        const zv::Symbol s = zv::Symbol::intern(method.text());
+        return [element, s] {
+            if (zvObject* e = element.asObject()) e->callMethod(s);
+        };
+    };
+    for (const auto& [key, value] : r.entries()) {
+        if (key == "ease") {
+            vars.ease = value.isText() ? zvp::ease::byName(value.text()) : nullptr;
+            if (!vars.ease) {
+                log("[ZV] zvTweenable: no such ease:", value);
+                vars.ease = zvp::ease::quadInOut;
+            }
+        } else if (key == "delay") {
+            vars.delay = value.toNumber();
+        } else if (key == "repeat") {
+            vars.repeat = value.toInt();
+        } else if (key == "yoyo") {
+            vars.yoyo = value.toBool();
+        } else if (key == "onStart") {
+            vars.onStart = callback(value);
+        } else if (key == "onComplete") {
+            vars.onComplete = callback(value);
+        } else if (value.isNumber()) {
+            vars.props.push_back(zvp::TweenProp{key, value.toNumber(), false});
+        }
+    }
+    return vars;
 }
 
 void zvTweenable::clear() {
