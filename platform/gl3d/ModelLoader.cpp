@@ -1,5 +1,6 @@
 #include "platform/gl3d/ModelLoader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,9 @@ bool parseModel(std::string_view text, Object3D& into, std::string* error) {
                 if (r.ec != std::errc()) rgb = 0xFFFFFF;
             }
             material = Material::flat(rgb);
+            float specular = 0, shininess = 0;  // optional: the highlight's strength and tightness
+            if (ls >> specular) material.specular = std::max(specular, 0.0f);
+            if (ls >> shininess && shininess > 0) material.shininess = shininess;
         } else if (tag == "f") {
             std::vector<std::pair<size_t, long>> corners;  // position index, normal index (-1: none)
             std::string c;

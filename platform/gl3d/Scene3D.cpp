@@ -4,6 +4,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace zvp::gl3d {
@@ -15,22 +16,36 @@ layout(location = 1) in vec3 aNormal;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 out vec3 vNormal;
+out vec3 vWorld;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
     vNormal = mat3(uModel) * aNormal;
+    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
 }
 )";
 
 const char* const kFragment = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 uniform vec3 uColor;
-uniform vec3 uLightDir;
+uniform vec3 uLightDir;    // a directional light's travel, or a point light's position
+uniform int uPoint;
 uniform vec3 uLightColor;
 uniform float uAmbient;
+uniform vec3 uEye;
+uniform float uSpecular;
+uniform float uShininess;
 out vec4 frag;
 void main() {
-    float d = max(dot(normalize(vNormal), -normalize(uLightDir)), 0.0);
-    frag = vec4(uColor * (uAmbient + (1.0 - uAmbient) * d * uLightColor), 1.0);
+    vec3 n = normalize(vNormal);
+    vec3 l = uPoint != 0 ? normalize(uLightDir - vWorld) : -normalize(uLightDir);
+    float d = max(dot(n, l), 0.0);
+    vec3 rgb = uColor * (uAmbient + (1.0 - uAmbient) * d * uLightColor);
+    if (uSpecular > 0.0 && d > 0.0) {
+        vec3 h = normalize(l + normalize(uEye - vWorld));
+        rgb += uLightColor * uSpecular * pow(max(dot(n, h), 0.0), uShininess);
+    }
+    frag = vec4(min(rgb, vec3(1.0)), 1.0);
 }
 )";
 
@@ -78,8 +93,23 @@ std::shared_ptr<Geometry> Geometry::plane(float w, float d) {
 }
 
 Material Material::flat(uint32_t rgb) {
-    return {{static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-             static_cast<float>(rgb & 0xFF) / 255.0f}};
+    Material m;
+    m.color = {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+               static_cast<float>(rgb & 0xFF) / 255.0f};
+    return m;
+}
+
+// ---- Camera
+
+Mat4 Camera::view() const {
+    const Mat4 v = Mat4::lookAt(position, target, up);
+    return leftHanded ? Mat4::scale({-1, 1, 1}) * v : v;
+}
+
+float Camera::verticalFov(float aspect) const {
+    if (!(fovXDegrees > 0)) return fovY;
+    const float halfX = std::tan(fovXDegrees * 3.14159265f / 360.0f);
+    return 2.0f * std::atan(halfX / (aspect > 0 ? aspect : 1.0f));
 }
 
 // ---- Object3D
@@ -167,6 +197,10 @@ void Scene3D::start() {
             locLight_ = glGetUniformLocation(program_, "uLightDir");
             locLightColor_ = glGetUniformLocation(program_, "uLightColor");
             locAmbient_ = glGetUniformLocation(program_, "uAmbient");
+            locPoint_ = glGetUniformLocation(program_, "uPoint");
+            locEye_ = glGetUniformLocation(program_, "uEye");
+            locSpecular_ = glGetUniformLocation(program_, "uSpecular");
+            locShininess_ = glGetUniformLocation(program_, "uShininess");
         }
     }
     contextReady_ = true;
@@ -215,12 +249,14 @@ void Scene3D::draw() {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glUseProgram(program_);
-    const Vec3 l = light.direction.normalized();
+    const Vec3 l = light.point ? light.position : light.direction.normalized();
     glUniform3f(locLight_, l.x, l.y, l.z);
+    glUniform1i(locPoint_, light.point ? 1 : 0);
+    glUniform3f(locEye_, camera.position.x, camera.position.y, camera.position.z);
     glUniform3f(locLightColor_, light.color.x, light.color.y, light.color.z);
     glUniform1f(locAmbient_, light.ambient);
     const float aspect = viewport_.height > 0 ? static_cast<float>(viewport_.width) / viewport_.height : 1.0f;
-    const Mat4 viewProj = Mat4::perspective(camera.fovY, aspect, camera.near, camera.far) * camera.view();
+    const Mat4 viewProj = Mat4::perspective(camera.verticalFov(aspect), aspect, camera.near, camera.far) * camera.view();
     drawObject(*root_, Mat4{}, viewProj);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -248,6 +284,8 @@ void Scene3D::drawObject(const Object3D& o, const Mat4& parent, const Mat4& view
             glUniformMatrix4fv(locMvp_, 1, GL_FALSE, mvp.m.data());
             glUniformMatrix4fv(locModel_, 1, GL_FALSE, world.m.data());
             glUniform3f(locColor_, mesh->material.color.x, mesh->material.color.y, mesh->material.color.z);
+            glUniform1f(locSpecular_, mesh->material.specular);
+            glUniform1f(locShininess_, mesh->material.shininess);
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
         }

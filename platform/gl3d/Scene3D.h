@@ -1,6 +1,6 @@
 #pragma once
 // The 3D scene of the dice: a tree of objects (meshes of boxes, planes or loaded models with
-// flat-colour materials), a camera and one directional light, drawn with depth on the shared GL
+// flat-colour materials), a camera and one light (directional or point), drawn with depth on the shared GL
 // context. A frame runs the per-frame listeners, then clears, draws, runs the after-draw listeners
 // and presents; a paused scene does none of it. `render` draws the scene once more into a frame
 // that someone else is drawing (the 2D layer "3d").
@@ -28,6 +28,8 @@ struct Geometry {
 
 struct Material {
     Vec3 color{1, 1, 1};
+    float specular = 0;     // strength of the light's highlight (0: matte)
+    float shininess = 32;   // the highlight's tightness
     static Material flat(uint32_t rgb);
 };
 
@@ -69,12 +71,21 @@ struct Camera {
     Vec3 target{0, 0, 0};
     Vec3 up{0, 1, 0};
     float fovY = 0.7853982f;  // 45 degrees
+    /// When above 0, the lens spans this many degrees across the viewport's width instead.
+    float fovXDegrees = 0;
     float near = 0.1f, far = 1000.0f;
-    Mat4 view() const { return Mat4::lookAt(position, target, up); }
+    /// Shows the world as a left-handed engine would: looking towards +z, +x is to the right. The
+    /// picture is the mirror image of the right-handed one; geometry and rotations are unchanged.
+    bool leftHanded = false;
+    Mat4 view() const;
+    /// The vertical field of view, in radians, on a viewport of this aspect (width / height).
+    float verticalFov(float aspect) const;
 };
 
 struct Light {
-    Vec3 direction{-0.4f, -1.0f, -0.3f};  // where the light travels
+    Vec3 direction{-0.4f, -1.0f, -0.3f};  // where a directional light travels
+    bool point = false;                   // a point light shines from `position` instead
+    Vec3 position{0, 10, 0};
     Vec3 color{1, 1, 1};
     float ambient = 0.35f;
 };
@@ -147,6 +158,7 @@ private:
     std::vector<std::pair<int, Listener>> contextCreated_, enterFrame_, afterDraw_;
     unsigned program_ = 0;
     int locMvp_ = -1, locModel_ = -1, locColor_ = -1, locLight_ = -1, locLightColor_ = -1, locAmbient_ = -1;
+    int locPoint_ = -1, locEye_ = -1, locSpecular_ = -1, locShininess_ = -1;
     std::map<const Geometry*, GpuMesh> meshes_;
 };
 
