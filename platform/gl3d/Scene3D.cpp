@@ -49,6 +49,24 @@ void main() {
 }
 )";
 
+// Lays the resolved picture of the smoothed pass over the frame, one texel a pixel.
+const char* const kCompositeVertex = R"(#version 330 core
+uniform vec2 uUv;
+out vec2 vUv;
+void main() {
+    vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
+    vUv = c * uUv;
+}
+)";
+
+const char* const kCompositeFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 frag;
+void main() { frag = texture(uPicture, vUv); }
+)";
+
 unsigned compile(GLenum type, const char* src) {
     const unsigned s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -172,24 +190,32 @@ void Scene3D::run(const std::vector<std::pair<int, Listener>>& list) {
     for (const auto& [id, fn] : copy) fn();
 }
 
+namespace {
+unsigned link(const char* vertex, const char* fragment) {
+    const unsigned vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+    unsigned program = 0;
+    if (vs && fs) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return program;
+}
+}  // namespace
+
 void Scene3D::start() {
     if (contextReady_) return;
     if (runtime_ && runtime_->hasGl()) {
-        const unsigned vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-        if (vs && fs) {
-            program_ = glCreateProgram();
-            glAttachShader(program_, vs);
-            glAttachShader(program_, fs);
-            glLinkProgram(program_);
-            GLint ok = 0;
-            glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-            if (!ok) {
-                glDeleteProgram(program_);
-                program_ = 0;
-            }
-        }
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
+        program_ = link(kVertex, kFragment);
         if (program_) {
             locMvp_ = glGetUniformLocation(program_, "uMvp");
             locModel_ = glGetUniformLocation(program_, "uModel");
@@ -219,9 +245,13 @@ void Scene3D::frame() {
         glDepthMask(GL_TRUE);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        draw();
+        // When the after-draw frame drew the scene again last time, it paints this pass over at the
+        // very same pixels: the pass is left out.
+        if (!drawnAfter_) draw();
     }
+    const int before = renders_;
     run(afterDraw_);
+    drawnAfter_ = renders_ != before;
     if (program_) runtime_->present();
 }
 
@@ -233,16 +263,157 @@ void Scene3D::render() {
     GLint vp[4] = {};
     glGetIntegerv(GL_VIEWPORT, vp);
     glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);  // the colour of the frame stays; depth starts afresh for this pass
-    draw();
+    if (antiAlias <= 0 || !renderSmoothed(static_cast<unsigned>(fbo))) {
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);  // the colour of the frame stays; depth starts afresh for this pass
+        draw();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(fbo));
     glViewport(vp[0], vp[1], vp[2], vp[3]);
 }
 
-void Scene3D::draw() {
+Scene3D::GlRect Scene3D::sceneRect() const {
     const int stageH = runtime_ ? runtime_->stageSize().height : viewport_.height;
-    glViewport(viewport_.x, stageH - viewport_.y - viewport_.height, viewport_.width, viewport_.height);
+    return {viewport_.x, stageH - viewport_.y - viewport_.height, viewport_.width, viewport_.height};
+}
+
+Mat4 Scene3D::viewProjection(const GlRect& r) const {
+    const float aspect = r.h > 0 ? static_cast<float>(r.w) / static_cast<float>(r.h) : 1.0f;
+    return Mat4::perspective(camera.verticalFov(aspect), aspect, camera.near, camera.far) * camera.view();
+}
+
+bool Scene3D::screenBounds(const Object3D& o, const Mat4& parent, const Mat4& viewProj, float box[4]) {
+    if (!o.visible) return true;
+    const Mat4 world = parent * o.transform;
+    if (auto* mesh = dynamic_cast<const Mesh*>(&o); mesh && mesh->geometry && !mesh->geometry->indices.empty()) {
+        const GpuMesh* g = gpuMesh(mesh->geometry);
+        if (!g) return false;
+        const Mat4 m = viewProj * world;
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 p{i & 1 ? g->hi.x : g->lo.x, i & 2 ? g->hi.y : g->lo.y, i & 4 ? g->hi.z : g->lo.z};
+            const float w = m.at(3, 0) * p.x + m.at(3, 1) * p.y + m.at(3, 2) * p.z + m.at(3, 3);
+            if (w <= camera.near * 0.5f) return false;  // reaches behind the lens: no bounds on screen
+            const float x = (m.at(0, 0) * p.x + m.at(0, 1) * p.y + m.at(0, 2) * p.z + m.at(0, 3)) / w;
+            const float y = (m.at(1, 0) * p.x + m.at(1, 1) * p.y + m.at(1, 2) * p.z + m.at(1, 3)) / w;
+            box[0] = std::min(box[0], x);
+            box[1] = std::min(box[1], y);
+            box[2] = std::max(box[2], x);
+            box[3] = std::max(box[3], y);
+        }
+    }
+    for (const auto& c : o.children())
+        if (!screenBounds(*c, world, viewProj, box)) return false;
+    return true;
+}
+
+bool Scene3D::renderSmoothed(unsigned target) {
+    if (smoothFailed_) return false;
+    const GlRect full = sceneRect();
+    if (full.w <= 0 || full.h <= 0) return true;
+    // Only the part of the screen the meshes cover is drawn offscreen, a pixel of margin around it.
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    GlRect r = full;
+    if (screenBounds(*root_, Mat4{}, viewProjection(full), box)) {
+        if (box[0] > box[2]) return true;  // nothing to draw
+        const int x0 = std::max(full.x, static_cast<int>(std::floor(full.x + (box[0] + 1) * 0.5f * full.w)) - 2);
+        const int y0 = std::max(full.y, static_cast<int>(std::floor(full.y + (box[1] + 1) * 0.5f * full.h)) - 2);
+        const int x1 = std::min(full.x + full.w, static_cast<int>(std::ceil(full.x + (box[2] + 1) * 0.5f * full.w)) + 2);
+        const int y1 = std::min(full.y + full.h, static_cast<int>(std::ceil(full.y + (box[3] + 1) * 0.5f * full.h)) + 2);
+        if (x1 <= x0 || y1 <= y0) return true;
+        r = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (!smoothTarget(r.w, r.h)) {
+        smoothFailed_ = true;
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, smooth_.msFbo);
+    glViewport(0, 0, r.w, r.h);
+    glClearColor(0, 0, 0, 0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawAt({full.x - r.x, full.y - r.y, full.w, full.h});
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, smooth_.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, smooth_.fbo);
+    glBlitFramebuffer(0, 0, r.w, r.h, 0, 0, r.w, r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The resolved picture holds colour times coverage: it goes over the frame premultiplied.
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(r.x, r.y, r.w, r.h);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(composite_);
+    glUniform2f(locCompositeUv_, static_cast<float>(r.w) / smooth_.w, static_cast<float>(r.h) / smooth_.h);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, smooth_.texture);
+    glBindVertexArray(smooth_.vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    return true;
+}
+
+bool Scene3D::smoothTarget(int w, int h) {
+    if (!composite_) {
+        composite_ = link(kCompositeVertex, kCompositeFragment);
+        if (!composite_) return false;
+        locCompositeUv_ = glGetUniformLocation(composite_, "uUv");
+        glUseProgram(composite_);
+        glUniform1i(glGetUniformLocation(composite_, "uPicture"), 0);
+        glUseProgram(0);
+        glGenVertexArrays(1, &smooth_.vao);
+    }
+    if (smooth_.msFbo && w <= smooth_.w && h <= smooth_.h) return true;
+    // Grown in steps, never shrunk: the dice's corner of the screen changes size as they roll.
+    const int cw = std::max(smooth_.w, (w + 63) / 64 * 64), ch = std::max(smooth_.h, (h + 63) / 64 * 64);
+    freeSmoothTarget();
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int samples = std::min(antiAlias >= 2 ? 4 : 2, static_cast<int>(maxSamples));
+    if (samples < 2) return false;
+    smooth_.w = cw;
+    smooth_.h = ch;
+    glGenRenderbuffers(1, &smooth_.msColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, smooth_.msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, cw, ch);
+    glGenRenderbuffers(1, &smooth_.msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, smooth_.msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, cw, ch);
+    glGenFramebuffers(1, &smooth_.msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, smooth_.msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, smooth_.msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, smooth_.msDepth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenTextures(1, &smooth_.texture);
+    glBindTexture(GL_TEXTURE_2D, smooth_.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, cw, ch, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &smooth_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, smooth_.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smooth_.texture, 0);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!ok) freeSmoothTarget();
+    return ok;
+}
+
+void Scene3D::freeSmoothTarget() {
+    if (smooth_.msFbo) glDeleteFramebuffers(1, &smooth_.msFbo);
+    if (smooth_.fbo) glDeleteFramebuffers(1, &smooth_.fbo);
+    if (smooth_.msColor) glDeleteRenderbuffers(1, &smooth_.msColor);
+    if (smooth_.msDepth) glDeleteRenderbuffers(1, &smooth_.msDepth);
+    if (smooth_.texture) glDeleteTextures(1, &smooth_.texture);
+    smooth_.msFbo = smooth_.fbo = smooth_.msColor = smooth_.msDepth = smooth_.texture = 0;
+    smooth_.w = smooth_.h = 0;
+}
+
+void Scene3D::draw() { drawAt(sceneRect()); }
+
+void Scene3D::drawAt(const GlRect& r) {
+    glViewport(r.x, r.y, r.w, r.h);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -255,9 +426,7 @@ void Scene3D::draw() {
     glUniform3f(locEye_, camera.position.x, camera.position.y, camera.position.z);
     glUniform3f(locLightColor_, light.color.x, light.color.y, light.color.z);
     glUniform1f(locAmbient_, light.ambient);
-    const float aspect = viewport_.height > 0 ? static_cast<float>(viewport_.width) / viewport_.height : 1.0f;
-    const Mat4 viewProj = Mat4::perspective(camera.verticalFov(aspect), aspect, camera.near, camera.far) * camera.view();
-    drawObject(*root_, Mat4{}, viewProj);
+    drawObject(*root_, Mat4{}, viewProjection(r));
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
@@ -307,6 +476,13 @@ Scene3D::GpuMesh* Scene3D::gpuMesh(const std::shared_ptr<Geometry>& g) {
     }
     m.geometry = g;
     m.count = static_cast<int>(g->indices.size());
+    m.lo = {1e30f, 1e30f, 1e30f};
+    m.hi = {-1e30f, -1e30f, -1e30f};
+    for (size_t i = 0; i + 2 < g->vertices.size(); i += 6) {
+        const Vec3 p{g->vertices[i], g->vertices[i + 1], g->vertices[i + 2]};
+        m.lo = {std::min(m.lo.x, p.x), std::min(m.lo.y, p.y), std::min(m.lo.z, p.z)};
+        m.hi = {std::max(m.hi.x, p.x), std::max(m.hi.y, p.y), std::max(m.hi.z, p.z)};
+    }
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g->vertices.size() * sizeof(float)), g->vertices.data(),
@@ -324,6 +500,11 @@ Scene3D::GpuMesh* Scene3D::gpuMesh(const std::shared_ptr<Geometry>& g) {
 
 void Scene3D::freeGpu() {
     if (!program_) return;
+    freeSmoothTarget();
+    if (smooth_.vao) glDeleteVertexArrays(1, &smooth_.vao);
+    smooth_.vao = 0;
+    if (composite_) glDeleteProgram(composite_);
+    composite_ = 0;
     for (auto& [key, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);

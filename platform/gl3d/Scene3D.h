@@ -3,7 +3,8 @@
 // flat-colour materials), a camera and one light (directional or point), drawn with depth on the shared GL
 // context. A frame runs the per-frame listeners, then clears, draws, runs the after-draw listeners
 // and presents; a paused scene does none of it. `render` draws the scene once more into a frame
-// that someone else is drawing (the 2D layer "3d").
+// that someone else is drawing (the 2D layer "3d"); while that happens every frame, the frame's own
+// pass, which it would paint over, is left out.
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,6 +119,7 @@ public:
     Camera camera;
     Light light;
     Vec3 clearColor{1, 1, 1};
+    /// Above 0, `render` smooths the edges: 1 with two samples a pixel, 2 or more with four.
     int antiAlias = 0;
     double frameRate = 30;
     bool autoResize = false;
@@ -130,7 +132,8 @@ public:
 
     /// One frame on the runtime's per-frame event.
     void frame();
-    /// Draws the scene into the frame being drawn, without clearing its colour or presenting.
+    /// Draws the scene into the frame being drawn, without clearing its colour or presenting; with
+    /// `antiAlias`, multisampled offscreen over the part it covers and laid over the frame.
     void render();
     int framesDrawn() const { return frames_; }
     int renders() const { return renders_; }
@@ -140,10 +143,29 @@ private:
         std::weak_ptr<Geometry> geometry;
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
+        Vec3 lo, hi;  // bounds of the geometry
+    };
+    /// A rectangle in GL window coordinates (origin bottom left).
+    struct GlRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    /// The multisampled target of the smoothed pass and the texture it resolves into.
+    struct SmoothTarget {
+        unsigned msFbo = 0, msColor = 0, msDepth = 0, fbo = 0, texture = 0, vao = 0;
+        int w = 0, h = 0;
     };
     int add(std::vector<std::pair<int, Listener>>& list, Listener l);
     static void run(const std::vector<std::pair<int, Listener>>& list);
     void draw();
+    void drawAt(const GlRect& r);
+    GlRect sceneRect() const;
+    Mat4 viewProjection(const GlRect& r) const;
+    /// Grows the NDC box by the meshes' bounds; false when one reaches behind the camera.
+    bool screenBounds(const Object3D& o, const Mat4& parent, const Mat4& viewProj, float box[4]);
+    /// The scene drawn multisampled over the part of the frame it covers; false when it cannot be.
+    bool renderSmoothed(unsigned target);
+    bool smoothTarget(int w, int h);
+    void freeSmoothTarget();
     void drawObject(const Object3D& o, const Mat4& parent, const Mat4& viewProj);
     GpuMesh* gpuMesh(const std::shared_ptr<Geometry>& g);
     void freeGpu();
@@ -160,6 +182,11 @@ private:
     int locMvp_ = -1, locModel_ = -1, locColor_ = -1, locLight_ = -1, locLightColor_ = -1, locAmbient_ = -1;
     int locPoint_ = -1, locEye_ = -1, locSpecular_ = -1, locShininess_ = -1;
     std::map<const Geometry*, GpuMesh> meshes_;
+    SmoothTarget smooth_;
+    unsigned composite_ = 0;
+    int locCompositeUv_ = -1;
+    bool smoothFailed_ = false;
+    bool drawnAfter_ = false;  // the last frame's after-draw listeners drew the scene with `render`
 };
 
 }  // namespace zvp::gl3d

@@ -128,6 +128,42 @@ TEST_F(Scene3DTest, APointLightFallsOffAcrossAFaceAndHighlightsShine) {
     EXPECT_EQ(px(20, 24).r, px(20, 24).b) << "a white light's highlight stays grey on grey";
 }
 
+TEST_F(Scene3DTest, SmoothedRenderingBlendsTheEdgesIntoTheFrameAndLeavesTheRestAlone) {
+    auto box = std::make_shared<Mesh>(Geometry::box(2, 2, 0.2f), Material::flat(0xFF0000));
+    box->transform = Mat4::rotate(0.3f, {0, 0, 1});
+    scene->root().addChild(box);
+    scene->light.ambient = 1;  // one flat colour: every pixel is the box's, the frame's or a blend
+    auto mixed = [&] {
+        int n = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const Rgba p = px(x, y);
+                n += p.r > 40 && p.r < 215 && p.b > 40 && p.b < 215;
+            }
+        return n;
+    };
+    auto renderOver = [&](int antiAlias) {
+        scene->antiAlias = antiAlias;
+        reader.beginFrame(64, 48, rt->screenFramebuffer());
+        reader.clear({0, 0, 255, 255});
+        reader.endFrame();
+        scene->render();
+    };
+    renderOver(0);
+    EXPECT_EQ(mixed(), 0) << "one sample a pixel: hard edges";
+    EXPECT_EQ(px(32, 24), (Rgba{255, 0, 0, 255}));
+    renderOver(2);
+    EXPECT_GT(mixed(), 20) << "edge pixels take part of each colour";
+    EXPECT_EQ(px(32, 24), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(px(1, 1), (Rgba{0, 0, 255, 255})) << "outside the box's part of the screen the frame stays";
+    EXPECT_EQ(px(62, 46), (Rgba{0, 0, 255, 255}));
+    // The box grows past the screen and turns: the offscreen target follows.
+    box->transform = Mat4::rotate(0.9f, {0, 0, 1}) * Mat4::scale({3, 3, 1});
+    renderOver(2);
+    EXPECT_EQ(px(32, 24), (Rgba{255, 0, 0, 255}));
+    EXPECT_GT(mixed(), 20);
+}
+
 TEST(Scene3DTree, ObjectsTransformsAndModels) {
     Object3D root;
     auto a = std::make_shared<Object3D>();

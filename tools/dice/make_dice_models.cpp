@@ -22,12 +22,12 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kHalf = 0.5f;      // half the edge
 constexpr float kRound = 0.12f;    // radius of the rounded edges
-constexpr int kRoundSteps = 5;     // segments per 45 degrees of an edge's bend
+constexpr int kRoundSteps = 2;     // segments per 45 degrees of an edge's bend
 constexpr float kPipGrid = 0.26f;  // distance of the outer pips from the face centre
 constexpr float kPipRadius = 0.085f;
 constexpr float kAceRadius = 0.13f;  // the lone pip of the 1 is larger, as on real dice
 constexpr float kPipLift = 0.002f;   // pips sit just above the face, clear of depth fighting
-constexpr int kPipSegments = 20;
+constexpr int kPipSegments = 12;
 constexpr float kDimpleTilt = 0.6f;  // radians the normal leans inwards at a pip's rim
 
 struct Style {
@@ -120,8 +120,8 @@ Part body() {
     return part;
 }
 
-/// Every pip a disc with a centre and two rings; its normals lean inwards towards the rim, so
-/// the light shades it as a dimple.
+/// Every pip a disc, a fan round its centre; the normals lean inwards towards the rim, so the light
+/// shades it as a dimple.
 Part pips() {
     Part part;
     for (const Face& f : kFaces) {
@@ -129,21 +129,14 @@ Part pips() {
         for (const auto& [a, b] : pipsOf(f.value)) {
             const Vec3 centre = f.n * (kHalf + kPipLift) + f.u * a + f.v * b;
             const uint32_t c = part.add(centre, f.n);
-            uint32_t rings[2][kPipSegments];
-            for (int r = 0; r < 2; ++r)
-                for (int s = 0; s < kPipSegments; ++s) {
-                    const float angle = 2 * kPi * s / kPipSegments;
-                    const Vec3 radial = f.u * std::cos(angle) + f.v * std::sin(angle);
-                    const float at = (r + 1) * 0.5f;
-                    const float tilt = kDimpleTilt * at;
-                    rings[r][s] = part.add(centre + radial * (radius * at),
-                                           f.n * std::cos(tilt) - radial * std::sin(tilt));
-                }
+            uint32_t rim[kPipSegments];
             for (int s = 0; s < kPipSegments; ++s) {
-                const int t = (s + 1) % kPipSegments;
-                part.tri(c, rings[0][s], rings[0][t]);
-                part.quad(rings[0][s], rings[1][s], rings[1][t], rings[0][t]);
+                const float angle = 2 * kPi * s / kPipSegments;
+                const Vec3 radial = f.u * std::cos(angle) + f.v * std::sin(angle);
+                rim[s] = part.add(centre + radial * radius,
+                                  f.n * std::cos(kDimpleTilt) - radial * std::sin(kDimpleTilt));
             }
+            for (int s = 0; s < kPipSegments; ++s) part.tri(c, rim[s], rim[(s + 1) % kPipSegments]);
         }
     }
     return part;
