@@ -34,11 +34,12 @@ struct Style {
     uint32_t body, pips;
     float bodySpecular, bodyShininess, pipSpecular, pipShininess;
 };
-// d1 red, d2 ivory, d3 blue; glossy as lacquered dice are.
+// d1 red, d2 paper, d3 deep water blue, from the art direction's palette (loss red, paper with ink
+// pips, a darker water); glossy as lacquered dice are.
 const Style kStyles[3] = {
-    {0xC22E2B, 0xF7F3EA, 0.35f, 40, 0.25f, 24},
-    {0xF1EBDD, 0x25252C, 0.30f, 40, 0.35f, 48},
-    {0x2C679A, 0xF7F3EA, 0.35f, 40, 0.25f, 24},
+    {0xC8372D, 0xF4EEDC, 0.35f, 40, 0.25f, 24},
+    {0xF4EEDC, 0x2E2440, 0.30f, 40, 0.35f, 48},
+    {0x2C679A, 0xF4EEDC, 0.35f, 40, 0.25f, 24},
 };
 
 /// A face: its value, outward normal and two tangents with u x v = n.
