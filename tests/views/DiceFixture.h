@@ -2,6 +2,7 @@
 // A booted app on the headless runtime (GL only where asked) with the dice scene, the die models
 // from the build's data folder, a seeded generator, and a recorder of what the dice send. Frames
 // advance the manual clock (ticks, tweens, delayed calls) and then run one 3D frame.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,12 @@ class DiceRecorder : public zvElement {
     };
     std::vector<Entry> seen;
     int frame = 0;
-    void onRollDie(int32_t sum) { add("RollDie:" + std::to_string(sum)); }
+    /// Runs inside the handler of RollDie, as the turn engine's reaction would.
+    std::function<void()> onRoll;
+    void onRollDie(int32_t sum) {
+        add("RollDie:" + std::to_string(sum));
+        if (onRoll) onRoll();
+    }
     void onChanceRollResults(int32_t sum) { add("ChanceRollResults:" + std::to_string(sum)); }
     void onRollResult(int32_t sum) { add("RollResult:" + std::to_string(sum)); }
     void onShowRemoteRoll(int32_t a, int32_t b, int32_t c) {

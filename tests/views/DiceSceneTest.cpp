@@ -186,6 +186,34 @@ TEST_F(DiceSceneTest, AThrowThatANewOneOrTheEndOfTheGameAbandonsNeverReports) {
                             "ShowRemoteRoll:0" + std::to_string(rec->faces[1]) + "0"))
         << "only the newer throw reports, and only its sound plays";
 
+    // A throw during the line-up of the last one: the dice it leaves stay at rest, not dragged on.
+    rec->seen.clear();
+    zv::shout("RollDie3D", 2);
+    untilReported();
+    frame();
+    zv::shout("RollDie3D", 1);
+    for (int i = 0; i < 20; ++i) frame();
+    for (int i : {0, 2}) {
+        EXPECT_EQ(die(i).x(), Dice::restX(i));
+        EXPECT_EQ(die(i).y(), DiceScene::HEIGHT);
+    }
+    untilReported();
+
+    // A throw begun by a handler of the results is not lined up with the last one, and reports.
+    rec->seen.clear();
+    rec->onRoll = [this] {
+        rec->onRoll = nullptr;
+        zv::shout("RollDie3D", 3);
+    };
+    zv::shout("RollDie3D", 1);
+    untilReported();
+    ASSERT_EQ(rec->results(), 3u);
+    EXPECT_TRUE(anyAwake()) << "the new throw rolls on";
+    untilReported();
+    ASSERT_EQ(rec->results(), 6u);
+    const std::vector<int32_t> f = rec->faces;
+    EXPECT_TRUE(f[0] >= 1 && f[1] >= 1 && f[2] >= 1) << "all three dice of the new throw report a face";
+
     // The end of the game during a chance throw: nothing ever comes of it, not even its sound.
     rec->seen.clear();
     zv::shout("RollDie3DChance");
