@@ -308,6 +308,9 @@ bool Scene3D::screenBounds(const Object3D& o, const Mat4& parent, const Mat4& vi
 
 bool Scene3D::renderSmoothed(unsigned target) {
     if (smoothFailed_) return false;
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    if (samples > 1) return false;  // the frame is multisampled already: drawn straight into it
     const GlRect full = sceneRect();
     if (full.w <= 0 || full.h <= 0) return true;
     // Only the part of the screen the meshes cover is drawn offscreen, a pixel of margin around it.
