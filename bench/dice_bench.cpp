@@ -78,7 +78,8 @@ void BM_DicePhysicsTwoDiceThrowToRest(benchmark::State& state) {
 BENCHMARK(BM_DicePhysicsTwoDiceThrowToRest)->Unit(benchmark::kMillisecond);
 
 /// The game's 1024 x 768 frame (a full-screen board quad under the layer "3d"), with three posed
-/// dice drawn inside the layer or without them: the difference is what the dice add.
+/// dice drawn inside the layer or without them: the difference is what the dice add; drawn
+/// smoothed (as the game does) or straight.
 void BM_DiceFrameThreeDice(benchmark::State& state) {
     DiceBench bench(true);
     if (!bench.runtime->hasGl() || !tnGpuScene::framework() || !tnGpuScene::framework()->renderer()) {
@@ -89,6 +90,7 @@ void BM_DiceFrameThreeDice(benchmark::State& state) {
     auto board = std::make_shared<zvp::g2d::Quad>(1024, 768, 0xE9DFC6);
     static_cast<zvp::g2d::Container&>(*tnGpuScene::getLayer("gpuUI")->gpuContent()).addChild(board);
     const bool withDice = state.range(0) != 0;
+    tn3DScene::scene()->antiAlias = static_cast<int>(state.range(1)) * 2;
     if (withDice) DiceRenderLayer::attachToLayer();
     bench.dice->fakeRoll(4, 2, 6);
     for (int i = 0; i < 20; ++i) zv::MainLoop::advance(bench.clock, 1000.0 / 30);  // posed and still
@@ -99,6 +101,11 @@ void BM_DiceFrameThreeDice(benchmark::State& state) {
         benchmark::DoNotOptimize(r->readPixel(512, 400));  // waits for the frame to finish
     }
 }
-BENCHMARK(BM_DiceFrameThreeDice)->Arg(0)->Arg(1)->ArgNames({"dice"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DiceFrameThreeDice)
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgNames({"dice", "smoothed"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -49,22 +49,25 @@ void main() {
 }
 )";
 
-// Lays the resolved picture of the smoothed pass over the frame, one texel a pixel.
+// Lays the smoothed pass over the frame: each pixel the mean of its samples.
 const char* const kCompositeVertex = R"(#version 330 core
-uniform vec2 uUv;
-out vec2 vUv;
 void main() {
     vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
-    vUv = c * uUv;
 }
 )";
 
 const char* const kCompositeFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uPicture;
+uniform sampler2DMS uPicture;
+uniform ivec2 uOrigin;
+uniform int uSamples;
 out vec4 frag;
-void main() { frag = texture(uPicture, vUv); }
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < uSamples; ++i) sum += texelFetch(uPicture, p, i);
+    frag = sum / float(uSamples);
+}
 )";
 
 unsigned compile(GLenum type, const char* src) {
@@ -335,10 +338,8 @@ bool Scene3D::renderSmoothed(unsigned target) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawAt({full.x - r.x, full.y - r.y, full.w, full.h});
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, smooth_.msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, smooth_.fbo);
-    glBlitFramebuffer(0, 0, r.w, r.h, 0, 0, r.w, r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    // The resolved picture holds colour times coverage: it goes over the frame premultiplied.
+    // The samples hold colour where the dice are and nothing elsewhere: their mean is colour times
+    // coverage, which goes over the frame premultiplied.
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(r.x, r.y, r.w, r.h);
     glDisable(GL_DEPTH_TEST);
@@ -346,13 +347,14 @@ bool Scene3D::renderSmoothed(unsigned target) {
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(composite_);
-    glUniform2f(locCompositeUv_, static_cast<float>(r.w) / smooth_.w, static_cast<float>(r.h) / smooth_.h);
+    glUniform2i(locCompositeOrigin_, r.x, r.y);
+    glUniform1i(locCompositeSamples_, smooth_.samples);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, smooth_.texture);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, smooth_.msColor);
     glBindVertexArray(smooth_.vao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glUseProgram(0);
     return true;
 }
@@ -361,7 +363,8 @@ bool Scene3D::smoothTarget(int w, int h) {
     if (!composite_) {
         composite_ = link(kCompositeVertex, kCompositeFragment);
         if (!composite_) return false;
-        locCompositeUv_ = glGetUniformLocation(composite_, "uUv");
+        locCompositeOrigin_ = glGetUniformLocation(composite_, "uOrigin");
+        locCompositeSamples_ = glGetUniformLocation(composite_, "uSamples");
         glUseProgram(composite_);
         glUniform1i(glGetUniformLocation(composite_, "uPicture"), 0);
         glUseProgram(0);
@@ -372,45 +375,37 @@ bool Scene3D::smoothTarget(int w, int h) {
     const int cw = std::max(smooth_.w, (w + 63) / 64 * 64), ch = std::max(smooth_.h, (h + 63) / 64 * 64);
     freeSmoothTarget();
     GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const int samples = std::min(antiAlias >= 2 ? 4 : 2, static_cast<int>(maxSamples));
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxSamples);
+    GLint maxDepth = 0;
+    glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &maxDepth);
+    const int samples = std::min({antiAlias >= 2 ? 4 : 2, static_cast<int>(maxSamples), static_cast<int>(maxDepth)});
     if (samples < 2) return false;
     smooth_.w = cw;
     smooth_.h = ch;
-    glGenRenderbuffers(1, &smooth_.msColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, smooth_.msColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, cw, ch);
+    smooth_.samples = samples;
+    glGenTextures(1, &smooth_.msColor);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, smooth_.msColor);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, cw, ch, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glGenRenderbuffers(1, &smooth_.msDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, smooth_.msDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, cw, ch);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &smooth_.msFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, smooth_.msFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, smooth_.msColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, smooth_.msColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, smooth_.msDepth);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glGenTextures(1, &smooth_.texture);
-    glBindTexture(GL_TEXTURE_2D, smooth_.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, cw, ch, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &smooth_.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, smooth_.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smooth_.texture, 0);
-    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!ok) freeSmoothTarget();
     return ok;
 }
 
 void Scene3D::freeSmoothTarget() {
     if (smooth_.msFbo) glDeleteFramebuffers(1, &smooth_.msFbo);
-    if (smooth_.fbo) glDeleteFramebuffers(1, &smooth_.fbo);
-    if (smooth_.msColor) glDeleteRenderbuffers(1, &smooth_.msColor);
+    if (smooth_.msColor) glDeleteTextures(1, &smooth_.msColor);
     if (smooth_.msDepth) glDeleteRenderbuffers(1, &smooth_.msDepth);
-    if (smooth_.texture) glDeleteTextures(1, &smooth_.texture);
-    smooth_.msFbo = smooth_.fbo = smooth_.msColor = smooth_.msDepth = smooth_.texture = 0;
-    smooth_.w = smooth_.h = 0;
+    smooth_.msFbo = smooth_.msColor = smooth_.msDepth = 0;
+    smooth_.w = smooth_.h = smooth_.samples = 0;
 }
 
 void Scene3D::draw() { drawAt(sceneRect()); }

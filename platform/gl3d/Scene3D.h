@@ -149,10 +149,11 @@ private:
     struct GlRect {
         int x = 0, y = 0, w = 0, h = 0;
     };
-    /// The multisampled target of the smoothed pass and the texture it resolves into.
+    /// The multisampled target of the smoothed pass: a colour texture whose samples the
+    /// composite averages, and a depth buffer.
     struct SmoothTarget {
-        unsigned msFbo = 0, msColor = 0, msDepth = 0, fbo = 0, texture = 0, vao = 0;
-        int w = 0, h = 0;
+        unsigned msFbo = 0, msColor = 0, msDepth = 0, vao = 0;
+        int w = 0, h = 0, samples = 0;
     };
     int add(std::vector<std::pair<int, Listener>>& list, Listener l);
     static void run(const std::vector<std::pair<int, Listener>>& list);
@@ -184,7 +185,7 @@ private:
     std::map<const Geometry*, GpuMesh> meshes_;
     SmoothTarget smooth_;
     unsigned composite_ = 0;
-    int locCompositeUv_ = -1;
+    int locCompositeOrigin_ = -1, locCompositeSamples_ = -1;
     bool smoothFailed_ = false;
     bool drawnAfter_ = false;  // the last frame's after-draw listeners drew the scene with `render`
 };
