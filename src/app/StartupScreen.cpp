@@ -1,13 +1,16 @@
 #include "app/StartupScreen.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/gpu2d/Display.h"
+#include "platform/gpu2d/Framework.h"
 #include "app/Scene.h"
 #include "app/TextureLoader.h"
 #include "app/Utilities.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/tnTemplate.h"
 #include "zelvane/core/zvGlobals.h"
@@ -129,10 +132,19 @@ void StartupScreen::onTextureCreationConfirmed(const std::string& report) {
     } else if (report == "game") {
         gameTextures_ = true;
         showPieces();
-        say("Textures: game table ready (" + std::to_string(static_cast<int>(tnGpuTextureLibrary::vram())) +
-            " MiB).");
+        say("Textures: game table ready (" + textureMemory() + ").");
         announceReady();
     }
+}
+
+std::string StartupScreen::textureMemory() {
+    // What the renderer holds when it draws; the library's estimate without one.
+    const zvp::g2d::Framework* f = tnGpuScene::framework();
+    const zvp::Renderer2D* r = f ? f->renderer() : nullptr;
+    char text[64];
+    if (r) std::snprintf(text, sizeof text, "%.1f MiB of textures", r->textureBytes() / 1048576.0);
+    else std::snprintf(text, sizeof text, "%d MiB", static_cast<int>(tnGpuTextureLibrary::vram()));
+    return text;
 }
 
 void StartupScreen::showPieces() {

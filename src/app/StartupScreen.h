@@ -26,6 +26,7 @@ private:
     void say(const std::string& line);
     void announceReady();
     void showPieces();
+    static std::string textureMemory();
     void redraw();
     std::vector<std::string> lines_;
     bool dataLoaded_ = false, gameTextures_ = false, announced_ = false, failed_ = false;
