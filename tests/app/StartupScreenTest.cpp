@@ -82,3 +82,80 @@ TEST_F(StartupScreenTest, AFolderWithoutDataShowsWhatFailedAndWhyAndStops) {
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(root);
 }
+
+#include "platform/HeadlessRuntime.h"
+#include "platform/Screenshot.h"
+#include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/tnHost.h"
+#include "tarnelle/tnScene.h"
+
+TEST_F(StartupScreenTest, EveryWindowShapeShowsTheWholeScreenAndOnlyTheBackdropAroundIt) {
+    const auto buildRoot = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+    const auto cwd = std::filesystem::current_path();
+    struct Shape {
+        const char* name;
+        int w, h;
+    } shapes[] = {{"4x3", 1024, 768}, {"16x9", 1366, 768}, {"21x9", 1792, 768}, {"3x4", 768, 1024}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        zv::resetForTests();
+        zv::setClock(&clock);
+        zvp::HeadlessRuntime rt(zvp::HeadlessOptions{.width = shape.w, .height = shape.h, .gl = true});
+        if (!rt.hasGl()) GTEST_SKIP() << "no offscreen GL context: " << rt.glError();
+        std::filesystem::current_path(buildRoot);
+        zvURLLoader::setDataRoot(buildRoot.string());
+        zv::runtime().launchParams["path"] = "data";
+        zvp::Image shot;
+        {
+            tnHost host(rt);
+            zvApp* app = zv::init<zvApp>();
+            zv::create<Scene>();
+            zv::create<DataLoader>();
+            zv::create<TextureLoader>();
+            auto* screen = zv::create<StartupScreen>();
+            for (int i = 0; i < 3000 && !screen->ready(); ++i) {
+                zv::MainLoop::advance(clock, 1000.0 / 30);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(screen->ready());
+            host.frame();
+            shot = zvp::captureImage(*tnGpuScene::framework()->renderer());
+            delete app;
+        }
+        zvp::writePng((buildRoot / (std::string("startup_") + shape.name + ".png")).string(), shot);
+        // The design area on the stage (the screen centres itself on a wide one), and only the
+        // backdrop colour outside it.
+        const double s = std::min(shape.h / 768.0, shape.w / 1024.0);
+        const int top = static_cast<int>((shape.h - 768 * s) / 2), bottom = static_cast<int>(top + 768 * s);
+        const int left = static_cast<int>((shape.w - 1024 * s) / 2), right = static_cast<int>(left + 1024 * s);
+        int outside = 0, foreign = 0;
+        const uint32_t backdrop = Scene::BACKDROP_COLOR;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                if (y >= top && y < bottom && x >= left && x < right) continue;
+                const uint8_t* p = shot.pixel(x, y);
+                ++outside;
+                foreign += ((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) != backdrop;
+            }
+        EXPECT_EQ(foreign, 0) << "of " << outside << " pixels outside the design";
+        // The panel's title ("Zelvane", white) lies inside the design area, whole.
+        int white = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) white += shot.pixel(x, y)[0] == 255 && shot.pixel(x, y)[2] == 255;
+        EXPECT_GT(white, 100);
+        // The panel stands in the middle of the stage, whatever its width.
+        const int row = static_cast<int>(top + 600 * s);
+        int first = -1, last = -1;
+        for (int x = 0; x < shot.width; ++x) {
+            const uint8_t* p = shot.pixel(x, row);
+            if (((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) != 0x573664) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_NEAR(first, shot.width - 1 - last, 2);
+        zv::runtime().launchParams.clear();
+        std::filesystem::current_path(cwd);
+    }
+}
