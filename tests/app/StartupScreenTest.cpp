@@ -12,56 +12,69 @@
 #include "app/SoundLibrary.h"
 #include "app/StartupScreen.h"
 #include "app/TextureLoader.h"
+#include "platform/HeadlessRuntime.h"
+#include "platform/Screenshot.h"
+#include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/tnHost.h"
+#include "tarnelle/tnScene.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvRuntime.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 
-class StartupScreenTest : public FrameworkTest {};
+// The game's start-up chain run from a game folder and a data folder in it, on the manual clock
+// with real time between its steps for the loads.
+class StartupScreenTest : public FrameworkTest {
+protected:
+    static std::filesystem::path buildRoot() {
+        return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+    }
+    StartupScreen* start(const std::filesystem::path& gameFolder, const std::string& dataFolder, bool sounds = false) {
+        cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(gameFolder);  // texture files are read from the app folder
+        zvURLLoader::setDataRoot(gameFolder.string());
+        zv::runtime().launchParams["path"] = dataFolder;
+        app_ = zv::init<zvApp>();
+        zv::create<Scene>();
+        zv::create<DataLoader>();
+        zv::create<TextureLoader>();
+        if (sounds) zv::create<SoundLibrary>();
+        return zv::create<StartupScreen>();
+    }
+    void runUntil(const std::function<bool()>& done, int steps = 3000) {
+        for (int i = 0; i < steps && !done(); ++i) {
+            zv::MainLoop::advance(clock, 1000.0 / 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void stop() {
+        delete app_;
+        app_ = nullptr;
+        zv::runtime().launchParams.clear();
+        std::filesystem::current_path(cwd_);
+    }
+    zvApp* app_ = nullptr;
+    std::filesystem::path cwd_;
+};
 
 TEST_F(StartupScreenTest, ReportsDataAndTextureGroupsThenReady) {
-    const auto buildRoot = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(buildRoot);  // the texture files are read from the app folder
-    zvURLLoader::setDataRoot(buildRoot.string());
-    zv::runtime().launchParams["path"] = "data";
-    zvApp* app = zv::init<zvApp>();
-    zv::create<Scene>();
-    zv::create<DataLoader>();
-    zv::create<TextureLoader>();
-    auto* screen = zv::create<StartupScreen>();
-    for (int i = 0; i < 3000 && !screen->ready(); ++i) {
-        zv::MainLoop::advance(clock, 1000.0 / 30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    auto* screen = start(buildRoot(), "data");
+    runUntil([&] { return screen->ready(); });
     ASSERT_TRUE(screen->ready());
     const auto& lines = screen->lines();
     EXPECT_EQ(lines.front(), "Loading the game data...");
     EXPECT_EQ(lines.back(), "Ready. The game table and menus are not built yet.");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Textures:", 0) == 0; }),
               3);
-    delete app;
-    zv::runtime().launchParams.clear();
-    std::filesystem::current_path(cwd);
+    stop();
 }
 
 TEST_F(StartupScreenTest, AFolderWithoutDataShowsWhatFailedAndWhyAndStops) {
     // A data folder that exists and holds nothing.
     const auto root = std::filesystem::temp_directory_path() / ("zv_startup_" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "empty");
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    zvURLLoader::setDataRoot(root.string());
-    zv::runtime().launchParams["path"] = "empty";
-    zvApp* app = zv::init<zvApp>();
-    zv::create<Scene>();
-    zv::create<DataLoader>();
-    zv::create<TextureLoader>();
-    zv::create<SoundLibrary>();
-    auto* screen = zv::create<StartupScreen>();
-    for (int i = 0; i < 300 && screen->lines().size() < 4; ++i) {
-        zv::MainLoop::advance(clock, 1000.0 / 30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    auto* screen = start(root, "empty", true);
+    runUntil([&] { return screen->lines().size() >= 4; }, 300);
     EXPECT_TRUE(screen->failed());
     EXPECT_FALSE(screen->ready());
     const auto shows = [&](const std::string& line) {
@@ -77,22 +90,11 @@ TEST_F(StartupScreenTest, AFolderWithoutDataShowsWhatFailedAndWhyAndStops) {
     EXPECT_FALSE(logged("zvSoundT load error")) << "one line for the missing folder, none per sound";
     EXPECT_FALSE(logged("group not found")) << "no texture group is asked for without the pipeline";
     EXPECT_FALSE(logged("Textures: game table ready"));
-    delete app;
-    zv::runtime().launchParams.clear();
-    std::filesystem::current_path(cwd);
+    stop();
     std::filesystem::remove_all(root);
 }
 
-#include "platform/HeadlessRuntime.h"
-#include "platform/Screenshot.h"
-#include "platform/gpu2d/Framework.h"
-#include "tarnelle/externals/gpu/tnGpuScene.h"
-#include "tarnelle/tnHost.h"
-#include "tarnelle/tnScene.h"
-
 TEST_F(StartupScreenTest, EveryWindowShapeShowsTheWholeScreenAndOnlyTheBackdropAroundIt) {
-    const auto buildRoot = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
-    const auto cwd = std::filesystem::current_path();
     struct Shape {
         const char* name;
         int w, h;
@@ -103,27 +105,17 @@ TEST_F(StartupScreenTest, EveryWindowShapeShowsTheWholeScreenAndOnlyTheBackdropA
         zv::setClock(&clock);
         zvp::HeadlessRuntime rt(zvp::HeadlessOptions{.width = shape.w, .height = shape.h, .gl = true});
         if (!rt.hasGl()) GTEST_SKIP() << "no offscreen GL context: " << rt.glError();
-        std::filesystem::current_path(buildRoot);
-        zvURLLoader::setDataRoot(buildRoot.string());
-        zv::runtime().launchParams["path"] = "data";
         zvp::Image shot;
         {
             tnHost host(rt);
-            zvApp* app = zv::init<zvApp>();
-            zv::create<Scene>();
-            zv::create<DataLoader>();
-            zv::create<TextureLoader>();
-            auto* screen = zv::create<StartupScreen>();
-            for (int i = 0; i < 3000 && !screen->ready(); ++i) {
-                zv::MainLoop::advance(clock, 1000.0 / 30);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            auto* screen = start(buildRoot(), "data");
+            runUntil([&] { return screen->ready(); });
             ASSERT_TRUE(screen->ready());
             host.frame();
             shot = zvp::captureImage(*tnGpuScene::framework()->renderer());
-            delete app;
+            stop();
         }
-        zvp::writePng((buildRoot / (std::string("startup_") + shape.name + ".png")).string(), shot);
+        zvp::writePng((buildRoot() / (std::string("startup_") + shape.name + ".png")).string(), shot);
         // The design area on the stage (the screen centres itself on a wide one), and only the
         // backdrop colour outside it.
         const double s = std::min(shape.h / 768.0, shape.w / 1024.0);
@@ -155,7 +147,5 @@ TEST_F(StartupScreenTest, EveryWindowShapeShowsTheWholeScreenAndOnlyTheBackdropA
         }
         ASSERT_GE(first, 0);
         EXPECT_NEAR(first, shot.width - 1 - last, 2);
-        zv::runtime().launchParams.clear();
-        std::filesystem::current_path(cwd);
     }
 }
