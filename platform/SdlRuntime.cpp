@@ -231,6 +231,22 @@ void SdlRuntime::startTextInput(int x, int y, int width, int height) {
 void SdlRuntime::stopTextInput() {
     SDL_StopTextInput();
 }
+// Where the video driver has no clipboard (the offscreen one), the text stays in the process.
+std::string SdlRuntime::clipboardText() const {
+    if (!localClipboard_ && SDL_HasClipboardText()) {
+        char* t = SDL_GetClipboardText();
+        std::string out = t ? t : "";
+        SDL_free(t);
+        return out;
+    }
+    return clipboard_;
+}
+
+void SdlRuntime::setClipboardText(const std::string& text) {
+    clipboard_ = text;
+    localClipboard_ = SDL_SetClipboardText(text.c_str()) != 0;
+}
+
 bool SdlRuntime::textInputActive() const {
     return SDL_IsTextInputActive();
 }

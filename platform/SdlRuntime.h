@@ -68,6 +68,8 @@ class SdlRuntime : public IRuntime {
     void startTextInput(int x, int y, int width, int height) override;
     void stopTextInput() override;
     bool textInputActive() const override;
+    std::string clipboardText() const override;
+    void setClipboardText(const std::string& text) override;
     bool hasGl() const override { return context_ != nullptr; }
     unsigned screenFramebuffer() const override { return 0; }
     void present() override;
@@ -90,6 +92,8 @@ class SdlRuntime : public IRuntime {
     std::deque<Event> pending_;
     std::vector<Event> scratch_;
     PostQueue posted_;
+    std::string clipboard_;
+    bool localClipboard_ = false;  // the video driver refused the last copy
 };
 
 }  // namespace zvp

@@ -30,6 +30,8 @@ public:
     void onCreate();
     void loadData();
     void loadNext();
+    /// Stores the file's top-level entries once the file passes the checks of the rules; else the
+    /// chain stops as for a file that cannot be read.
     void onJSONLoad(const zv::Value& data, const zv::Value& event);
     void onError(const zv::Value& event);
     void onAssetsLoaded() { loadData(); }
@@ -39,6 +41,9 @@ public:
     static void resetStatics();
 
 private:
+    void refuse(const std::string& entry, const std::string& problem);
     std::string pending_;
+    std::string step_;
+    std::map<std::string, std::string> owners_;  // globals key -> the file that set it
     bool failed_ = false;
 };
