@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "FrameGrab.h"
 #include "app/DataLoader.h"
 #include "app/Scene.h"
 #include "app/SoundLibrary.h"
@@ -19,10 +20,6 @@
 #include "platform/HeadlessRuntime.h"
 #include "platform/Image.h"
 #include "platform/SdlRuntime.h"
-#include "platform/gl3d/Scene3D.h"
-#include "platform/gpu2d/Framework.h"
-#include "tarnelle/externals/3d/tn3DScene.h"
-#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/tnHost.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvMainLoop.h"
@@ -111,19 +108,7 @@ int main(int argc, char** argv) {
     {
         tnHost host(*runtime);
         zvApp* app = zv::init<DemoApp>();
-        zvp::Image shot;
-        bool capture = false;
-        tn3DScene::scene()->addAfterDraw([&] {
-            if (!capture) return;
-            zvp::Renderer2D* r = tnGpuScene::framework()->renderer();
-            const zvp::Size s = runtime->stageSize();
-            r->beginFrame(s.width, s.height, runtime->screenFramebuffer());
-            shot.width = s.width;
-            shot.height = s.height;
-            shot.rgba = r->readPixels(0, 0, s.width, s.height);
-            r->endFrame();
-            capture = false;
-        });
+        FrameGrab grab(*runtime);
         auto frame = [&] {
             host.pumpEvents();
             if (window) zv::MainLoop::runOnce();
@@ -134,8 +119,9 @@ int main(int argc, char** argv) {
         };
         for (int i = 0; i < 1500 && !(screen && screen->ready()); ++i) frame();
         for (int i = 0; i < 5; ++i) frame();
-        capture = true;
+        grab.arm();
         frame();
+        const zvp::Image& shot = grab.image;
         if (!screen || !screen->ready()) {
             std::fprintf(stderr, "the start-up screen never got ready\n");
             status = 1;
