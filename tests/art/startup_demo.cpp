@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 1500 && !(screen && screen->ready()); ++i) frame();
         for (int i = 0; i < 5; ++i) frame();
         grab.arm();
+        host.invalidate();  // the shot is taken while a frame is drawn
         frame();
         const zvp::Image& shot = grab.image;
         if (!screen || !screen->ready()) {
