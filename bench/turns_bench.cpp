@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 
-#include "../tests/models/CardScript.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
@@ -24,6 +23,8 @@
 #include "zelvane/debug/zvLog.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvApp.h"
+#include "support/CardScript.h"
+#include "support/HeadlessTable.h"
 
 // Heap allocations of the whole process, counted where every allocation ends up (operator new
 // included). Left out under the sanitizers, which own the allocator there.
@@ -53,61 +54,19 @@ int64_t mallocCount() { return gMallocs.load(std::memory_order_relaxed); }
 int64_t mallocCount() { return 0; }
 #endif
 
-/// The game table with no waits: moves land at once, dice come from the seeded generator.
-class TurnsBenchTable : public zvElement {
-    ZV_CLASS(TurnsBenchTable, zvElement)
+/// The game table with no waits: moves land at once, dice come from the seeded generator; every
+/// message of the game that reaches it is counted.
+class TurnsBenchTable : public HeadlessTable {
+    ZV_CLASS(TurnsBenchTable, HeadlessTable)
 public:
-    CardScript* script = nullptr;
     int64_t messages = 0;
-    std::map<uint32_t, std::string> ratRace, fastTrack;
-
-    void onMoveActivePlayer(Player* p) {
-        ++messages;
-        shout(ZV_MSG("ActivePlayerMoved"), p);
-    }
-    void onDoBoardAction(Player* p) {
-        ++messages;
-        const auto& track = p->fastTrack() ? fastTrack : ratRace;
-        const auto it = track.find(p->boardPosition());
-        const std::string kind = it == track.end() ? (p->fastTrack() ? "investment" : "deal") : it->second;
-        if (p->fastTrack()) shout(ZV_MSG("ShowCard"), kind, p, static_cast<int32_t>(p->boardPosition()));
-        else shout(ZV_MSG("ShowCard"), kind, p);
-    }
-    void onShowCard(const std::string& kind, zv::Value, zv::Value target) {
-        ++messages;
-        if (kind == "payday" || kind == "moneyfluxday") shout(ZV_MSG("ShowPayday"), kind == "moneyfluxday");
-        else script->show(kind, target);
-    }
-    void onRollDie3D(int32_t dice) { roll(dice); }
-    void onMathRollDie(int32_t dice) { roll(dice); }
-    void onMovePlayerPieceToFastTrack(Player* p) {
-        ++messages;
-        p->setBoardPosition(42);
-    }
-    void onRequestNextPlayer() {
-        ++messages;
-        shout(ZV_MSG("NextPlayer"));
-    }
-    void roll(int32_t count) {
-        ++messages;
-        int32_t faces[3] = {0, 0, 0};
-        int32_t sum = 0;
-        for (int32_t d = 0; d < count && d < 3; ++d) sum += faces[d] = irand(1, 6);
-        shout(ZV_MSG("RollDie"), sum);
-        shout(ZV_MSG("RollResult"), sum);
-        shout(ZV_MSG("ShowRemoteRoll"), faces[0], faces[1], faces[2]);
-    }
     void count() { ++messages; }
+
+protected:
+    void noted(std::string_view, std::string_view, const zv::Value&) override { ++messages; }
 };
 ZV_REGISTER(TurnsBenchTable, "bench", zv::IListener)
 void TurnsBenchTable::bind(zv::Binder<TurnsBenchTable>& b) {
-    b.ZV_METHOD(TurnsBenchTable, onMoveActivePlayer)
-        .ZV_METHOD(TurnsBenchTable, onDoBoardAction)
-        .ZV_METHOD(TurnsBenchTable, onShowCard)
-        .ZV_METHOD(TurnsBenchTable, onRollDie3D)
-        .ZV_METHOD(TurnsBenchTable, onMathRollDie)
-        .ZV_METHOD(TurnsBenchTable, onMovePlayerPieceToFastTrack)
-        .ZV_METHOD(TurnsBenchTable, onRequestNextPlayer);
     // The rest of what the game model tells the table, counted only.
     for (const char* m :
          {"onActivePlayerMoved", "onRollDie", "onRollResult", "onShowRemoteRoll", "onShowPaydayAmount", "onPlaySound",
@@ -120,6 +79,17 @@ void TurnsBenchTable::bind(zv::Binder<TurnsBenchTable>& b) {
             t.count();
             return zv::Value();
         });
+}
+
+/// The off-line connector: every turn passes at once.
+class TurnsBenchConnector : public zvElement {
+    ZV_CLASS(TurnsBenchConnector, zvElement)
+public:
+    void onRequestNextPlayer() { shout(ZV_MSG("NextPlayer")); }
+};
+ZV_REGISTER(TurnsBenchConnector, "bench", zv::IListener)
+void TurnsBenchConnector::bind(zv::Binder<TurnsBenchConnector>& b) {
+    b.ZV_METHOD(TurnsBenchConnector, onRequestNextPlayer);
 }
 
 namespace {
@@ -176,16 +146,17 @@ struct TurnsWorld {
                                 card({{"type", "lose"}, {"key", "PLEX"}})}));
         set("doodadDeck", deck({card({{"title", "Lunch"}, {"cost", 50.0}}), card({{"title", "Shoes"}, {"cost", 120.0}}),
                                 card({{"title", "Phone"}, {"cost", 300.0}})}));
+        // The fast-track records of the game's board: investments on deal spaces, dreams on dream spaces.
         zv::List spaces, dreams;
         struct Space {
             double id, cost, flux;
             const char* type;
         };
-        for (const Space& s : {Space{1, 100000, 20000, "investment"}, Space{2, 300000, 0, "dream"},
-                               Space{3, 150000, 30000, "investment"}, Space{9, 200000, 40000, "investment"},
+        for (const Space& s : {Space{4, 100000, 20000, "investment"}, Space{22, 300000, 0, "dream"},
+                               Space{7, 150000, 30000, "investment"}, Space{11, 200000, 40000, "investment"},
                                Space{10, 500000, 0, "dream"}, Space{18, 200000, 0, "dream"},
-                               Space{25, 100000, 25000, "investment"}, Space{33, 120000, 20000, "investment"},
-                               Space{41, 180000, 35000, "investment"}, Space{45, 90000, 15000, "investment"}}) {
+                               Space{27, 100000, 25000, "investment"}, Space{33, 120000, 20000, "investment"},
+                               Space{39, 180000, 35000, "investment"}, Space{45, 90000, 15000, "investment"}}) {
             const zv::Value v(card({{"id", s.id}, {"type", s.type}, {"key", "inv"}, {"title", "t"}, {"cost", s.cost},
                                     {"moneyflux", s.flux}}));
             spaces.push(v);
@@ -196,13 +167,9 @@ struct TurnsWorld {
         zvApp::create<GameSession>();
         zvApp::create<PlayerFactory>();
         table = zvApp::create<TurnsBenchTable>();
-        table->script = &script;
-        table->ratRace = {{1, "doodad"},   {3, "charity"},   {4, "market"},  {5, "payday"},  {7, "doodad"},
-                          {8, "baby"},     {10, "market"},   {11, "downsize"}, {13, "payday"}, {14, "doodad"},
-                          {16, "market"},  {18, "doodad"},   {20, "charity"}, {21, "payday"}, {23, "market"}};
-        table->fastTrack = {{2, "dream"},    {5, "moneyfluxday"}, {7, "tax"},      {10, "dream"},
-                            {12, "charity"}, {15, "lawsuit"},     {18, "dream"},    {21, "moneyfluxday"},
-                            {26, "charity"}, {29, "divorce"},     {37, "moneyfluxday"}};
+        table->zeroWaits = true;
+        table->onCard = [this](const std::string& kind, zv::Value target) { script.show(kind, target); };
+        zvApp::create<TurnsBenchConnector>();
     }
     ~TurnsWorld() {
         root.reset();
@@ -212,7 +179,7 @@ struct TurnsWorld {
     /// One whole game from the party to its end card; false when it stalls or runs too long.
     bool play(uint64_t seed) {
         zv::shout(ZV_MSG("CleanupGame"));
-        zv::shout(ZV_MSG("BoardsPopulated"), 24, 48);
+        table->populate();
         zv::Random::seed(seed);
         script = CardScript();
         script.seed = seed;

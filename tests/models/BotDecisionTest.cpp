@@ -2,7 +2,7 @@
 
 #include "directors/MakeBotDecision.h"
 #include "models/Board.h"
-#include "models/BotDialog.h"
+#include "support/BotDialog.h"
 #include "models/GameFixture.h"
 #include "models/Property.h"
 #include "models/Stocks.h"

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "models/Board.h"
-#include "models/BotDialog.h"
-#include "models/BotGames.h"
+#include "support/BotDialog.h"
+#include "support/ShippedContent.h"
 #include "models/GameFixture.h"
 #include "models/TestRelay.h"
 #include "zelvane/core/zvGlobals.h"
@@ -44,10 +44,7 @@ class BotGamesTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        if (!botgames::turnRulesPresent()) GTEST_SKIP() << "the start and end of turn are not in this build";
-        ASSERT_TRUE(botgames::loadShippedContent(&kContentOwner));
-        table->ratRace = botgames::ratRaceKinds();
-        table->fastTrack = botgames::fastTrackKinds();
+        ASSERT_TRUE(shipped::loadContent(&kContentOwner));
         table->zeroWaits = true;
         dialog = zvApp::create<BotDialog>();
         dialog->waitMS = 0;

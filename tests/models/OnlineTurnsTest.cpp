@@ -258,7 +258,10 @@ TEST_F(OnlineTurnsTest, TheDecidingDeviceRelaysItsRolls) {
     EXPECT_EQ(relay->sent[0].command, "applyRoll");
     EXPECT_EQ(relay->sent[0].params.get("steps").toInt(), 3);
     EXPECT_EQ(relay->sent[1].command, "applyRoll3D");
-    EXPECT_EQ(relay->sent[1].params.get("die2").toInt(), 4);
+    // Two dice are the outer ones.
+    EXPECT_EQ(relay->sent[1].params.get("die1").toInt(), 3);
+    EXPECT_EQ(relay->sent[1].params.get("die2").toInt(), 0);
+    EXPECT_EQ(relay->sent[1].params.get("die3").toInt(), 4);
     EXPECT_EQ(player(0)->rollRemaining(), 4);
     EXPECT_THAT(watch->seen, Contains("DoBoardAction"));
 

@@ -6,22 +6,13 @@
 #include <map>
 #include <set>
 
-#include "models/CardScript.h"
+#include "support/CardScript.h"
+#include "support/ShippedContent.h"
 #include "models/TurnsFixture.h"
 #include "zelvane/core/zvRandom.h"
 
 using ::testing::Contains;
 
-namespace {
-/// The board of these games: a rat race of 24 spaces and a fast track of 48.
-const std::map<uint32_t, std::string> kRatRace = {
-    {1, "doodad"},  {3, "charity"},  {4, "market"},  {5, "payday"},   {7, "doodad"},  {8, "baby"},
-    {10, "market"}, {11, "downsize"}, {13, "payday"}, {14, "doodad"}, {16, "market"}, {18, "doodad"},
-    {20, "charity"}, {21, "payday"}, {23, "market"}};
-const std::map<uint32_t, std::string> kFastTrack = {
-    {2, "dream"},     {5, "moneyfluxday"}, {7, "tax"},     {10, "dream"},   {12, "charity"}, {15, "lawsuit"},
-    {18, "dream"},    {21, "moneyfluxday"}, {26, "charity"}, {29, "divorce"}, {37, "moneyfluxday"}};
-}  // namespace
 
 class ScriptedGameTest : public TurnsFixture {
 protected:
@@ -53,17 +44,26 @@ protected:
         setData("doodadDeck", deck({card({{"title", "Lunch"}, {"cost", 50.0}}),
                                     card({{"title", "Shoes"}, {"cost", 120.0}}),
                                     card({{"title", "Phone"}, {"cost", 300.0}})}));
-        zv::List spaces = zv::Globals::get("fasttrack")["spaces"].asList();
-        struct Inv {
+        // The fast-track records of the game's board: investments on its deal spaces, dreams on
+        // dream spaces.
+        zv::List spaces, dreams;
+        struct Space {
             double id, cost, flux;
+            const char* type;
+            const char* title;
         };
-        for (const Inv& i : {Inv{1, 100000, 20000}, Inv{3, 150000, 30000}, Inv{9, 200000, 40000},
-                             Inv{25, 100000, 25000}, Inv{33, 120000, 20000}, Inv{41, 180000, 35000},
-                             Inv{45, 90000, 15000}})
-            spaces.push(zv::Value(card({{"id", i.id}, {"type", "investment"}, {"key", "inv"}, {"cost", i.cost},
-                                        {"moneyflux", i.flux}})));
-        table->ratRace = kRatRace;
-        table->fastTrack = kFastTrack;
+        for (const Space& i : {Space{22, 300000, 0, "dream", "Yacht"}, Space{10, 500000, 0, "dream", "Island"},
+                               Space{18, 200000, 0, "dream", "Museum"}, Space{2, 100000, 20000, "investment", ""},
+                               Space{4, 150000, 30000, "investment", ""}, Space{7, 200000, 40000, "investment", ""},
+                               Space{27, 100000, 25000, "investment", ""}, Space{33, 120000, 20000, "investment", ""},
+                               Space{39, 180000, 35000, "investment", ""}, Space{45, 90000, 15000, "investment", ""}}) {
+            const zv::Value v(card({{"id", i.id}, {"type", i.type}, {"title", i.title}, {"key", "inv"},
+                                    {"cost", i.cost}, {"moneyflux", i.flux}}));
+            spaces.push(v);
+            if (std::string(i.type) == "dream") dreams.push(v);
+        }
+        setData("fasttrack", zv::Value(zv::Record{{"spaces", zv::Value(spaces)}}));
+        setData("dreams", zv::Value(dreams));
         table->onCard = [this](const std::string& kind, zv::Value target) { script.show(kind, target); };
     }
 
@@ -114,6 +114,7 @@ protected:
             if (!p) return "a released player in the list";
             const std::string who = p->playerName();
             if (!std::isfinite(p->cash())) return who + " has a cash that is not a number";
+            if (p->cash() < 0) return who + " has a cash below 0: " + zv::numberToString(p->cash());
             if (p->loan() > 100000000u || p->loanPayment() > 10000000u) return who + " has a wrapped loan";
             if (p->boardPosition() >= (p->fastTrack() ? 48u : 24u)) return who + " is off the board";
             if (p->children() < 0 || p->children() > 3) return who + " has a wrong number of children";
@@ -224,6 +225,20 @@ TEST_F(ScriptedGameTest, APlayerWhoLeavesIsSkippedToTheEnd) {
         EXPECT_EQ(o.failure, "");
         EXPECT_NE(o.ending, "");
         EXPECT_NE(o.ending, "gameover");
+    }
+}
+
+TEST_F(ScriptedGameTest, SixHumansOnTheShippedContent) {
+    // The shipped decks hold share events: bought or sold as deals, their negative price would
+    // turn cash into debt.
+    ASSERT_TRUE(shipped::loadContent(this));
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        zv::shout(ZV_MSG("CleanupGame"));
+        table->populate();
+        const Outcome o = play(std::vector<std::string>(6, "player"), seed);
+        ASSERT_EQ(o.failure, "");
+        ASSERT_NE(o.ending, "") << "hit the cap of " << kTurnCap << " turns";
     }
 }
 

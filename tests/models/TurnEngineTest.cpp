@@ -167,7 +167,7 @@ TEST_F(TurnEngineTest, AWholeRollThroughTheTableStopsForPaydayAndMovesTheRest) {
     EXPECT_EQ(active()->boardPosition(), 9u) << "the rest of the roll is moved after the payday";
     EXPECT_EQ(active()->rollRemaining(), 0);
     advance(1800);
-    EXPECT_EQ(lastCard(), "deal");
+    EXPECT_EQ(lastCard(), "doodad") << "the card of the space the game's board has there";
 
     // A bot's dice are drawn at once.
     makeActive(1);
