@@ -7,6 +7,7 @@
 
 #include "app/Report.h"
 #include "gamedata/Constants.h"
+#include "gamedata/GameDataCheck.h"
 #include "models/BoardTracks.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
@@ -96,6 +97,8 @@ struct Field {
 };
 
 constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
+// The career's figures, as the game data may give them.
+constexpr double kMaxAmount = GameDataCheck::kMaxAmount;
 constexpr double kUInt32Max = std::numeric_limits<uint32_t>::max();
 // Cash is a real; beyond 2^53 it no longer counts in whole units.
 constexpr double kCashMax = 9007199254740992.0;
@@ -113,32 +116,32 @@ const std::vector<Field>& playerFields() {
         {"downsizeCount", FieldKind::Number, 0, 2},
         {"mostRecentPayday", FieldKind::Number, 0, kInt32Max},
         {"children", FieldKind::Number, 0, 3},
-        {"creditCardPayment", FieldKind::Number, 0, kInt32Max},
+        {"creditCardPayment", FieldKind::Number, 0, kMaxAmount},
         {"boatPayment", FieldKind::Number, 0, kInt32Max},
         {"winPassiveIncome", FieldKind::Number, 0, kInt32Max},
         {"dreamCostMultiplier", FieldKind::Number, 1, 9},
-        {"salary", FieldKind::Number, 0, kInt32Max},
-        {"taxes", FieldKind::Number, 0, kInt32Max},
-        {"mortgagePayment", FieldKind::Number, 0, kInt32Max},
-        {"schoolLoanPayment", FieldKind::Number, 0, kInt32Max},
-        {"carLoanPayment", FieldKind::Number, 0, kInt32Max},
-        {"retailPayment", FieldKind::Number, 0, kInt32Max},
-        {"otherExpenses", FieldKind::Number, 0, kInt32Max},
-        {"savings", FieldKind::Number, 0, kInt32Max},
-        {"childPerExpense", FieldKind::Number, 0, kInt32Max},
+        {"salary", FieldKind::Number, 0, kMaxAmount},
+        {"taxes", FieldKind::Number, 0, kMaxAmount},
+        {"mortgagePayment", FieldKind::Number, 0, kMaxAmount},
+        {"schoolLoanPayment", FieldKind::Number, 0, kMaxAmount},
+        {"carLoanPayment", FieldKind::Number, 0, kMaxAmount},
+        {"retailPayment", FieldKind::Number, 0, kMaxAmount},
+        {"otherExpenses", FieldKind::Number, 0, kMaxAmount},
+        {"savings", FieldKind::Number, 0, kMaxAmount},
+        {"childPerExpense", FieldKind::Number, 0, kMaxAmount},
         {"color", FieldKind::Number, 0, 0xFFFFFF},
         {"loanPayment", FieldKind::Number, 0, kUInt32Max},
         // Turns lost in a row to the timer (a bot's -1 is held as the largest unsigned value).
         {"timerSkipCount", FieldKind::Number, 0, kUInt32Max},
         {"boardPosition", FieldKind::Number, 0, kUInt32Max},
-        {"mortgageLiability", FieldKind::Number, 0, kInt32Max},
-        {"schoolLoanLiability", FieldKind::Number, 0, kInt32Max},
-        {"carLoanLiability", FieldKind::Number, 0, kInt32Max},
-        {"retailDebtLiability", FieldKind::Number, 0, kInt32Max},
+        {"mortgageLiability", FieldKind::Number, 0, kMaxAmount},
+        {"schoolLoanLiability", FieldKind::Number, 0, kMaxAmount},
+        {"carLoanLiability", FieldKind::Number, 0, kMaxAmount},
+        {"retailDebtLiability", FieldKind::Number, 0, kMaxAmount},
         {"cash", FieldKind::Number, 0, kCashMax},
         {"charityCount", FieldKind::Number, 0, 5},
         {"bankruptCount", FieldKind::Number, -2, 3},
-        {"creditCardLiability", FieldKind::Number, 0, kInt32Max},
+        {"creditCardLiability", FieldKind::Number, 0, kMaxAmount},
         {"boatLiability", FieldKind::Number, 0, kInt32Max},
         {"loan", FieldKind::Number, 0, kUInt32Max},
         {"dreamId", FieldKind::Number, -1, kInt32Max},
