@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "models/GameSession.h"
+#include "models/Movement.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
 #include "models/PlayerSlot.h"
@@ -95,7 +96,7 @@ void BM_Payday(benchmark::State& state) {
     const zv::Symbol payday = zv::Symbol::forMessage("ShowPayday");
     for (auto _ : state) {
         zvObject::shout(payday, false);
-        w.session->action()->cancel("delayEndPayday");
+        w.session->movement()->action()->cancel("delayEndPayday");
         // The end of the tick: pooled calls go back to their pool, released objects are freed.
         zvFactory::poolRecycledObjects();
         zvFactory::collectGarbage();

@@ -5,7 +5,7 @@
 #include "app/Vocab.h"
 #include "gamedata/Constants.h"
 #include "models/AIPlayer.h"
-#include "models/GameSession.h"
+#include "models/Decks.h"
 #include "models/HumanPlayer.h"
 #include "models/LocalHumanPlayer.h"
 #include "models/PlayerSlot.h"
@@ -146,7 +146,7 @@ void PlayerFactory::onQueueCard(const std::string& kind, zv::Value index) {
         return;
     }
     int32_t i = 0;
-    if (!GameSession::checkCardIndex(kind, index, i)) return;
+    if (!Decks::checkCardIndex(kind, index, i)) return;
     const std::string entry = kind + "_" + std::to_string(i);
     bool queued = false;
     for (const zv::Value& v : players.items()) {
@@ -178,7 +178,7 @@ void PlayerFactory::onQueueCardHotSeat(const std::string& kind, zv::Value index)
         return;
     }
     int32_t i = 0;
-    if (!GameSession::checkCardIndex(kind, index, i)) return;
+    if (!Decks::checkCardIndex(kind, index, i)) return;
     const std::string entry = kind + "_" + std::to_string(i);
     for (const zv::Value& v : players.items()) {
         if (auto* p = v.as<Player>(); p && !p->isTakingTurn()) p->cardQueue().push(zv::Value(entry));

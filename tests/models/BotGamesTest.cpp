@@ -8,6 +8,7 @@
 #include "support/BotDialog.h"
 #include "support/ShippedContent.h"
 #include "models/GameFixture.h"
+#include "models/GameSessionOnline.h"
 #include "models/TestRelay.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvRandom.h"
@@ -136,8 +137,8 @@ protected:
 
 TEST_F(MirroredGameTest, AWatchingDeviceFedTheStreamEndsTheSame) {
     // The deciding device: user 1, host of four bots.
-    GameSession::localUserId = 1;
-    ASSERT_TRUE(zv::shout("RemoteCommand", GameSession::kServerSender, "notifyHostSelected",
+    session()->online()->localUserId = 1;
+    ASSERT_TRUE(zv::shout("RemoteCommand", GameSessionOnline::kServerSender, "notifyHostSelected",
                           zv::Value(zv::Record{{"hostId", zv::Value(1)}}))[0]
                     .toBool());
     zv::Random::seed(7);
@@ -160,8 +161,8 @@ TEST_F(MirroredGameTest, AWatchingDeviceFedTheStreamEndsTheSame) {
     connector->stopListening();
     auto* mine = zvApp::create<TestRelay>();
     mine->userId = 2;
-    GameSession::localUserId = 2;
-    zv::shout("RemoteCommand", GameSession::kServerSender, "notifyHostSelected",
+    session()->online()->localUserId = 2;
+    zv::shout("RemoteCommand", GameSessionOnline::kServerSender, "notifyHostSelected",
               zv::Value(zv::Record{{"hostId", zv::Value(1)}}));
     EXPECT_FALSE(GameSession::isGameHost);
     size_t dropped = 0;

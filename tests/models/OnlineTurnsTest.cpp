@@ -3,6 +3,7 @@
 #include "app/Report.h"
 #include "models/Board.h"
 #include "models/GameFixture.h"
+#include "models/GameSessionOnline.h"
 #include "platform/Uuid.h"
 #include "models/TestRelay.h"
 #include "zelvane/core/zvGlobals.h"
@@ -40,8 +41,8 @@ protected:
         party({"player", "remote", "bot"});
         player(1)->setRemoteId(101);
         player(2)->setRemoteId(101);
-        GameSession::localUserId = 100;
-        GameSession::hostUserId = 101;
+        session()->online()->localUserId = 100;
+        session()->online()->hostUserId = 101;
         GameSession::onlineGameSession = true;
         relay = zvApp::create<TestRelay>();
         relay->userId = 100;
@@ -124,20 +125,20 @@ TEST_F(OnlineTurnsTest, ABankruptLossArrivesAsMinusTwo) {
 }
 
 TEST_F(OnlineTurnsTest, TheHostIsNamedByTheServerOnly) {
-    GameSession::hostUserId = GameSession::kNoUser;
+    session()->online()->hostUserId = GameSessionOnline::kNoUser;
     EXPECT_FALSE(send(101, "notifyHostSelected", zv::Record{{"hostId", zv::Value(100)}}));
     EXPECT_TRUE(logged("[GameSession] dropped notifyHostSelected from 101 : not the game server"));
     EXPECT_FALSE(GameSession::isGameHost);
-    EXPECT_TRUE(send(GameSession::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(101)}}));
+    EXPECT_TRUE(send(GameSessionOnline::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(101)}}));
     EXPECT_FALSE(GameSession::isGameHost) << "another device was named";
-    EXPECT_EQ(GameSession::hostUserId, 101);
-    EXPECT_TRUE(send(GameSession::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(100)}}));
+    EXPECT_EQ(session()->online()->hostUserId, 101);
+    EXPECT_TRUE(send(GameSessionOnline::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(100)}}));
     EXPECT_TRUE(GameSession::isGameHost);
     EXPECT_TRUE(GameSession::hasControl());
 
     zv::shout("CleanupGame");
     EXPECT_FALSE(GameSession::isGameHost) << "an old host does not run the bots of the next game";
-    EXPECT_EQ(GameSession::hostUserId, GameSession::kNoUser);
+    EXPECT_EQ(session()->online()->hostUserId, GameSessionOnline::kNoUser);
 }
 
 TEST_F(OnlineTurnsTest, PlayerRecordsOnlyFromTheHostAndOnlyKnownKeys) {
@@ -350,11 +351,11 @@ TEST_F(OnlineTurnsTest, ADepartedPlayersTurnIsPassedOnByARemainingDevice) {
 }
 
 TEST_F(OnlineTurnsTest, WithoutANamedHostTheFirstStartNamesIt) {
-    GameSession::hostUserId = GameSession::kNoUser;
+    session()->online()->hostUserId = GameSessionOnline::kNoUser;
     zv::Record rec;
     for (const auto& [k, e] : player(1)->blob().entries()) rec.set(k, e);
     EXPECT_TRUE(send(101, "startGame", zv::Record{{"players", zv::Value(zv::Record{{"101", zv::Value(rec)}})}}));
-    EXPECT_EQ(GameSession::hostUserId, 101);
+    EXPECT_EQ(session()->online()->hostUserId, 101);
     EXPECT_FALSE(send(555, "startGame", zv::Record{{"players", zv::Value(zv::Record{{"101", zv::Value(rec)}})}}));
 }
 
@@ -373,7 +374,7 @@ TEST_F(OnlineTurnsTest, MalformedCommandsAreDroppedWithoutHarm) {
         for (const zv::Value& v : values) {
             zv::Record r;
             for (const char* k : keys) r.set(k, v);
-            for (int32_t sender : {101, 100, GameSession::kServerSender}) {
+            for (int32_t sender : {101, 100, GameSessionOnline::kServerSender}) {
                 send(sender, c, r);
                 zv::shout("RemoteCommand", sender, c, v);  // parameters that are no record at all
             }
@@ -385,5 +386,5 @@ TEST_F(OnlineTurnsTest, MalformedCommandsAreDroppedWithoutHarm) {
         EXPECT_GE(p->dreamCostMultiplier(), 1);
         EXPECT_LE(p->dreamCostMultiplier(), 9);
     }
-    EXPECT_NE(GameSession::hostUserId, GameSession::kServerSender) << "the server is never taken for the host";
+    EXPECT_NE(session()->online()->hostUserId, GameSessionOnline::kServerSender) << "the server is never taken for the host";
 }

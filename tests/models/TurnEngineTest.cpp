@@ -5,6 +5,7 @@
 #include <set>
 
 #include "models/Board.h"
+#include "models/Decks.h"
 #include "models/GameFixture.h"
 #include "models/Investment.h"
 #include "models/Property.h"
@@ -50,15 +51,15 @@ TEST_F(TurnEngineTest, DecksDealEveryCardOncePerShuffle) {
         EXPECT_TRUE(r["card"].asRecord().sameAs(deckCard("doodad", static_cast<size_t>(r["id"].toInt()))))
             << "the stored record itself";
         if (i == 0) {
-            const std::vector<zv::Value> before = session()->doodadDeck.items();
+            const std::vector<zv::Value> before = session()->decks()->doodadDeck.items();
             EXPECT_EQ(zv::shout(ZV_MSG("GetCard"), "doodad", 2).at(0)["id"].toInt(), 2);
-            EXPECT_EQ(session()->doodadDeck.items(), before) << "a card asked by index is not drawn";
+            EXPECT_EQ(session()->decks()->doodadDeck.items(), before) << "a card asked by index is not drawn";
         }
     }
     EXPECT_EQ(ids, (std::set<int32_t>{0, 1, 2}));
-    EXPECT_TRUE(session()->doodadDeck.empty());
+    EXPECT_TRUE(session()->decks()->doodadDeck.empty());
     zv::shout(ZV_MSG("GetCard"), "doodad", -1);
-    EXPECT_EQ(session()->doodadDeck.size(), 2u) << "an empty stack is shuffled again";
+    EXPECT_EQ(session()->decks()->doodadDeck.size(), 2u) << "an empty stack is shuffled again";
 
     EXPECT_EQ(zv::shout(ZV_MSG("GetCard"), "market", "1").at(0)["id"].toInt(), 1) << "an index as text";
     struct Bad {
@@ -583,7 +584,7 @@ TEST_F(TurnEngineTest, CleanupGameDropsPendingCallsAndStartsFresh) {
     ASSERT_NE(session(), nullptr);
     EXPECT_NE(session(), old);
     EXPECT_EQ(session()->activePlayerIndex, 0);
-    EXPECT_TRUE(session()->doodadDeck.empty());
+    EXPECT_TRUE(session()->decks()->doodadDeck.empty());
     EXPECT_NE(session()->board(), nullptr);
     EXPECT_NE(session()->timerInput(), nullptr);
 }

@@ -198,8 +198,6 @@ TEST_F(TurnTimerTest, AWatchingDeviceIgnoresItsOwnCountdown) {
 }
 
 TEST_F(TurnTimerTest, ThreeIgnoredTurnsTakeThePlayerOut) {
-    if (!GameSession::staticClass().find(zv::Symbol::forMessage("AddTimerSkip")))
-        GTEST_SKIP() << "the turn engine does not count timer skips in this build";
     connector->stopListening();  // the lost turns stay with this player; the next turn is begun here
     zv::shout("ActivateTimer");
     player(0)->setTimerSkipCount(0);
