@@ -5,6 +5,8 @@
 
 #include "app/Report.h"
 #include "app/Vocab.h"
+#include "models/Decks.h"
+#include "models/GameSessionOnline.h"
 #include "models/TurnsFixture.h"
 #include "platform/Uuid.h"
 #include "zelvane/core/zvRuntime.h"
@@ -740,10 +742,18 @@ TEST_F(LeavingTest, NothingPassesOnceTheGameIsWonOrWhenEveryHumanIsOut) {
 TEST_F(LeavingTest, CleanupLeavesNothingOfTheOldGame) {
     seats({"player", "bot"});
     GameSession::isGameHost = true;
+    GameSession* old = session();
+    old->online()->localUserId = 7;
+    old->online()->hostUserId = 9;
+    old->decks()->doodadDeck.push(zv::Value(1));
     player(0)->cardQueue().push(zv::Value("market_0"));
     zv::shout(ZV_MSG("ShowPayday"), false);  // a pending end of the payday
     zv::shout(ZV_MSG("CleanupGame"));
     EXPECT_FALSE(GameSession::isGameHost);
+    ASSERT_NE(session(), old);
+    EXPECT_EQ(session()->online()->localUserId, 7) << "this device stays itself";
+    EXPECT_EQ(session()->online()->hostUserId, GameSessionOnline::kNoUser) << "the host is elected per game";
+    EXPECT_TRUE(session()->decks()->doodadDeck.empty());
     EXPECT_EQ(factory()->count(), 0u) << "the queued cards went with the players";
     forget();
     advance(3000);
