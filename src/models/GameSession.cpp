@@ -11,6 +11,7 @@
 #include "models/Movement.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
+#include "models/RuleDirectors.h"
 #include "models/TimerInput.h"
 #include "models/TurnOrder.h"
 #include "zelvane/core/zvGlobals.h"
@@ -76,16 +77,6 @@ zv::List GameSession::activePlayers() const {
 Player* GameSession::activePlayer() const {
     PlayerFactory* f = PlayerFactory::current();
     return f && activePlayerIndex >= 0 ? f->playerAt(static_cast<size_t>(activePlayerIndex)) : nullptr;
-}
-
-const zv::ClassInfo* GameSession::director(std::string_view name) {
-    // The directors sit beside the models in the rules; they are found by name, not by include.
-    const zv::ClassInfo* d = zv::ClassRegistry::byQualifiedName(name);
-    if (!d || !d->is(zv::IDirector)) {
-        log("[GameSession] no director", std::string(name));
-        return nullptr;
-    }
-    return d;
 }
 
 zv::List GameSession::buildDeck(zv::List cards) { return decks_->buildDeck(cards); }

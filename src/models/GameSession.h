@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "models/RuleDirectors.h"
 #include "zelvane/zvElement.h"
 
 class Bank;
@@ -77,7 +78,6 @@ public:
     void moveActivePlayerToFastTrack();
 
 private:
-    const zv::ClassInfo* director(std::string_view name);
     void showDream();
 
     Board* board_ = nullptr;
@@ -91,6 +91,6 @@ private:
 
 template <class... A>
 zv::Value GameSession::requestDirector(std::string_view name, A&&... a) {
-    const zv::ClassInfo* d = director(name);
+    const zv::ClassInfo* d = RuleDirectors::named(name);
     return d ? request(*d, std::forward<A>(a)...) : zv::Value();
 }

@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "directors/CreatePlayer.h"
 #include "models/IFinancialAsset.h"
 #include "models/Investment.h"
 #include "models/Property.h"
+#include "models/RuleDirectors.h"
 #include "models/Stocks.h"
 #include "zelvane/core/zvGlobals.h"
 
@@ -78,7 +78,7 @@ void Player::bind(zv::Binder<Player>& b) {
 
 void Player::onCreate() {
     listen();
-    request(CreatePlayer::staticClass());
+    if (const zv::ClassInfo* career = RuleDirectors::named("directors::CreatePlayer")) request(*career);
 }
 
 double Player::cash() const {

@@ -26,27 +26,19 @@ void TimerInput::bind(zv::Binder<TimerInput>& b) {
 }
 
 namespace {
-std::weak_ptr<zvp::DisplayObject>& stageRef() {
-    static std::weak_ptr<zvp::DisplayObject> s;
-    return s;
-}
-[[maybe_unused]] const bool resetsWithTheFramework = zv::addResetHook(&TimerInput::resetStatics);
-
 Player* activePlayer() {
     const zv::Values r = zvObject::shout(ZV_MSG("GetActivePlayer"));
     return r.empty() ? nullptr : r[0].as<Player>();
 }
 }  // namespace
 
-void TimerInput::setStage(const std::shared_ptr<zvp::DisplayObject>& stage) { stageRef() = stage; }
-std::shared_ptr<zvp::DisplayObject> TimerInput::stage() { return stageRef().lock(); }
-void TimerInput::resetStatics() { stageRef().reset(); }
-
 void TimerInput::onCreate() {
-    const auto s = stage();
-    if (!s) return;
-    if (zv::Globals::get("MOUSE_INPUT").toBool()) mouse()->add(s, "stage")->click()->hover(false);
-    else if (zv::Globals::get("TOUCH_INPUT").toBool()) touch()->add(s, "stage")->touch();
+    // Any click or touch on the stage counts as activity; without a stage the timer only counts time.
+    if (zv::Globals::get("MOUSE_INPUT").toBool()) {
+        if (zvClickable* c = mouse()->addStage("stage")) c->click()->hover(false);
+    } else if (zv::Globals::get("TOUCH_INPUT").toBool()) {
+        if (zvTouchable* t = touch()->addStage("stage")) t->touch();
+    }
 }
 
 void TimerInput::onClick(zvClickable*, zv::Value) { restartTimer(); }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "models/GameFixture.h"
+#include "zelvane/core/zvRuntime.h"
 #include "models/TimerInput.h"
 #include "platform/display/Stage.h"
 #include "zelvane/core/zvGlobals.h"
@@ -64,7 +65,7 @@ protected:
         setData("MOUSE_INPUT", zv::Value());
         setData("TOUCH_INPUT", zv::Value());
         setData(flag, zv::Value(true));
-        TimerInput::setStage(stage);
+        zv::runtime().stage = stage;
         zv::shout("CleanupGame");
         table->populate();
         party({"player", "remote"});
@@ -88,6 +89,18 @@ protected:
     std::shared_ptr<zvp::Stage> stage = coveredStage();
     TimerTab* tab = nullptr;
 };
+
+TEST_F(TurnTimerTest, WithoutAStageTheTimerOnlyCountsTime) {
+    stage.reset();
+    useInput("MOUSE_INPUT");
+    EXPECT_TRUE(logged("[ZV] no stage to listen to with the mouse: stage"));
+    useInput("TOUCH_INPUT");
+    EXPECT_TRUE(logged("[ZV] no stage to listen to for touch: stage"));
+    zv::shout("ActivateTimer");
+    beginLocalTurn();
+    advance(45100);
+    EXPECT_THAT(tab->seen, ElementsAre("tab")) << "the countdown runs without input";
+}
 
 TEST_F(TurnTimerTest, OffUntilActivated) {
     ASSERT_NE(timer(), nullptr);
