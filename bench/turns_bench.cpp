@@ -25,6 +25,7 @@
 #include "zelvane/zvApp.h"
 #include "support/CardScript.h"
 #include "support/HeadlessTable.h"
+#include "support/ScriptedContent.h"
 
 // Heap allocations of the whole process, counted where every allocation ends up (operator new
 // included). Left out under the sanitizers, which own the allocator there.
@@ -94,14 +95,6 @@ void TurnsBenchConnector::bind(zv::Binder<TurnsBenchConnector>& b) {
 
 namespace {
 
-zv::Record card(std::initializer_list<std::pair<std::string_view, zv::Value>> fields) { return zv::Record(fields); }
-
-zv::Value deck(std::initializer_list<zv::Record> cards) {
-    zv::List l;
-    for (const zv::Record& c : cards) l.push(zv::Value(c));
-    return zv::Value(zv::Record{{"cards", zv::Value(l)}});
-}
-
 struct TurnsWorld {
     TurnsWorld() {
         zv::resetForTests();
@@ -129,41 +122,7 @@ struct TurnsWorld {
                               "skipturndownsize"})
             vocab.set(g, zv::Value(zv::Record{{"copy1", " a"}, {"copy2", " b"}, {"copy3", " c"}}));
         set("vocab", zv::Value(vocab));
-        set("smalldealDeck",
-            deck({card({{"type", "stock"}, {"key", "ON2U"}, {"cost", 5.0}}),
-                  card({{"type", "anystock"}, {"key", "OK4U"}, {"cost", 20.0}}),
-                  card({{"type", "property"}, {"key", "ДОМ 3/2"}, {"cost", 50000.0}, {"downpay", 3000.0},
-                        {"moneyflux", 500.0}}),
-                  card({{"type", "property"}, {"key", "KBAPT.2/1"}, {"cost", 40000.0}, {"downpay", 4000.0},
-                        {"moneyflux", 600.0}}),
-                  card({{"type", "startup"}, {"key", "widget"}, {"cost", 5000.0}, {"downpay", 5000.0}})}));
-        set("bigdealDeck", deck({card({{"type", "property"}, {"key", "PLEX"}, {"cost", 160000.0},
-                                      {"downpay", 20000.0}, {"moneyflux", 2400.0}, {"units", 8.0}})}));
-        set("marketDeck", deck({card({{"type", "sell"}, {"key", "ДОМ 3/2"}, {"cost", 65000.0}}),
-                                card({{"type", "startup"}, {"key", "400"}}),
-                                card({{"type", "fee"}, {"key", "rental"}, {"cost", 500.0}}),
-                                card({{"type", "sellmultiply"}, {"key", "KBAPT.2/1"}, {"cost", 2.0}}),
-                                card({{"type", "lose"}, {"key", "PLEX"}})}));
-        set("doodadDeck", deck({card({{"title", "Lunch"}, {"cost", 50.0}}), card({{"title", "Shoes"}, {"cost", 120.0}}),
-                                card({{"title", "Phone"}, {"cost", 300.0}})}));
-        // The fast-track records of the game's board: investments on deal spaces, dreams on dream spaces.
-        zv::List spaces, dreams;
-        struct Space {
-            double id, cost, flux;
-            const char* type;
-        };
-        for (const Space& s : {Space{4, 100000, 20000, "investment"}, Space{22, 300000, 0, "dream"},
-                               Space{7, 150000, 30000, "investment"}, Space{11, 200000, 40000, "investment"},
-                               Space{10, 500000, 0, "dream"}, Space{18, 200000, 0, "dream"},
-                               Space{27, 100000, 25000, "investment"}, Space{33, 120000, 20000, "investment"},
-                               Space{39, 180000, 35000, "investment"}, Space{45, 90000, 15000, "investment"}}) {
-            const zv::Value v(card({{"id", s.id}, {"type", s.type}, {"key", "inv"}, {"title", "t"}, {"cost", s.cost},
-                                    {"moneyflux", s.flux}}));
-            spaces.push(v);
-            if (std::string(s.type) == "dream") dreams.push(v);
-        }
-        set("fasttrack", zv::Value(zv::Record{{"spaces", zv::Value(spaces)}}));
-        set("dreams", zv::Value(dreams));
+        scripted::loadContent(this);
         zvApp::create<GameSession>();
         zvApp::create<PlayerFactory>();
         table = zvApp::create<TurnsBenchTable>();

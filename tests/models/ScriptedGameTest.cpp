@@ -7,6 +7,7 @@
 #include <set>
 
 #include "support/CardScript.h"
+#include "support/ScriptedContent.h"
 #include "support/ShippedContent.h"
 #include "models/TurnsFixture.h"
 #include "zelvane/core/zvRandom.h"
@@ -18,52 +19,7 @@ class ScriptedGameTest : public TurnsFixture {
 protected:
     void SetUp() override {
         TurnsFixture::SetUp();
-        auto deck = [](std::initializer_list<zv::Record> cards) {
-            zv::List l;
-            for (const zv::Record& c : cards) l.push(zv::Value(c));
-            return zv::Value(zv::Record{{"cards", zv::Value(l)}});
-        };
-        setData("smalldealDeck",
-                deck({card({{"type", "stock"}, {"key", "ON2U"}, {"cost", 5.0}}),
-                      card({{"type", "anystock"}, {"key", "OK4U"}, {"cost", 20.0}}),
-                      card({{"type", "property"}, {"key", "ДОМ 3/2"}, {"cost", 50000.0}, {"downpay", 3000.0},
-                            {"moneyflux", 500.0}}),
-                      card({{"type", "property"}, {"key", "KBAPT.2/1"}, {"cost", 40000.0}, {"downpay", 4000.0},
-                            {"moneyflux", 600.0}}),
-                      card({{"type", "startup"}, {"key", "widget"}, {"cost", 5000.0}, {"downpay", 5000.0},
-                            {"moneyflux", 0.0}})}));
-        setData("bigdealDeck", deck({card({{"type", "property"}, {"key", "PLEX"}, {"cost", 160000.0},
-                                          {"downpay", 20000.0}, {"moneyflux", 2400.0}, {"units", 8.0}})}));
-        setData("marketDeck", deck({card({{"type", "sell"}, {"key", "ДОМ 3/2"}, {"cost", 65000.0}}),
-                                    card({{"type", "startup"}, {"key", "400"}}),
-                                    card({{"type", "fee"}, {"key", "rental"}, {"cost", 500.0}}),
-                                    card({{"type", "sellmultiply"}, {"key", "KBAPT.2/1"}, {"cost", 2.0}}),
-                                    card({{"type", "startup"}, {"key", "widget"}, {"cost", 50000.0}}),
-                                    card({{"type", "fee"}, {"key", "8PLEX"}, {"cost", 1000.0}}),
-                                    card({{"type", "lose"}, {"key", "PLEX"}})}));
-        setData("doodadDeck", deck({card({{"title", "Lunch"}, {"cost", 50.0}}),
-                                    card({{"title", "Shoes"}, {"cost", 120.0}}),
-                                    card({{"title", "Phone"}, {"cost", 300.0}})}));
-        // The fast-track records of the game's board: investments on its deal spaces, dreams on
-        // dream spaces.
-        zv::List spaces, dreams;
-        struct Space {
-            double id, cost, flux;
-            const char* type;
-            const char* title;
-        };
-        for (const Space& i : {Space{22, 300000, 0, "dream", "Yacht"}, Space{10, 500000, 0, "dream", "Island"},
-                               Space{18, 200000, 0, "dream", "Museum"}, Space{2, 100000, 20000, "investment", ""},
-                               Space{4, 150000, 30000, "investment", ""}, Space{7, 200000, 40000, "investment", ""},
-                               Space{27, 100000, 25000, "investment", ""}, Space{33, 120000, 20000, "investment", ""},
-                               Space{39, 180000, 35000, "investment", ""}, Space{45, 90000, 15000, "investment", ""}}) {
-            const zv::Value v(card({{"id", i.id}, {"type", i.type}, {"title", i.title}, {"key", "inv"},
-                                    {"cost", i.cost}, {"moneyflux", i.flux}}));
-            spaces.push(v);
-            if (std::string(i.type) == "dream") dreams.push(v);
-        }
-        setData("fasttrack", zv::Value(zv::Record{{"spaces", zv::Value(spaces)}}));
-        setData("dreams", zv::Value(dreams));
+        scripted::loadContent(this);
         table->onCard = [this](const std::string& kind, zv::Value target) { script.show(kind, target); };
     }
 
