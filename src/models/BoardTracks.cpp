@@ -108,6 +108,20 @@ std::optional<SpaceCard> BoardTracks::cardUnder(const Player& player) const {
     return SpaceCard{s->kind, ft ? std::optional<int32_t>(s->id) : std::nullopt};
 }
 
+bool BoardTracks::showCardUnder(Player& player) const {
+    const std::optional<SpaceCard> card = cardUnder(player);
+    if (!card) return false;
+    if (card->spaceId) zvObject::shout(ZV_MSG("ShowCard"), card->kind, &player, *card->spaceId);
+    else zvObject::shout(ZV_MSG("ShowCard"), card->kind, &player);
+    return true;
+}
+
+bool BoardTracks::payInsteadOfShowing(std::string_view kind) {
+    const std::optional<bool> moneyflux = paydayOf(kind);
+    if (moneyflux) zvObject::shout(ZV_MSG("ShowPayday"), *moneyflux);
+    return moneyflux.has_value();
+}
+
 std::optional<bool> BoardTracks::paydayOf(std::string_view kind) {
     if (kind == "payday") return false;
     if (kind == "moneyfluxday") return true;

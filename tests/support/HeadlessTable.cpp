@@ -36,16 +36,13 @@ void HeadlessTable::arrived() { shout(ZV_MSG("ActivePlayerMoved")); }
 void HeadlessTable::onDoBoardAction(Player* p) {
     if (!p) return;
     noted("DoBoardAction");
-    const auto card = BoardTracks::game().cardUnder(*p);
-    if (!card) return;
-    if (card->spaceId) shout(ZV_MSG("ShowCard"), card->kind, p, *card->spaceId);
-    else shout(ZV_MSG("ShowCard"), card->kind, p);
+    BoardTracks::game().showCardUnder(*p);
 }
 
 void HeadlessTable::onShowCard(const std::string& kind, zv::Value, zv::Value target) {
-    if (const auto moneyflux = BoardTracks::paydayOf(kind)) {
+    if (BoardTracks::paydayOf(kind)) {
         noted("ShowPayday", kind);
-        shout(ZV_MSG("ShowPayday"), *moneyflux);
+        BoardTracks::payInsteadOfShowing(kind);
         return;
     }
     noted("ShowCard", kind, target);
