@@ -46,7 +46,7 @@ public:
     }
 };
 ZV_REGISTER(BotBenchDialog, "bench", zv::IListener)
-void BotBenchDialog::bind(zv::Binder<BotBenchDialog>& b) { b.ZV_METHOD(BotBenchDialog, onShowCard); }
+void BotBenchDialog::bind(zv::Binder<BotBenchDialog>& b) { b.method<&BotBenchDialog::onShowCard>("onShowCard"); }
 
 namespace {
 
@@ -147,7 +147,7 @@ public:
 };
 ZV_REGISTER(BotGameConnector, "bench", zv::IListener)
 void BotGameConnector::bind(zv::Binder<BotGameConnector>& b) {
-    b.ZV_METHOD(BotGameConnector, onRequestNextPlayer).ZV_METHOD(BotGameConnector, onPartyCreated);
+    b.method<&BotGameConnector::onRequestNextPlayer>("onRequestNextPlayer").method<&BotGameConnector::onPartyCreated>("onPartyCreated");
 }
 
 namespace {

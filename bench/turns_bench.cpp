@@ -90,7 +90,7 @@ public:
 };
 ZV_REGISTER(TurnsBenchConnector, "bench", zv::IListener)
 void TurnsBenchConnector::bind(zv::Binder<TurnsBenchConnector>& b) {
-    b.ZV_METHOD(TurnsBenchConnector, onRequestNextPlayer);
+    b.method<&TurnsBenchConnector::onRequestNextPlayer>("onRequestNextPlayer");
 }
 
 namespace {

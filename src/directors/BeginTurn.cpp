@@ -8,7 +8,7 @@
 #include "models/TurnOrder.h"
 
 ZV_REGISTER(BeginTurn, "directors", zv::IDirector)
-void BeginTurn::bind(zv::Binder<BeginTurn>& b) { b.ZV_METHOD(BeginTurn, onRequest); }
+void BeginTurn::bind(zv::Binder<BeginTurn>& b) { b.method<&BeginTurn::onRequest>("onRequest"); }
 
 namespace {
 std::string textOf(const zv::Value& v) { return v.isText() ? v.text() : std::string(); }

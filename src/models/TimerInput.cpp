@@ -11,18 +11,18 @@
 
 ZV_REGISTER(TimerInput, "models", zv::ISingleton)
 void TimerInput::bind(zv::Binder<TimerInput>& b) {
-    b.ZV_METHOD(TimerInput, onCreate)
-        .ZV_METHOD(TimerInput, onClick)
-        .ZV_METHOD(TimerInput, onTouchBegin)
-        .ZV_METHOD(TimerInput, onActivateTimer)
-        .ZV_METHOD(TimerInput, onDeactivateTimer)
-        .ZV_METHOD(TimerInput, onStartSkipTimer)
-        .ZV_METHOD(TimerInput, onStopSkipTimer)
-        .ZV_METHOD(TimerInput, onFirstTurnCardClicked)
-        .ZV_METHOD(TimerInput, startTimer)
-        .ZV_METHOD(TimerInput, restartTimer)
-        .ZV_METHOD(TimerInput, stopTimer)
-        .ZV_METHOD(TimerInput, showSkipCard);
+    b.method<&TimerInput::onCreate>("onCreate")
+        .method<&TimerInput::onClick>("onClick")
+        .method<&TimerInput::onTouchBegin>("onTouchBegin")
+        .method<&TimerInput::onActivateTimer>("onActivateTimer")
+        .method<&TimerInput::onDeactivateTimer>("onDeactivateTimer")
+        .method<&TimerInput::onStartSkipTimer>("onStartSkipTimer")
+        .method<&TimerInput::onStopSkipTimer>("onStopSkipTimer")
+        .method<&TimerInput::onFirstTurnCardClicked>("onFirstTurnCardClicked")
+        .method<&TimerInput::startTimer>("startTimer")
+        .method<&TimerInput::restartTimer>("restartTimer")
+        .method<&TimerInput::stopTimer>("stopTimer")
+        .method<&TimerInput::showSkipCard>("showSkipCard");
 }
 
 namespace {

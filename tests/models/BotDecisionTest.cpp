@@ -29,10 +29,10 @@ public:
 }  // namespace
 ZV_REGISTER(BotWatch, "tests.models", zv::IListener)
 void BotWatch::bind(zv::Binder<BotWatch>& b) {
-    b.ZV_METHOD(BotWatch, onBotInputAmount)
-        .ZV_METHOD(BotWatch, onCardClick)
-        .ZV_METHOD(BotWatch, onAttemptDealPurchase)
-        .ZV_METHOD(BotWatch, onEndTurn);
+    b.method<&BotWatch::onBotInputAmount>("onBotInputAmount")
+        .method<&BotWatch::onCardClick>("onCardClick")
+        .method<&BotWatch::onAttemptDealPurchase>("onAttemptDealPurchase")
+        .method<&BotWatch::onEndTurn>("onEndTurn");
 }
 
 class BotDecisionTest : public GameFixture {

@@ -39,7 +39,7 @@ public:
 };
 }  // namespace
 ZV_REGISTER(TurnCheck, "tests.models", zv::IListener)
-void TurnCheck::bind(zv::Binder<TurnCheck>& b) { b.ZV_METHOD(TurnCheck, onNextPlayer); }
+void TurnCheck::bind(zv::Binder<TurnCheck>& b) { b.method<&TurnCheck::onNextPlayer>("onNextPlayer"); }
 
 class BotGamesTest : public GameFixture {
 protected:

@@ -22,10 +22,10 @@ public:
 }  // namespace
 ZV_REGISTER(ThrowWatch, "tests.models", zv::IListener)
 void ThrowWatch::bind(zv::Binder<ThrowWatch>& b) {
-    b.ZV_METHOD(ThrowWatch, onRollDie)
-        .ZV_METHOD(ThrowWatch, onChanceRollResults)
-        .ZV_METHOD(ThrowWatch, onRollResult)
-        .ZV_METHOD(ThrowWatch, onShowRemoteRoll);
+    b.method<&ThrowWatch::onRollDie>("onRollDie")
+        .method<&ThrowWatch::onChanceRollResults>("onChanceRollResults")
+        .method<&ThrowWatch::onRollResult>("onRollResult")
+        .method<&ThrowWatch::onShowRemoteRoll>("onShowRemoteRoll");
 }
 
 class DiceThrowTest : public GameFixture {};

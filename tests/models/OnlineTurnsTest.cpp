@@ -27,10 +27,10 @@ public:
 }  // namespace
 ZV_REGISTER(OnlineWatch, "tests.models", zv::IListener)
 void OnlineWatch::bind(zv::Binder<OnlineWatch>& b) {
-    b.ZV_METHOD(OnlineWatch, onFakeRollDie3D)
-        .ZV_METHOD(OnlineWatch, onSyncPlayersFromHost)
-        .ZV_METHOD(OnlineWatch, onBeginGame)
-        .ZV_METHOD(OnlineWatch, onDoBoardAction);
+    b.method<&OnlineWatch::onFakeRollDie3D>("onFakeRollDie3D")
+        .method<&OnlineWatch::onSyncPlayersFromHost>("onSyncPlayersFromHost")
+        .method<&OnlineWatch::onBeginGame>("onBeginGame")
+        .method<&OnlineWatch::onDoBoardAction>("onDoBoardAction");
 }
 
 // This device is user 100 with the local human; user 101 is the host with a human and a bot.

@@ -51,7 +51,7 @@ public:
 }  // namespace
 ZV_REGISTER(TimerTab, "tests.models", zv::IListener)
 void TimerTab::bind(zv::Binder<TimerTab>& b) {
-    b.ZV_METHOD(TimerTab, onShowSkipCard).ZV_METHOD(TimerTab, onHideSkipCard).ZV_METHOD(TimerTab, tabRanOut);
+    b.method<&TimerTab::onShowSkipCard>("onShowSkipCard").method<&TimerTab::onHideSkipCard>("onHideSkipCard").method<&TimerTab::tabRanOut>("tabRanOut");
 }
 
 class TurnTimerTest : public GameFixture {

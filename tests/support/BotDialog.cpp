@@ -8,10 +8,10 @@
 
 ZV_REGISTER(BotDialog, "tests.support", zv::IListener)
 void BotDialog::bind(zv::Binder<BotDialog>& b) {
-    b.ZV_METHOD(BotDialog, onShowCard)
-        .ZV_METHOD(BotDialog, onHideCard)
-        .ZV_METHOD(BotDialog, decideLater)
-        .ZV_METHOD(BotDialog, onCleanupGame);
+    b.method<&BotDialog::onShowCard>("onShowCard")
+        .method<&BotDialog::onHideCard>("onHideCard")
+        .method<&BotDialog::decideLater>("decideLater")
+        .method<&BotDialog::onCleanupGame>("onCleanupGame");
 }
 
 namespace {

@@ -11,13 +11,13 @@
 
 ZV_REGISTER(HeadlessTable, "tests.support", zv::IListener)
 void HeadlessTable::bind(zv::Binder<HeadlessTable>& b) {
-    b.ZV_METHOD(HeadlessTable, onMoveActivePlayer)
-        .ZV_METHOD(HeadlessTable, arrived)
-        .ZV_METHOD(HeadlessTable, onDoBoardAction)
-        .ZV_METHOD(HeadlessTable, onShowCard)
-        .ZV_METHOD(HeadlessTable, onRollDie3D)
-        .ZV_METHOD(HeadlessTable, onMathRollDie)
-        .ZV_METHOD(HeadlessTable, onMovePlayerPieceToFastTrack);
+    b.method<&HeadlessTable::onMoveActivePlayer>("onMoveActivePlayer")
+        .method<&HeadlessTable::arrived>("arrived")
+        .method<&HeadlessTable::onDoBoardAction>("onDoBoardAction")
+        .method<&HeadlessTable::onShowCard>("onShowCard")
+        .method<&HeadlessTable::onRollDie3D>("onRollDie3D")
+        .method<&HeadlessTable::onMathRollDie>("onMathRollDie")
+        .method<&HeadlessTable::onMovePlayerPieceToFastTrack>("onMovePlayerPieceToFastTrack");
 }
 
 void HeadlessTable::populate() {

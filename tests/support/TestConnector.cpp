@@ -2,13 +2,13 @@
 
 ZV_REGISTER(TestConnector, "tests.support", zv::IListener)
 void TestConnector::bind(zv::Binder<TestConnector>& b) {
-    b.ZV_METHOD(TestConnector, onRequestNextPlayer)
-        .ZV_METHOD(TestConnector, onPartyCreated)
-        .ZV_METHOD(TestConnector, shareCard)
-        .ZV_METHOD(TestConnector, onNotifyRoll)
-        .ZV_METHOD(TestConnector, onUpdateActivePlayerStats)
-        .ZV_METHOD(TestConnector, onBroadcastGameOver)
-        .ZV_METHOD(TestConnector, onPlayerExitRatRace);
+    b.method<&TestConnector::onRequestNextPlayer>("onRequestNextPlayer")
+        .method<&TestConnector::onPartyCreated>("onPartyCreated")
+        .method<&TestConnector::shareCard>("shareCard")
+        .method<&TestConnector::onNotifyRoll>("onNotifyRoll")
+        .method<&TestConnector::onUpdateActivePlayerStats>("onUpdateActivePlayerStats")
+        .method<&TestConnector::onBroadcastGameOver>("onBroadcastGameOver")
+        .method<&TestConnector::onPlayerExitRatRace>("onPlayerExitRatRace");
 }
 
 void TestConnector::onRequestNextPlayer() {
