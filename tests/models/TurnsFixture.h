@@ -60,6 +60,9 @@ protected:
         p->AddFinancialAsset(pr);
         return pr;
     }
+    static zv::Record deckCard(const char* deck, size_t i) {
+        return zv::Globals::get(std::string(deck) + "Deck")["cards"][i].asRecord();
+    }
     Player* active() const { return session()->activePlayer(); }
     void makeActive(size_t i) { session()->activePlayerIndex = static_cast<int32_t>(i); }
     /// Clears what the table and the log have seen so far.
