@@ -112,13 +112,13 @@ void DataLoader::loadData() {
         if (zvURLLoader::resolvePath(f[name], file, error)) zvp::g2d::Fonts::shared().add(name, file);
         else log("[DataLoader] font", name, error);
     }
-    for (const char* step : kSteps) $queue(step);
+    for (const char* step : kSteps) queueState(step);
     loadNext();
 }
 
 void DataLoader::loadNext() {
-    $next();
-    const std::string step = $().toString();
+    nextState();
+    const std::string step = stateEntry().toString();
     if (step == "complete") {
         pending_.clear();
         zv::List dreams;

@@ -187,7 +187,7 @@ size_t charsOf(const std::string& t) {
 std::string checkPlayerRecord(const zv::Record& rec) {
     const auto& fields = playerFields();
     for (const auto& [key, v] : rec.entries()) {
-        const auto it = std::find_if(fields.begin(), fields.end(), [&key = key](const Field& f) { return key == f.key; });
+        const auto it = std::find_if(fields.begin(), fields.end(), [&k = key](const Field& f) { return k == f.key; });
         if (it == fields.end()) return "unknown key " + key;
         bool ok = false;
         switch (it->kind) {
