@@ -23,7 +23,7 @@ void Bank::bind(zv::Binder<Bank>& b) {
         .method<&Bank::onPlayerCanPayoffDebt>("onPlayerCanPayoffDebt")
         .method<&Bank::onPayDoodadWithCredit>("onPayDoodadWithCredit")
         .method<&Bank::onAttemptPayoff>("onAttemptPayoff")
-        .method<&Bank::onAttemptDealPurchase>("onAttemptDealPurchase")
+        .method<&Bank::onAttemptDealPurchase>("onAttemptDealPurchase", 1)
         .method<&Bank::onSpecialStockEvent>("onSpecialStockEvent")
         .method<&Bank::onPlayerCanUseMarketOpportunity>("onPlayerCanUseMarketOpportunity");
 }
@@ -113,7 +113,7 @@ bool Bank::onAttemptPayoff(const std::string& kind, int32_t amount) {
     return true;
 }
 
-void Bank::onAttemptDealPurchase(zv::Record card, zv::Value countValue) {
+void Bank::onAttemptDealPurchase(zv::Record card, int32_t count) {
     Player* p = activePlayer();
     if (!p) return;
     if (!card) {
@@ -128,7 +128,6 @@ void Bank::onAttemptDealPurchase(zv::Record card, zv::Value countValue) {
         log("[GameSession] a card with a negative cost is not bought or sold:", card.get("key"));
         return;
     }
-    int32_t count = countValue.isNothing() ? 1 : countValue.toInt();
     if (count < 0 && !shares) {
         log("[GameSession] only shares are sold back:", type);
         return;

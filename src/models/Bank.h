@@ -19,7 +19,7 @@ public:
     bool onAttemptPayoff(const std::string& kind, int32_t amount);
 
     /// A purchase (count above 0) or a sale of shares (count below 0) of the card's asset.
-    void onAttemptDealPurchase(zv::Record card, zv::Value count);
+    void onAttemptDealPurchase(zv::Record card, int32_t count);
     /// Splits or wipes out the active player's lots of the card's share.
     void onSpecialStockEvent(zv::Record card);
     /// Whether the player (the active one when absent) owns real estate the market key applies to.

@@ -9,7 +9,7 @@
 
 ZV_REGISTER(Decks, "models", 0)
 void Decks::bind(zv::Binder<Decks>& b) {
-    b.method<&Decks::buildDeck>("buildDeck").method<&Decks::onGetCard>("onGetCard");
+    b.method<&Decks::buildDeck>("buildDeck").method<&Decks::onGetCard>("onGetCard", -1);
 }
 
 namespace {

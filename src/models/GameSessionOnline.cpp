@@ -23,7 +23,7 @@ void GameSessionOnline::bind(zv::Binder<GameSessionOnline>& b) {
         .method<&GameSessionOnline::onSetLocalUser>("onSetLocalUser")
         .method<&GameSessionOnline::onSetHost>("onSetHost")
         .method<&GameSessionOnline::onShowRemoteRoll>("onShowRemoteRoll")
-        .method<&GameSessionOnline::onRemoteRoll3D>("onRemoteRoll3D")
+        .method<&GameSessionOnline::onRemoteRoll3D>("onRemoteRoll3D", 0, 0, 0)
         .method<&GameSessionOnline::onUpdatePlayerExpenses>("onUpdatePlayerExpenses")
         .method<&GameSessionOnline::onRemoveActivePlayerFromRatRace>("onRemoveActivePlayerFromRatRace")
         .method<&GameSessionOnline::onNetworkPlayerWin>("onNetworkPlayerWin")
@@ -337,9 +337,8 @@ void GameSessionOnline::onShowRemoteRoll(int32_t die1, int32_t die2, int32_t die
     if (GameSession::onlineGameSession) shout(ZV_MSG("NotifyRoll3D"), die1, die2, die3);
 }
 
-void GameSessionOnline::onRemoteRoll3D(zv::Value die1, zv::Value die2, zv::Value die3) {
-    auto face = [](const zv::Value& d) { return d.isNothing() ? 0 : d.toInt(); };
-    shout(ZV_MSG("FakeRollDie3D"), face(die1), face(die2), face(die3));
+void GameSessionOnline::onRemoteRoll3D(int32_t die1, int32_t die2, int32_t die3) {
+    shout(ZV_MSG("FakeRollDie3D"), die1, die2, die3);
 }
 
 void GameSessionOnline::onUpdatePlayerExpenses(double passiveIncome, double totalExpenses, double bankruptCount,

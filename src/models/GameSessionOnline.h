@@ -27,7 +27,7 @@ public:
     void onSetLocalUser(int32_t userId) { localUserId = userId; }
     void onSetHost();
     void onShowRemoteRoll(int32_t die1, int32_t die2, int32_t die3);
-    void onRemoteRoll3D(zv::Value die1, zv::Value die2, zv::Value die3);
+    void onRemoteRoll3D(int32_t die1, int32_t die2, int32_t die3);
     void onUpdatePlayerExpenses(double passiveIncome, double totalExpenses, double bankruptCount,
                                 double downsizeCount);
     void onRemoveActivePlayerFromRatRace();

@@ -15,7 +15,7 @@ void Movement::bind(zv::Binder<Movement>& b) {
     b.method<&Movement::onCreate>("onCreate")
         .method<&Movement::onBoardsPopulated>("onBoardsPopulated")
         .method<&Movement::onRequestRollDice>("onRequestRollDice")
-        .method<&Movement::onRollDie>("onRollDie")
+        .method<&Movement::onRollDie>("onRollDie", -1)
         .method<&Movement::onConsoleRoll>("onConsoleRoll")
         .method<&Movement::onRollResult>("onRollResult")
         .method<&Movement::onActivePlayerMoved>("onActivePlayerMoved")
@@ -47,7 +47,7 @@ void Movement::onRequestRollDice() {
     else shout(ZV_MSG("RollDie3D"), p->dieCount());
 }
 
-void Movement::onRollDie(zv::Value steps) { move(steps.isNothing() ? -1 : steps.toInt()); }
+void Movement::onRollDie(int32_t steps) { move(steps); }
 
 void Movement::onConsoleRoll(int32_t steps) { move(steps); }
 

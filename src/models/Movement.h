@@ -21,8 +21,8 @@ public:
     void onCreate();
     void onBoardsPopulated(int32_t ratRace, int32_t fastTrack);
     void onRequestRollDice();
-    /// Absent or -1: the active player's dice are thrown here.
-    void onRollDie(zv::Value steps);
+    /// -1 (the default): the active player's dice are thrown here.
+    void onRollDie(int32_t steps);
     void onConsoleRoll(int32_t steps);
     void onRollResult(int32_t sum);
     void onActivePlayerMoved();
