@@ -26,7 +26,8 @@ class RulesBenchTable : public HeadlessTable {
     ZV_CLASS(RulesBenchTable, HeadlessTable)
 public:
     int64_t messages = 0;
-    void count() { ++messages; }
+    /// Counts a message, whatever it carries.
+    void count(zv::Args) { ++messages; }
 
 protected:
     void noted(std::string_view, std::string_view, const zv::Value&) override { ++messages; }
@@ -36,10 +37,7 @@ void RulesBenchTable::bind(zv::Binder<RulesBenchTable>& b) {
     for (const char* m : {"onActivePlayerMoved", "onRollDie", "onRollResult", "onShowRemoteRoll", "onShowPayday",
                           "onShowPaydayAmount", "onPlaySound", "onLogAction", "onUpdateStatementSheet",
                           "onRefreshHeader", "onHideCard", "onHideSheet", "onRequestRollDice", "onUpdateBoard"})
-        b.raw(m, [](RulesBenchTable& t, zv::Args) -> zv::Value {
-            t.count();
-            return zv::Value();
-        });
+        b.method<&RulesBenchTable::count>(m);
 }
 
 namespace {

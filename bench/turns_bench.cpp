@@ -61,7 +61,8 @@ class TurnsBenchTable : public HeadlessTable {
     ZV_CLASS(TurnsBenchTable, HeadlessTable)
 public:
     int64_t messages = 0;
-    void count() { ++messages; }
+    /// Counts a message, whatever it carries.
+    void count(zv::Args) { ++messages; }
 
 protected:
     void noted(std::string_view, std::string_view, const zv::Value&) override { ++messages; }
@@ -76,10 +77,7 @@ void TurnsBenchTable::bind(zv::Binder<TurnsBenchTable>& b) {
           "onActivateStatement", "onDeactivateStatement", "onDreamUpdated", "onUpdateDreamCard", "onWinner",
           "onDeactivateTimer", "onUpdateActivePlayerStats", "onPermanentlyBankruptPlayer", "onSetupBoard",
           "onMarkInvestmentPurchased", "onUpdateDreamCount", "onUpdateDreamPieceText", "onShowQueueCardMessage"})
-        b.raw(m, [](TurnsBenchTable& t, zv::Args) -> zv::Value {
-            t.count();
-            return zv::Value();
-        });
+        b.method<&TurnsBenchTable::count>(m);
 }
 
 /// The off-line connector: every turn passes at once.
