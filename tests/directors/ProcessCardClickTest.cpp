@@ -21,10 +21,8 @@ class CardOutcomeTest : public TurnsFixture {
 protected:
     void SetUp() override {
         TurnsFixture::SetUp();
-        party({"player", "bot", "player"});
+        seatHumanBotHuman();
         p = player(0);
-        p->setIsFirstTurn(false);
-        forget();
     }
     bool outcome(const std::string& kind, const std::string& button, const zv::Value& card = zv::Value()) {
         return session()->request(ProcessCardClickClass(), kind, button, card).toBool();

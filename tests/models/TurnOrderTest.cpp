@@ -23,9 +23,7 @@ class EndOfTurnTest : public TurnsFixture {
 protected:
     void SetUp() override {
         TurnsFixture::SetUp();
-        party({"player", "bot", "player"});
-        for (size_t i = 0; i < 3; ++i) player(i)->setIsFirstTurn(false);
-        forget();
+        seatHumanBotHuman();
     }
 };
 
