@@ -19,6 +19,7 @@ struct BoardSpace {
     std::string kind;  // the card kind shown on arrival, "dream"
     int32_t id = -1;   // fast track only: the id of its space record in the game data
     double x = 0, y = 0;
+    bool stop = false;  // a payday space, where a move stops
 };
 
 /// The card a space asks for: `ShowCard(kind, player)`, or on the fast track
