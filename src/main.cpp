@@ -23,6 +23,8 @@
 #include "platform/SdlRuntime.h"
 #include "platform/audio/SdlAudio.h"
 #include "tarnelle/tnHost.h"
+#include "views/DiceRenderLayer.h"
+#include "views/DiceScene.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvMainLoop.h"
@@ -47,6 +49,8 @@ public:
         zv::create<SoundLibrary>();
         zv::create<GameSession>();
         zv::create<PlayerFactory>();
+        zv::create<DiceScene>();
+        DiceRenderLayer::attachToLayer();
         zv::create<StartupScreen>();
     }
 };
