@@ -1,16 +1,17 @@
-#include "BotDialog.h"  // same folder: the benchmarks build this file too
+#include "support/BotDialog.h"
 
 #include "directors/MakeBotDecision.h"
+#include "models/BoardTracks.h"
+#include "models/DiceThrow.h"
 #include "models/Player.h"
-#include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/zvActionT.h"
 
-ZV_REGISTER(BotDialog, "tests.models", zv::IListener)
+ZV_REGISTER(BotDialog, "tests.support", zv::IListener)
 void BotDialog::bind(zv::Binder<BotDialog>& b) {
-    b.ZV_METHOD(BotDialog, onShowCard)
-        .ZV_METHOD(BotDialog, onHideCard)
-        .ZV_METHOD(BotDialog, decideLater)
-        .ZV_METHOD(BotDialog, onCleanupGame);
+    b.method<&BotDialog::onShowCard>("onShowCard")
+        .method<&BotDialog::onHideCard>("onHideCard")
+        .method<&BotDialog::decideLater>("decideLater")
+        .method<&BotDialog::onCleanupGame>("onCleanupGame");
 }
 
 namespace {
@@ -26,12 +27,6 @@ std::string text(const zv::Record& r, std::string_view k) {
     return v.isText() ? v.text() : std::string();
 }
 
-zv::Record space(int32_t id) {
-    const zv::List spaces = zv::Globals::get("fasttrack")["spaces"].asList();
-    for (size_t i = 0; spaces && i < spaces.size(); ++i)
-        if (spaces[i]["id"].toInt() == id) return spaces[i].asRecord();
-    return zv::Record(nullptr);
-}
 }  // namespace
 
 void BotDialog::onHideCard() { action()->cancel("decideLater"); }
@@ -64,9 +59,8 @@ void BotDialog::onShowCard(const std::string& kind, zv::Value player, zv::Value 
         asked = entry.substr(0, cut);
         const zv::Values r = shout(ZV_MSG("GetCard"), asked, entry.substr(cut + 1));
         card = r.empty() ? zv::Record(nullptr) : r[0]["card"].asRecord();
-    } else if (player_->fastTrack() && (kind == "deal" || kind == "investment" || kind == "dream") && target.isNumber()) {
-        card = space(target.toInt());
-        if (kind == "investment") asked = "deal";
+    } else if (player_->fastTrack() && (kind == "deal" || kind == "dream") && target.isNumber()) {
+        card = BoardTracks::spaceRecord(target.toInt());
     } else if (kind == "downsize") {
         card = zv::Record{{"cost", zv::Value(static_cast<double>(player_->totalExpenses()))}};
     }
@@ -110,7 +104,7 @@ void BotDialog::press(const std::string& kind, const std::string& answer, const 
         }
         const int32_t rollmin = card ? card.get("rollmin").toInt() : 0;
         if (rollmin > 0) {
-            const bool won = irand(1, 6) >= rollmin;
+            const bool won = DiceThrow::draw(1).sum() >= rollmin;
             ask(won ? "investmentRollWin" : "investmentRollLose", card);
             return;
         }

@@ -3,6 +3,7 @@
 #include "app/Report.h"
 #include "models/Board.h"
 #include "models/GameFixture.h"
+#include "models/GameSessionOnline.h"
 #include "platform/Uuid.h"
 #include "models/TestRelay.h"
 #include "zelvane/core/zvGlobals.h"
@@ -26,10 +27,10 @@ public:
 }  // namespace
 ZV_REGISTER(OnlineWatch, "tests.models", zv::IListener)
 void OnlineWatch::bind(zv::Binder<OnlineWatch>& b) {
-    b.ZV_METHOD(OnlineWatch, onFakeRollDie3D)
-        .ZV_METHOD(OnlineWatch, onSyncPlayersFromHost)
-        .ZV_METHOD(OnlineWatch, onBeginGame)
-        .ZV_METHOD(OnlineWatch, onDoBoardAction);
+    b.method<&OnlineWatch::onFakeRollDie3D>("onFakeRollDie3D")
+        .method<&OnlineWatch::onSyncPlayersFromHost>("onSyncPlayersFromHost")
+        .method<&OnlineWatch::onBeginGame>("onBeginGame")
+        .method<&OnlineWatch::onDoBoardAction>("onDoBoardAction");
 }
 
 // This device is user 100 with the local human; user 101 is the host with a human and a bot.
@@ -40,8 +41,8 @@ protected:
         party({"player", "remote", "bot"});
         player(1)->setRemoteId(101);
         player(2)->setRemoteId(101);
-        GameSession::localUserId = 100;
-        GameSession::hostUserId = 101;
+        session()->online()->localUserId = 100;
+        session()->online()->hostUserId = 101;
         GameSession::onlineGameSession = true;
         relay = zvApp::create<TestRelay>();
         relay->userId = 100;
@@ -124,20 +125,20 @@ TEST_F(OnlineTurnsTest, ABankruptLossArrivesAsMinusTwo) {
 }
 
 TEST_F(OnlineTurnsTest, TheHostIsNamedByTheServerOnly) {
-    GameSession::hostUserId = GameSession::kNoUser;
+    session()->online()->hostUserId = GameSessionOnline::kNoUser;
     EXPECT_FALSE(send(101, "notifyHostSelected", zv::Record{{"hostId", zv::Value(100)}}));
     EXPECT_TRUE(logged("[GameSession] dropped notifyHostSelected from 101 : not the game server"));
     EXPECT_FALSE(GameSession::isGameHost);
-    EXPECT_TRUE(send(GameSession::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(101)}}));
+    EXPECT_TRUE(send(GameSessionOnline::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(101)}}));
     EXPECT_FALSE(GameSession::isGameHost) << "another device was named";
-    EXPECT_EQ(GameSession::hostUserId, 101);
-    EXPECT_TRUE(send(GameSession::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(100)}}));
+    EXPECT_EQ(session()->online()->hostUserId, 101);
+    EXPECT_TRUE(send(GameSessionOnline::kServerSender, "notifyHostSelected", zv::Record{{"hostId", zv::Value(100)}}));
     EXPECT_TRUE(GameSession::isGameHost);
     EXPECT_TRUE(GameSession::hasControl());
 
     zv::shout("CleanupGame");
     EXPECT_FALSE(GameSession::isGameHost) << "an old host does not run the bots of the next game";
-    EXPECT_EQ(GameSession::hostUserId, GameSession::kNoUser);
+    EXPECT_EQ(session()->online()->hostUserId, GameSessionOnline::kNoUser);
 }
 
 TEST_F(OnlineTurnsTest, PlayerRecordsOnlyFromTheHostAndOnlyKnownKeys) {
@@ -189,8 +190,8 @@ TEST_F(OnlineTurnsTest, PlayerRecordFiguresOutsideTheRulesAreRefused) {
         {"a dream price past the limit", with({{"dreamCostMultiplier", zv::Value(10.0)}}),
          "dreamCostMultiplier out of range: 10"},
         {"a payment of half a unit", with({{"salary", zv::Value(3000.5)}}), "salary out of range: 3000.5"},
-        {"a debt beyond what a figure holds", with({{"mortgageLiability", zv::Value(3e9)}}),
-         "mortgageLiability out of range"},
+        {"a debt beyond what the game data may give", with({{"mortgageLiability", zv::Value(2e7)}}),
+         "mortgageLiability out of range: 20000000"},
         {"a lost player", with({{"bankruptCount", zv::Value(-2.0)}}), nullptr},
         {"a bankruptcy count no rule gives", with({{"bankruptCount", zv::Value(-3.0)}}), "bankruptCount out of range"},
         {"a dream that is not in the list", with({{"dreamId", zv::Value(3.0)}}), "dreamId out of range: 3"},
@@ -258,7 +259,10 @@ TEST_F(OnlineTurnsTest, TheDecidingDeviceRelaysItsRolls) {
     EXPECT_EQ(relay->sent[0].command, "applyRoll");
     EXPECT_EQ(relay->sent[0].params.get("steps").toInt(), 3);
     EXPECT_EQ(relay->sent[1].command, "applyRoll3D");
-    EXPECT_EQ(relay->sent[1].params.get("die2").toInt(), 4);
+    // Two dice are the outer ones.
+    EXPECT_EQ(relay->sent[1].params.get("die1").toInt(), 3);
+    EXPECT_EQ(relay->sent[1].params.get("die2").toInt(), 0);
+    EXPECT_EQ(relay->sent[1].params.get("die3").toInt(), 4);
     EXPECT_EQ(player(0)->rollRemaining(), 4);
     EXPECT_THAT(watch->seen, Contains("DoBoardAction"));
 
@@ -347,11 +351,11 @@ TEST_F(OnlineTurnsTest, ADepartedPlayersTurnIsPassedOnByARemainingDevice) {
 }
 
 TEST_F(OnlineTurnsTest, WithoutANamedHostTheFirstStartNamesIt) {
-    GameSession::hostUserId = GameSession::kNoUser;
+    session()->online()->hostUserId = GameSessionOnline::kNoUser;
     zv::Record rec;
     for (const auto& [k, e] : player(1)->blob().entries()) rec.set(k, e);
     EXPECT_TRUE(send(101, "startGame", zv::Record{{"players", zv::Value(zv::Record{{"101", zv::Value(rec)}})}}));
-    EXPECT_EQ(GameSession::hostUserId, 101);
+    EXPECT_EQ(session()->online()->hostUserId, 101);
     EXPECT_FALSE(send(555, "startGame", zv::Record{{"players", zv::Value(zv::Record{{"101", zv::Value(rec)}})}}));
 }
 
@@ -370,7 +374,7 @@ TEST_F(OnlineTurnsTest, MalformedCommandsAreDroppedWithoutHarm) {
         for (const zv::Value& v : values) {
             zv::Record r;
             for (const char* k : keys) r.set(k, v);
-            for (int32_t sender : {101, 100, GameSession::kServerSender}) {
+            for (int32_t sender : {101, 100, GameSessionOnline::kServerSender}) {
                 send(sender, c, r);
                 zv::shout("RemoteCommand", sender, c, v);  // parameters that are no record at all
             }
@@ -382,5 +386,5 @@ TEST_F(OnlineTurnsTest, MalformedCommandsAreDroppedWithoutHarm) {
         EXPECT_GE(p->dreamCostMultiplier(), 1);
         EXPECT_LE(p->dreamCostMultiplier(), 9);
     }
-    EXPECT_NE(GameSession::hostUserId, GameSession::kServerSender) << "the server is never taken for the host";
+    EXPECT_NE(session()->online()->hostUserId, GameSessionOnline::kServerSender) << "the server is never taken for the host";
 }

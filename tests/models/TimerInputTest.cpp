@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "models/GameFixture.h"
+#include "zelvane/core/zvRuntime.h"
 #include "models/TimerInput.h"
 #include "platform/display/Stage.h"
 #include "zelvane/core/zvGlobals.h"
@@ -50,7 +51,7 @@ public:
 }  // namespace
 ZV_REGISTER(TimerTab, "tests.models", zv::IListener)
 void TimerTab::bind(zv::Binder<TimerTab>& b) {
-    b.ZV_METHOD(TimerTab, onShowSkipCard).ZV_METHOD(TimerTab, onHideSkipCard).ZV_METHOD(TimerTab, tabRanOut);
+    b.method<&TimerTab::onShowSkipCard>("onShowSkipCard").method<&TimerTab::onHideSkipCard>("onHideSkipCard").method<&TimerTab::tabRanOut>("tabRanOut");
 }
 
 class TurnTimerTest : public GameFixture {
@@ -64,7 +65,7 @@ protected:
         setData("MOUSE_INPUT", zv::Value());
         setData("TOUCH_INPUT", zv::Value());
         setData(flag, zv::Value(true));
-        TimerInput::setStage(stage);
+        zv::runtime().stage = stage;
         zv::shout("CleanupGame");
         table->populate();
         party({"player", "remote"});
@@ -88,6 +89,18 @@ protected:
     std::shared_ptr<zvp::Stage> stage = coveredStage();
     TimerTab* tab = nullptr;
 };
+
+TEST_F(TurnTimerTest, WithoutAStageTheTimerOnlyCountsTime) {
+    stage.reset();
+    useInput("MOUSE_INPUT");
+    EXPECT_TRUE(logged("[ZV] no stage to listen to with the mouse: stage"));
+    useInput("TOUCH_INPUT");
+    EXPECT_TRUE(logged("[ZV] no stage to listen to for touch: stage"));
+    zv::shout("ActivateTimer");
+    beginLocalTurn();
+    advance(45100);
+    EXPECT_THAT(tab->seen, ElementsAre("tab")) << "the countdown runs without input";
+}
 
 TEST_F(TurnTimerTest, OffUntilActivated) {
     ASSERT_NE(timer(), nullptr);
@@ -198,8 +211,6 @@ TEST_F(TurnTimerTest, AWatchingDeviceIgnoresItsOwnCountdown) {
 }
 
 TEST_F(TurnTimerTest, ThreeIgnoredTurnsTakeThePlayerOut) {
-    if (!GameSession::staticClass().find(zv::Symbol::forMessage("AddTimerSkip")))
-        GTEST_SKIP() << "the turn engine does not count timer skips in this build";
     connector->stopListening();  // the lost turns stay with this player; the next turn is begun here
     zv::shout("ActivateTimer");
     player(0)->setTimerSkipCount(0);

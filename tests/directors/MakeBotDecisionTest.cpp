@@ -2,7 +2,8 @@
 
 #include "directors/MakeBotDecision.h"
 #include "models/Board.h"
-#include "models/BotDialog.h"
+#include "support/BotDialog.h"
+#include "models/Decks.h"
 #include "models/GameFixture.h"
 #include "models/Property.h"
 #include "models/Stocks.h"
@@ -28,10 +29,10 @@ public:
 }  // namespace
 ZV_REGISTER(BotWatch, "tests.models", zv::IListener)
 void BotWatch::bind(zv::Binder<BotWatch>& b) {
-    b.ZV_METHOD(BotWatch, onBotInputAmount)
-        .ZV_METHOD(BotWatch, onCardClick)
-        .ZV_METHOD(BotWatch, onAttemptDealPurchase)
-        .ZV_METHOD(BotWatch, onEndTurn);
+    b.method<&BotWatch::onBotInputAmount>("onBotInputAmount")
+        .method<&BotWatch::onCardClick>("onCardClick")
+        .method<&BotWatch::onAttemptDealPurchase>("onAttemptDealPurchase")
+        .method<&BotWatch::onEndTurn>("onEndTurn");
 }
 
 class BotDecisionTest : public GameFixture {
@@ -194,7 +195,7 @@ TEST_F(BotDecisionTest, TheStandInDialogPressesTheAnswerASecondAfterTheCard) {
     auto* dialog = zvApp::create<BotDialog>();
     session()->activePlayerIndex = 0;
     bot->setCash(10);
-    session()->doodadDeck = zv::List{zv::Value(1)};  // the shoes, 120, are drawn
+    session()->decks()->doodadDeck = zv::List{zv::Value(1)};  // the shoes, 120, are drawn
     connector->stopListening();
     zv::shout("ShowCard", "doodad", bot);
     advance(990);
@@ -244,7 +245,7 @@ TEST_F(BotDecisionTest, SmallShareDealsBuy120Shares) {
     bot->setCash(5000);
     table->dice = {};
     // The stand-in draws the next small deal; put the 5-dollar share card on top.
-    session()->smalldealDeck = zv::List{zv::Value(0)};
+    session()->decks()->smalldealDeck = zv::List{zv::Value(0)};
     zv::shout("ShowCard", "deal", bot);
     advance(200);
     EXPECT_THAT(dialog->decisions, ElementsAre("deal=buy", "smalldeal=buy", "stockBuyCard=buy", "endcard=pass"));

@@ -6,64 +6,20 @@
 #include <map>
 #include <set>
 
-#include "models/CardScript.h"
+#include "support/CardScript.h"
+#include "support/ScriptedContent.h"
+#include "support/ShippedContent.h"
 #include "models/TurnsFixture.h"
 #include "zelvane/core/zvRandom.h"
 
 using ::testing::Contains;
 
-namespace {
-/// The board of these games: a rat race of 24 spaces and a fast track of 48.
-const std::map<uint32_t, std::string> kRatRace = {
-    {1, "doodad"},  {3, "charity"},  {4, "market"},  {5, "payday"},   {7, "doodad"},  {8, "baby"},
-    {10, "market"}, {11, "downsize"}, {13, "payday"}, {14, "doodad"}, {16, "market"}, {18, "doodad"},
-    {20, "charity"}, {21, "payday"}, {23, "market"}};
-const std::map<uint32_t, std::string> kFastTrack = {
-    {2, "dream"},     {5, "moneyfluxday"}, {7, "tax"},     {10, "dream"},   {12, "charity"}, {15, "lawsuit"},
-    {18, "dream"},    {21, "moneyfluxday"}, {26, "charity"}, {29, "divorce"}, {37, "moneyfluxday"}};
-}  // namespace
 
 class ScriptedGameTest : public TurnsFixture {
 protected:
     void SetUp() override {
         TurnsFixture::SetUp();
-        auto deck = [](std::initializer_list<zv::Record> cards) {
-            zv::List l;
-            for (const zv::Record& c : cards) l.push(zv::Value(c));
-            return zv::Value(zv::Record{{"cards", zv::Value(l)}});
-        };
-        setData("smalldealDeck",
-                deck({card({{"type", "stock"}, {"key", "ON2U"}, {"cost", 5.0}}),
-                      card({{"type", "anystock"}, {"key", "OK4U"}, {"cost", 20.0}}),
-                      card({{"type", "property"}, {"key", "ДОМ 3/2"}, {"cost", 50000.0}, {"downpay", 3000.0},
-                            {"moneyflux", 500.0}}),
-                      card({{"type", "property"}, {"key", "KBAPT.2/1"}, {"cost", 40000.0}, {"downpay", 4000.0},
-                            {"moneyflux", 600.0}}),
-                      card({{"type", "startup"}, {"key", "widget"}, {"cost", 5000.0}, {"downpay", 5000.0},
-                            {"moneyflux", 0.0}})}));
-        setData("bigdealDeck", deck({card({{"type", "property"}, {"key", "PLEX"}, {"cost", 160000.0},
-                                          {"downpay", 20000.0}, {"moneyflux", 2400.0}, {"units", 8.0}})}));
-        setData("marketDeck", deck({card({{"type", "sell"}, {"key", "ДОМ 3/2"}, {"cost", 65000.0}}),
-                                    card({{"type", "startup"}, {"key", "400"}}),
-                                    card({{"type", "fee"}, {"key", "rental"}, {"cost", 500.0}}),
-                                    card({{"type", "sellmultiply"}, {"key", "KBAPT.2/1"}, {"cost", 2.0}}),
-                                    card({{"type", "startup"}, {"key", "widget"}, {"cost", 50000.0}}),
-                                    card({{"type", "fee"}, {"key", "8PLEX"}, {"cost", 1000.0}}),
-                                    card({{"type", "lose"}, {"key", "PLEX"}})}));
-        setData("doodadDeck", deck({card({{"title", "Lunch"}, {"cost", 50.0}}),
-                                    card({{"title", "Shoes"}, {"cost", 120.0}}),
-                                    card({{"title", "Phone"}, {"cost", 300.0}})}));
-        zv::List spaces = zv::Globals::get("fasttrack")["spaces"].asList();
-        struct Inv {
-            double id, cost, flux;
-        };
-        for (const Inv& i : {Inv{1, 100000, 20000}, Inv{3, 150000, 30000}, Inv{9, 200000, 40000},
-                             Inv{25, 100000, 25000}, Inv{33, 120000, 20000}, Inv{41, 180000, 35000},
-                             Inv{45, 90000, 15000}})
-            spaces.push(zv::Value(card({{"id", i.id}, {"type", "investment"}, {"key", "inv"}, {"cost", i.cost},
-                                        {"moneyflux", i.flux}})));
-        table->ratRace = kRatRace;
-        table->fastTrack = kFastTrack;
+        scripted::loadContent(this);
         table->onCard = [this](const std::string& kind, zv::Value target) { script.show(kind, target); };
     }
 
@@ -114,6 +70,7 @@ protected:
             if (!p) return "a released player in the list";
             const std::string who = p->playerName();
             if (!std::isfinite(p->cash())) return who + " has a cash that is not a number";
+            if (p->cash() < 0) return who + " has a cash below 0: " + zv::numberToString(p->cash());
             if (p->loan() > 100000000u || p->loanPayment() > 10000000u) return who + " has a wrapped loan";
             if (p->boardPosition() >= (p->fastTrack() ? 48u : 24u)) return who + " is off the board";
             if (p->children() < 0 || p->children() > 3) return who + " has a wrong number of children";
@@ -224,6 +181,20 @@ TEST_F(ScriptedGameTest, APlayerWhoLeavesIsSkippedToTheEnd) {
         EXPECT_EQ(o.failure, "");
         EXPECT_NE(o.ending, "");
         EXPECT_NE(o.ending, "gameover");
+    }
+}
+
+TEST_F(ScriptedGameTest, SixHumansOnTheShippedContent) {
+    // The shipped decks hold share events: bought or sold as deals, their negative price would
+    // turn cash into debt.
+    ASSERT_TRUE(shipped::loadContent(this));
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        zv::shout(ZV_MSG("CleanupGame"));
+        table->populate();
+        const Outcome o = play(std::vector<std::string>(6, "player"), seed);
+        ASSERT_EQ(o.failure, "");
+        ASSERT_NE(o.ending, "") << "hit the cap of " << kTurnCap << " turns";
     }
 }
 

@@ -5,9 +5,10 @@
 #include <iostream>
 
 #include "models/Board.h"
-#include "models/BotDialog.h"
-#include "models/BotGames.h"
+#include "support/BotDialog.h"
+#include "support/ShippedContent.h"
 #include "models/GameFixture.h"
+#include "models/GameSessionOnline.h"
 #include "models/TestRelay.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvRandom.h"
@@ -38,16 +39,13 @@ public:
 };
 }  // namespace
 ZV_REGISTER(TurnCheck, "tests.models", zv::IListener)
-void TurnCheck::bind(zv::Binder<TurnCheck>& b) { b.ZV_METHOD(TurnCheck, onNextPlayer); }
+void TurnCheck::bind(zv::Binder<TurnCheck>& b) { b.method<&TurnCheck::onNextPlayer>("onNextPlayer"); }
 
 class BotGamesTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        if (!botgames::turnRulesPresent()) GTEST_SKIP() << "the start and end of turn are not in this build";
-        ASSERT_TRUE(botgames::loadShippedContent(&kContentOwner));
-        table->ratRace = botgames::ratRaceKinds();
-        table->fastTrack = botgames::fastTrackKinds();
+        ASSERT_TRUE(shipped::loadContent(&kContentOwner));
         table->zeroWaits = true;
         dialog = zvApp::create<BotDialog>();
         dialog->waitMS = 0;
@@ -139,8 +137,8 @@ protected:
 
 TEST_F(MirroredGameTest, AWatchingDeviceFedTheStreamEndsTheSame) {
     // The deciding device: user 1, host of four bots.
-    GameSession::localUserId = 1;
-    ASSERT_TRUE(zv::shout("RemoteCommand", GameSession::kServerSender, "notifyHostSelected",
+    session()->online()->localUserId = 1;
+    ASSERT_TRUE(zv::shout("RemoteCommand", GameSessionOnline::kServerSender, "notifyHostSelected",
                           zv::Value(zv::Record{{"hostId", zv::Value(1)}}))[0]
                     .toBool());
     zv::Random::seed(7);
@@ -163,8 +161,8 @@ TEST_F(MirroredGameTest, AWatchingDeviceFedTheStreamEndsTheSame) {
     connector->stopListening();
     auto* mine = zvApp::create<TestRelay>();
     mine->userId = 2;
-    GameSession::localUserId = 2;
-    zv::shout("RemoteCommand", GameSession::kServerSender, "notifyHostSelected",
+    session()->online()->localUserId = 2;
+    zv::shout("RemoteCommand", GameSessionOnline::kServerSender, "notifyHostSelected",
               zv::Value(zv::Record{{"hostId", zv::Value(1)}}));
     EXPECT_FALSE(GameSession::isGameHost);
     size_t dropped = 0;
