@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/MsgpackReader.h"
+
 namespace zvp {
 
 namespace {
@@ -279,6 +281,18 @@ std::optional<ServerObject> ServerObject::fromJson(const nlohmann::ordered_json&
         }
     }
     return out;
+}
+
+std::vector<uint8_t> ServerObject::toMsgpack() const {
+    std::vector<uint8_t> out;
+    nlohmann::ordered_json::to_msgpack(toJson(), out);
+    return out;
+}
+
+std::optional<ServerObject> ServerObject::fromMsgpack(std::span<const uint8_t> bytes, std::string& error) {
+    nlohmann::ordered_json j;
+    if (!MsgpackReader::read(bytes, j, kMaxDepth + 1, error)) return std::nullopt;
+    return fromJson(j, error);
 }
 
 std::string ServerObject::describe() const {

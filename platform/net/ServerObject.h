@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -73,6 +74,11 @@ public:
     /// The object a decoded MessagePack map stands for; nothing (and `error` says why) when the map
     /// holds a value of no field type, a reserved key, an unknown class or nests too deeply.
     static std::optional<ServerObject> fromJson(const nlohmann::ordered_json& j, std::string& error, int depth = 0);
+
+    /// The object encoded alone, as a MessagePack map; and back (with `fromJson`'s refusals, and
+    /// bytes that are no MessagePack refused too).
+    std::vector<uint8_t> toMsgpack() const;
+    static std::optional<ServerObject> fromMsgpack(std::span<const uint8_t> bytes, std::string& error);
 
     /// A short readable form for log lines: keys and values, texts abridged.
     std::string describe() const;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/MsgpackReader.h"
+
 namespace zvp {
 
 namespace {
@@ -82,36 +84,6 @@ bool fits(const ServerObject& body, const std::string& key, ServerType want) {
     return false;
 }
 
-/// Builds the document like nlohmann's own parser, but gives up past a nesting depth, so that a
-/// hostile frame cannot drive the recursive reader into the stack's end.
-class BoundedSax : public nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json> {
-    using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json>;
-
-public:
-    BoundedSax(nlohmann::ordered_json& out, int maxDepth) : Base(out, false), maxDepth_(maxDepth) {}
-    bool start_object(std::size_t n) {
-        if (++depth_ > maxDepth_) return false;
-        return Base::start_object(n);
-    }
-    bool end_object() {
-        --depth_;
-        return Base::end_object();
-    }
-    bool start_array(std::size_t n) {
-        if (++depth_ > maxDepth_) return false;
-        return Base::start_array(n);
-    }
-    bool end_array() {
-        --depth_;
-        return Base::end_array();
-    }
-    bool binary(nlohmann::ordered_json::binary_t&) { return false; }
-    bool tooDeep() const { return depth_ > maxDepth_; }
-
-private:
-    int depth_ = 0;
-    int maxDepth_;
-};
 }  // namespace
 
 const char* WireFrame::kindName(FrameKind kind) {
@@ -171,16 +143,8 @@ std::optional<Frame> WireFrame::decode(std::span<const uint8_t> bytes, FrameDire
     }
     nlohmann::ordered_json j;
     // The frame, its body and the body's own nesting.
-    BoundedSax sax(j, ServerObject::kMaxDepth + 3);
-    bool parsed = false;
-    try {
-        parsed = nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &sax,
-                                                   nlohmann::ordered_json::input_format_t::msgpack, true);
-    } catch (const std::exception& e) {
-        parsed = false;
-    }
-    if (!parsed || sax.is_errored()) {
-        error = sax.tooDeep() ? "frame nested too deeply" : "frame is no MessagePack map";
+    if (!MsgpackReader::read(bytes, j, ServerObject::kMaxDepth + 3, error)) {
+        error = error == "nested too deeply" ? "frame nested too deeply" : "frame is no MessagePack map";
         return std::nullopt;
     }
     if (!j.is_object() || j.size() != 2 || !j.contains("t") || !j.contains("b")) {

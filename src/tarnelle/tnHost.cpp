@@ -24,6 +24,9 @@ void tnHost::pumpEvents() {
             case zvp::EventType::Quit: quit_ = true; break;
             case zvp::EventType::Resize: stage.resize(e.width, e.height); break;
             case zvp::EventType::OrientationChange: stage.changeOrientation(); break;
+            // The app's deactivate and activate events: sent to the background and back.
+            case zvp::EventType::Background: stage.setActive(false); break;
+            case zvp::EventType::Return: stage.setActive(true); break;
             case zvp::EventType::MouseMove: stage.mouseMove(e.x, e.y); break;
             case zvp::EventType::MouseDown:
                 if (e.button == zvp::MouseButton::Left) {

@@ -28,7 +28,11 @@ struct Peer {
 
 class NetTest : public ::testing::Test {
 protected:
-    void SetUp() override { startServer({}); }
+    void SetUp() override {
+        // The game's seats travel as objects of their class.
+        zvp::ServerObject::registerClass("PlayerSlot");
+        startServer({});
+    }
     void startServer(std::vector<std::string> args);
 
     zvp::ServerConfig config() const;

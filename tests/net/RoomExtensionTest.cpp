@@ -28,7 +28,6 @@ class RoomExtensionTest : public NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        zvp::ServerObject::registerClass("PlayerSlot");
         a = &peer("host");
         b = &peer("guest1");
         c = &peer("guest2");
