@@ -20,6 +20,8 @@ const char* eventTypeName(EventType type) {
             return "focusLost";
         case EventType::FocusGained:
             return "focusGained";
+        case EventType::Expose:
+            return "expose";
         case EventType::KeyDown:
             return "keyDown";
         case EventType::KeyUp:

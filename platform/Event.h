@@ -14,6 +14,7 @@ enum class EventType : uint8_t {
     Return,             // restored or back in the foreground
     FocusLost,
     FocusGained,
+    Expose,   // the window's picture was lost (uncovered, or damaged) and must be drawn again
     KeyDown,  // keyCode, sdlKey, scancode, mods, repeat
     KeyUp,
     TextInput,  // text (UTF-8)

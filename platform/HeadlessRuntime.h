@@ -65,6 +65,8 @@ class HeadlessRuntime : public IRuntime {
     void startTextInput(int x, int y, int width, int height) override;
     void stopTextInput() override { textInput_ = false; }
     bool textInputActive() const override { return textInput_; }
+    std::string clipboardText() const override { return clipboard_; }
+    void setClipboardText(const std::string& text) override { clipboard_ = text; }
     struct Rect {
         int x = 0, y = 0, width = 0, height = 0;
     };
@@ -86,6 +88,7 @@ class HeadlessRuntime : public IRuntime {
     bool keepAwake_ = false;
     bool textInput_ = false;
     Rect textRect_;
+    std::string clipboard_;
     Cursor cursor_ = Cursor::Arrow;
     int presents_ = 0;
 

@@ -59,6 +59,9 @@ class IRuntime {
     virtual void startTextInput(int x, int y, int width, int height) = 0;
     virtual void stopTextInput() = 0;
     virtual bool textInputActive() const = 0;
+    // The system clipboard's text (UTF-8); copy and paste of text fields go through it.
+    virtual std::string clipboardText() const = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
 
     // Drawing: whether a GL 3.3 context exists, the framebuffer that stands for the screen
     // (0 for a window), and the end of a frame.

@@ -95,6 +95,9 @@ void SdlEventTranslator::translate(const SDL_Event& s, std::vector<Event>& out) 
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     e.type = EventType::FocusGained;
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    e.type = EventType::Expose;
+                    break;
                 default:
                     return;
             }
@@ -117,6 +120,7 @@ void SdlEventTranslator::translate(const SDL_Event& s, std::vector<Event>& out) 
             e.type = s.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp;
             e.button = button(s.button.button);
             e.clicks = s.button.clicks;
+            e.mods = keyModsFromSdl(static_cast<uint16_t>(SDL_GetModState()));  // Shift extends a text selection
             e.x = s.button.x * scaleX();
             e.y = s.button.y * scaleY();
             break;

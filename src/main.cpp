@@ -1,13 +1,16 @@
-// The game's entry point. With a display it opens the window and runs the real loop; with
-// --headless (or no display) it runs on the headless runtime for a few seconds of a manual clock and
-// prints the numbered log. Launch parameters: --path=, --userID=, --gameHandle=.
+// The game's entry point. It checks the command line first (--help prints the options; any problem
+// stops the game with one message per problem). With a display it opens the window and runs the
+// real loop; with --headless (or no display) it runs on the headless runtime for ten seconds of a
+// manual clock and prints the numbered log.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/DataLoader.h"
+#include "app/LaunchOptions.h"
 #include "app/Scene.h"
 #include "app/SoundLibrary.h"
 #include "app/StartupScreen.h"
@@ -19,7 +22,7 @@
 #include "tarnelle/tnScene.h"
 #include "platform/display/Stage.h"
 #include "platform/HeadlessRuntime.h"
-#include "platform/LaunchParams.h"
+#include "platform/Image.h"
 #include "platform/SdlRuntime.h"
 #include "platform/audio/SdlAudio.h"
 #include "tarnelle/tnHost.h"
@@ -58,7 +61,19 @@ std::string exeFolder() { return std::filesystem::canonical("/proc/self/exe").pa
 }  // namespace
 
 int main(int argc, char** argv) {
-    const zvp::LaunchParams params = zvp::LaunchParams::parse(argc, argv);
+    const std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "zelvane";
+    const LaunchOptions options = LaunchOptions::check(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                                       exeFolder());
+    if (options.verdict == LaunchOptions::Verdict::Help) {
+        std::fputs(LaunchOptions::usage(program).c_str(), stdout);
+        return 0;
+    }
+    if (options.verdict == LaunchOptions::Verdict::Refused) {
+        for (const std::string& p : options.problems) std::fprintf(stderr, "%s: %s\n", program.c_str(), p.c_str());
+        std::fprintf(stderr, "Run %s --help for the options.\n", program.c_str());
+        return 2;
+    }
+    const zvp::LaunchParams& params = options.params;
     zv::runtime().launchParams = params.values();
     if (!params.has("path")) zv::runtime().launchParams["path"] = "data";
     // Data paths are relative to the application folder, as on every platform the game runs on.
@@ -69,8 +84,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<zvp::IRuntime> runtime;
     if (!headless) {
         std::string error;
-        if (auto rt = zvp::SdlRuntime::create({}, &error)) runtime = std::move(rt);
-        else std::fprintf(stderr, "no window (%s): running headless\n", error.c_str());
+        zvp::SdlOptions window;
+        // Below this every screen would still fit, but its smallest type would no longer be legible.
+        window.minWidth = 800;
+        window.minHeight = 600;
+        if (auto rt = zvp::SdlRuntime::create(window, &error)) {
+            rt->setIcon(zvp::loadImage(exeFolder() + "/data/icon.png"));
+            runtime = std::move(rt);
+        } else {
+            std::fprintf(stderr, "no window: %s; running headless for ten seconds of game time\n", error.c_str());
+        }
     }
     const bool windowed = runtime != nullptr;
     zv::ManualClock manual;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,21 @@ private:
 };
 
 int toMixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
+
+// ALSA prints every failed probe of a machine without a sound card to stderr; SDL's own error says
+// what went wrong in one line. The library is the one SDL opens later (same name, same handle).
+void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietAlsa() {
+    static const bool done = [] {
+        void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!lib) return true;  // no ALSA here: nothing to quieten
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&silentAlsa);
+        return true;  // kept open: the handler must stay set for as long as SDL uses ALSA
+    }();
+    (void)done;
+}
 }  // namespace
 
 struct SdlAudio::Slot {
@@ -44,6 +61,7 @@ bool SdlAudio::open(std::string& error, int channels) {
         error = "another audio output is open";
         return false;
     }
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

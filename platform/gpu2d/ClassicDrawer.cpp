@@ -5,12 +5,39 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/Utf8.h"
+#include "platform/display/NativeTextField.h"
 #include "platform/gpu2d/Display.h"
 #include "platform/gpu2d/Fonts.h"
 #include "platform/gpu2d/Painter.h"
 
 namespace zvp::g2d {
 namespace {
+
+int pixelSizeOf(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+
+// Native fields measure their caret and scroll with the fonts they are drawn in.
+class FontMetrics : public TextMetrics {
+public:
+    float width(const std::string& font, float pixelSize, std::u32string_view run) const override {
+        Font* f = Fonts::shared().font(font, false, pixelSizeOf(pixelSize));
+        if (!f) return TextMetrics::width(font, pixelSize, run);
+        float w = 0;
+        char32_t prev = 0;
+        for (char32_t c : run) {
+            w += f->glyph(c).advance;
+            if (prev) w += f->kerning(prev, c);
+            prev = c;
+        }
+        return w;
+    }
+    float lineHeight(const std::string& font, float pixelSize) const override {
+        Font* f = Fonts::shared().font(font, false, pixelSizeOf(pixelSize));
+        return f ? f->lineHeight() : TextMetrics::lineHeight(font, pixelSize);
+    }
+};
+const FontMetrics kFontMetrics;
+[[maybe_unused]] const bool kMetricsInstalled = (NativeTextField::setMetrics(&kFontMetrics), true);
 
 void ellipse(Renderer2D& r, const Matrix& m, float x, float y, float w, float h, Rgba c) {
     constexpr int kSteps = 32;
@@ -117,6 +144,59 @@ void drawText(Renderer2D& r, const zvp::TextField& t, const Matrix& m, float alp
                    q.uv);
 }
 
+// A native field at its viewport in stage pixels: selection band, text, caret and focus ring,
+// clipped to the box, the text scrolled so that the caret stays inside.
+void drawField(Renderer2D& r, NativeTextField& f, float alpha) {
+    const Rect v = f.viewPort;
+    if (!f.visible || !f.stage() || v.width <= 0 || v.height <= 0 || f.fontSize <= 0) return;
+    const int px = pixelSizeOf(static_cast<float>(f.fontSize));
+    Font* font = Fonts::shared().font(f.fontFamily, false, px);
+    const std::vector<NativeTextField::Line> lines = f.lines();
+    const std::u32string shown = f.shownText();
+    const float lh = f.lineHeight();
+    Painter p{&r, nullptr, 0, 0};
+    r.pushClip({v.x, v.y, v.width, v.height});
+    const bool focused = f.focused();
+    if (focused && f.hasSelection()) {
+        const size_t sb = f.selectionBegin(), se = f.selectionEnd();
+        for (const NativeTextField::Line& l : lines) {
+            const size_t b = std::max(sb, l.begin), e = std::min(se, l.end);
+            if (b > e || (b == e && !(se > l.end && b == l.end))) continue;
+            const float x0 = f.offsetIn(l, b), x1 = f.offsetIn(l, e) + (se > l.end ? px * 0.3f : 0);
+            p.rect(Matrix{}, {v.x + l.x + x0, v.y + l.y, x1 - x0, lh}, withAlpha(f.focusColor, 0.35f * alpha));
+        }
+    }
+    if (font) {
+        const Rgba c = withAlpha(f.color, alpha);
+        for (const NativeTextField::Line& l : lines) {
+            if (l.end <= l.begin) continue;
+            std::string run;
+            for (size_t i = l.begin; i < l.end; ++i) appendUtf8(run, shown[i]);
+            const TextLayout layout = TextLayout::build(*font, run);
+            font->syncTextures(r);
+            for (const GlyphQuad& q : layout.quads())
+                if (q.page >= 0)
+                    p.rect(Matrix{}, {v.x + l.x + q.rect.x, v.y + l.y + q.rect.y, q.rect.width, q.rect.height}, c,
+                           font->pageTexture(q.page), q.uv);
+        }
+    }
+    if (focused && f.editable) {
+        const size_t at = f.caret();
+        for (const NativeTextField::Line& l : lines)
+            if (at >= l.begin && at <= l.end) {
+                const float w = std::max(1.0f, std::round(static_cast<float>(px) / 14));
+                p.rect(Matrix{}, {std::round(v.x + l.x + f.offsetIn(l, at)), v.y + l.y, w, lh}, withAlpha(f.color, alpha));
+                break;
+            }
+    }
+    r.popClip();
+    if (focused) {
+        const std::vector<Point> ring = {{v.x + 1, v.y + 1}, {v.x + v.width - 1, v.y + 1},
+                                         {v.x + v.width - 1, v.y + v.height - 1}, {v.x + 1, v.y + v.height - 1}};
+        stroke(r, Matrix{}, ring, true, 2, withAlpha(f.focusColor, 0.9f * alpha));
+    }
+}
+
 void draw(Renderer2D& r, const DisplayObject& o, const Matrix& parent, float parentAlpha) {
     if (!o.visible || o.alpha <= 0) return;
     const Matrix m = parent * o.localMatrix();
@@ -147,6 +227,8 @@ void draw(Renderer2D& r, const DisplayObject& o, const Matrix& parent, float par
             }
             if (f.lineWidth > 0) stroke(r, m, outlineOf(f), true, f.lineWidth, withAlpha(f.lineColor, f.lineAlpha * a));
         }
+    } else if (auto* view = dynamic_cast<const NativeTextView*>(&o)) {
+        if (NativeTextField* f = view->field()) drawField(r, *f, a);
     } else if (auto* t = dynamic_cast<const zvp::TextField*>(&o)) {
         if (t->background) Painter{&r, nullptr, 0, 0}.rect(m, {0, 0, t->width, t->height}, withAlpha(t->backgroundColor, a));
         if (t->differenceBlend) r.setBlendMode(BlendMode::Difference);

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "gamedata/GameDataCheck.h"
 #include "platform/gpu2d/Fonts.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -17,6 +18,9 @@ ZV_REGISTER(DataLoader, "", 0)
 namespace {
 const char* const kSteps[] = {"vocab", "careers", "bigdeal", "smalldeal", "market", "doodads", "fasttrack", "complete"};
 const char* const kEmptyTemplate = "<template version=\"1\"/>";
+const char* const kCannotLoad = "[DataLoader] cannot load";
+/// Globals that the loader builds itself; no data file may set them.
+const char* const kBuiltKeys[] = {"dreams"};
 std::map<std::string, std::string>& registeredFonts() {
     static std::map<std::string, std::string> f;
     return f;
@@ -60,26 +64,29 @@ std::string DataLoader::fontFile(const std::string& name) {
     return it == registeredFonts().end() ? std::string() : it->second;
 }
 
-bool DataLoader::acceptPath(const std::string& given, std::string& out) {
-    out.clear();
-    if (given.empty()) return true;
-    if (given.find("://") != std::string::npos || given.find(':') != std::string::npos || given[0] == '/' ||
-        given[0] == '\\') {
-        zv::log("[DataLoader] refused data path", given);
-        return false;
-    }
-    std::vector<std::string> parts;
+std::string DataLoader::pathProblem(const std::string& given) {
+    if (given.find("://") != std::string::npos) return "a web address is no data folder";
+    if (!given.empty() && (given[0] == '/' || given[0] == '\\'))
+        return "an absolute path; give a folder inside the game's folder";
+    if (given.find(':') != std::string::npos) return "':' has no place in a data folder (no drive, no scheme)";
+    if (given.find('\\') != std::string::npos) return "folders are separated by '/', not '\\'";
     std::stringstream ss(given);
     std::string part;
-    while (std::getline(ss, part, '/')) {
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            zv::log("[DataLoader] refused data path", given);
-            return false;
-        }
-        parts.push_back(part);
+    while (std::getline(ss, part, '/'))
+        if (part == "..") return "'..' would leave the game's folder";
+    return {};
+}
+
+bool DataLoader::acceptPath(const std::string& given, std::string& out) {
+    out.clear();
+    if (const std::string why = pathProblem(given); !why.empty()) {
+        zv::log("[DataLoader] refused data path", given + ":", why);
+        return false;
     }
-    for (const std::string& p : parts) out += p + "/";
+    std::stringstream ss(given);
+    std::string part;
+    while (std::getline(ss, part, '/'))
+        if (!part.empty() && part != ".") out += part + "/";
     return true;
 }
 
@@ -94,6 +101,7 @@ void DataLoader::onCreate() {
 
 void DataLoader::loadData() {
     failed_ = false;
+    owners_.clear();
     auto& f = registeredFonts();
     for (const char* name : {"courier_regular", "grantAvenue_regular", "helvetica_regular", "helvetica_light",
                              "helvetica_bold"}) {
@@ -113,30 +121,70 @@ void DataLoader::loadNext() {
     if (step == "complete") {
         pending_.clear();
         zv::List dreams;
-        const zv::Value spaces = zv::Globals::get("fasttrack")["spaces"];
-        for (const zv::Value& s : spaces.asList().items())
+        const zv::List spaces = zv::Globals::get("fasttrack")["spaces"].asList();
+        for (const zv::Value& s : spaces.items())
             if (s["type"].toString() == "dream") dreams.push(s);
         globals->set("dreams", dreams);
         shout(ZV_MSG("DataLoaded"));
         return;
     }
+    step_ = step;
     pending_ = step == "vocab" ? path + "./gamedata/vocab_en_us.json" : path + "./gamedata/" + step + ".json";
     json()->load(pending_);
 }
 
 void DataLoader::onJSONLoad(const zv::Value& data, const zv::Value&) {
+    if (pending_.empty()) return;
     const zv::Record r = data.asRecord();
     if (!r) {
         onError(zv::Value("not a JSON object"));
         return;
     }
-    for (const auto& [key, value] : r.entries()) globals->set(key, value);
+    // The whole file is checked before any of it is stored: a refused file leaves nothing behind.
+    if (auto problem = GameDataCheck::check(step_, r)) {
+        refuse(problem->entry, problem->problem);
+        return;
+    }
+    for (const auto& [key, value] : r.entries()) {
+        for (const char* built : kBuiltKeys)
+            if (key == built) {
+                refuse(key, "is built by the loader, not read from a file");
+                return;
+            }
+        // One file owns each entry: a key that another file or another part of the game set is
+        // refused rather than silently overwritten.
+        const auto owner = owners_.find(key);
+        if (owner != owners_.end() && owner->second != pending_) {
+            refuse(key, "also set by " + owner->second);
+            return;
+        }
+        if (owner == owners_.end() && zv::Globals::has(key) && zv::Globals::ownerOf(key) != globals) {
+            refuse(key, "already set by the game");
+            return;
+        }
+    }
+    for (const auto& [key, value] : r.entries()) {
+        owners_[key] = pending_;
+        globals->set(key, value);
+    }
     loadNext();
 }
 
 void DataLoader::onError(const zv::Value& event) {
     // The chain stops here; start-up hears of it instead of waiting for ever.
     failed_ = true;
-    log("[DataLoader] cannot load", pending_, event);
-    shout(ZV_MSG("DataLoadFailed"), pending_);
+    // The loaders' events carry their reason as text that ends with the URL, named here already.
+    std::string reason = event.isRecord() ? event["text"].toString() : event.toString();
+    const std::string url = ". URL: " + pending_;
+    if (reason.size() >= url.size() && reason.compare(reason.size() - url.size(), url.size(), url) == 0)
+        reason.resize(reason.size() - url.size());
+    if (reason.empty()) reason = "unknown reason";
+    log(kCannotLoad, pending_ + ":", reason);
+    shout(ZV_MSG("DataLoadFailed"), pending_, reason);
+}
+
+void DataLoader::refuse(const std::string& entry, const std::string& problem) {
+    failed_ = true;
+    log(kCannotLoad, pending_ + ":", entry + ":", problem);
+    shout(ZV_MSG("DataLoadFailed"), pending_, entry + ": " + problem);
 }

@@ -21,13 +21,17 @@ public:
         GameScreenTemplate, StatementSheetTemplate, CardTemplate, HeaderTemplate, DreamSelectorTemplate,
         EndGameTemplate;
 
-    /// Reduces a launch-time data path to a safe relative folder; false (and a log line) when it is
-    /// a URL, absolute, or leaves the data folder.
+    /// Reduces a launch-time data path to a safe relative folder; false (and a log line with the
+    /// reason) when it is a URL, absolute, or leaves the data folder.
     static bool acceptPath(const std::string& given, std::string& out);
+    /// Why a launch-time data path is refused; empty when it is accepted.
+    static std::string pathProblem(const std::string& given);
 
     void onCreate();
     void loadData();
     void loadNext();
+    /// Stores the file's top-level entries once the file passes the checks of the rules; else the
+    /// chain stops as for a file that cannot be read.
     void onJSONLoad(const zv::Value& data, const zv::Value& event);
     void onError(const zv::Value& event);
     void onAssetsLoaded() { loadData(); }
@@ -37,6 +41,9 @@ public:
     static void resetStatics();
 
 private:
+    void refuse(const std::string& entry, const std::string& problem);
     std::string pending_;
+    std::string step_;
+    std::map<std::string, std::string> owners_;  // globals key -> the file that set it
     bool failed_ = false;
 };

@@ -1,6 +1,9 @@
 #include "app/SoundLibrary.h"
 
+#include <filesystem>
+
 #include "app/DataLoader.h"
+#include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/tools/zvGlobalsT.h"
 #include "zelvane/tools/zvSoundT.h"
 
@@ -70,6 +73,14 @@ void SoundLibrary::onCreate() {
 }
 
 void SoundLibrary::loadLibrary() {
+    // One line for a data folder without sounds, rather than one per sound.
+    const std::string folder = DataLoader::path + "./sounds/";
+    std::string file, error;
+    std::error_code ec;
+    if (zvURLLoader::resolvePath(folder, file, error) && !std::filesystem::is_directory(file, ec)) {
+        log("[SoundLibrary] no sounds: there is no folder", folder);
+        return;
+    }
     for (const Effect& e : kEffects)
         if (!zvSoundT::registered(e.id))
             if (auto clip = zvSoundT::loadClip(DataLoader::path + "./sounds/" + e.asset + ".ogg")) zvSoundT::add(clip, e.id);

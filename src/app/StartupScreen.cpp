@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gpu2d/Display.h"
+#include "app/TextureLoader.h"
 #include "app/Utilities.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
@@ -103,11 +104,19 @@ void StartupScreen::announceReady() {
     }
 }
 
-void StartupScreen::onDataLoadFailed(const std::string& file) { say("Cannot load " + file + "."); }
+void StartupScreen::onDataLoadFailed(const std::string& file, const std::string& reason) {
+    failed_ = true;
+    say("Cannot load " + file + (reason.empty() ? "." : ": " + reason + "."));
+}
 
 void StartupScreen::onTextureCreationConfirmed(const std::string& report) {
     // Each group is loaded before its report is asked for.
     if (report == "initial_assets") {
+        if (TextureLoader::pipelineFailed) {
+            // Without the pipeline no group exists: asking for them would only add noise to the log.
+            say("Start-up stopped: the game cannot run without its data.");
+            return;
+        }
         say("Textures: first pictures in; loading the menus...");
         tnGpuTextureLibrary::loadTextureGroup("menu");
         tnGpuTextureLibrary::reportOnComplete("menu");

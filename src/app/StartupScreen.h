@@ -13,12 +13,14 @@ class StartupScreen : public zvElement {
 public:
     void onCreate();
     void onDataLoaded();
-    void onDataLoadFailed(const std::string& file);
+    void onDataLoadFailed(const std::string& file, const std::string& reason);
     void onTextureCreationConfirmed(const std::string& report);
     void onSceneResize();
     /// The status lines shown, in order.
     const std::vector<std::string>& lines() const { return lines_; }
-    bool ready() const { return dataLoaded_ && gameTextures_; }
+    bool ready() const { return dataLoaded_ && gameTextures_ && !failed_; }
+    /// Whether a data file or the texture pipeline could not be loaded.
+    bool failed() const { return failed_; }
 
 private:
     void say(const std::string& line);
@@ -26,6 +28,6 @@ private:
     void showPieces();
     void redraw();
     std::vector<std::string> lines_;
-    bool dataLoaded_ = false, gameTextures_ = false, announced_ = false;
+    bool dataLoaded_ = false, gameTextures_ = false, announced_ = false, failed_ = false;
     tnGpuTransformNode* status_ = nullptr;
 };

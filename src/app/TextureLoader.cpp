@@ -14,6 +14,7 @@ ZV_REGISTER(TextureLoader, "", 0)
 void TextureLoader::bind(zv::Binder<TextureLoader>& b) { b.ZV_METHOD(TextureLoader, onCreate); }
 
 std::string TextureLoader::dataPath;
+bool TextureLoader::pipelineFailed = false;
 
 const char* const TextureLoader::texturesXML = R"XML(<?xml version="1.0" encoding="utf-8"?>
 <library>
@@ -54,6 +55,7 @@ std::string base() { return TextureLoader::dataPath.empty() ? DataLoader::path :
 }  // namespace
 
 void TextureLoader::onCreate() {
+    pipelineFailed = false;
     // The time in the query asks for a fresh copy where the file comes from a web server.
     const std::string path = base() + "./gamedata/pipeline.xml";
     const std::string request = path + "?c=" + std::to_string(static_cast<int64_t>(zv::clock().nowMs()));
@@ -68,9 +70,11 @@ void TextureLoader::onCreate() {
             else if (!doc.child("pipeline")) error = "no <pipeline> root";
         }
         if (!error.empty()) {
-            // Start-up goes on without textures rather than waiting for a report that cannot come.
-            log("xml io error");
+            // Start-up goes on without textures rather than waiting for a report that cannot come;
+            // it hears of the failure first, as of any other data file that did not load.
+            pipelineFailed = true;
             log("[TextureLoader] pipeline load failed:", path, "-", error);
+            shout(ZV_MSG("DataLoadFailed"), path, error);
             tnGpuTextureLibrary::reportOnComplete("initial_assets");
             return;
         }

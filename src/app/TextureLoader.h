@@ -19,6 +19,8 @@ public:
     static const char* const texturesXML;
     /// The data path (`path` of the game data loader), put in front of every texture path.
     static std::string dataPath;
+    /// Whether the pipeline file of the last start could not be read: no texture group exists then.
+    static bool pipelineFailed;
 
     void onCreate();
     void onXMLLoad(const pugi::xml_document& pipeline);

@@ -12,9 +12,17 @@
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvTime.h"
 
-tnHost::tnHost(zvp::IRuntime& runtime) : runtime_(runtime) { tnScene::setRuntime(&runtime); }
+tnHost::tnHost(zvp::IRuntime& runtime) : runtime_(runtime) {
+    tnScene::setRuntime(&runtime);
+    zvp::IRuntime* rt = &runtime;
+    zvp::NativeTextField::setClipboard({[rt] { return rt->clipboardText(); },
+                                        [rt](const std::string& t) { rt->setClipboardText(t); }});
+}
 
-tnHost::~tnHost() { tnScene::shutdown(); }
+tnHost::~tnHost() {
+    zvp::NativeTextField::setClipboard({});
+    tnScene::shutdown();
+}
 
 void tnHost::pumpEvents() {
     zvp::Event e;
@@ -27,15 +35,22 @@ void tnHost::pumpEvents() {
             // The app's deactivate and activate events: sent to the background and back.
             case zvp::EventType::Background: stage.setActive(false); break;
             case zvp::EventType::Return: stage.setActive(true); break;
-            case zvp::EventType::MouseMove: stage.mouseMove(e.x, e.y); break;
+            case zvp::EventType::MouseMove:
+                if (e.buttons & 1u) zvp::NativeTextField::pointerMove(e.x, e.y);
+                stage.mouseMove(e.x, e.y);
+                break;
             case zvp::EventType::MouseDown:
                 if (e.button == zvp::MouseButton::Left) {
-                    zvp::NativeTextField::pointerDown(&stage, e.x, e.y);
+                    zvp::NativeTextField::pointerDown(&stage, e.x, e.y, (e.mods & zvp::ModShift) != 0,
+                                                      std::max(1, e.clicks));
                     stage.mouseDown(e.x, e.y);
                 }
                 break;
             case zvp::EventType::MouseUp:
-                if (e.button == zvp::MouseButton::Left) stage.mouseUp(e.x, e.y);
+                if (e.button == zvp::MouseButton::Left) {
+                    zvp::NativeTextField::pointerUp();
+                    stage.mouseUp(e.x, e.y);
+                }
                 break;
             case zvp::EventType::MouseWheel: stage.mouseWheel(e.x, e.y, static_cast<int>(e.wheelY)); break;
             case zvp::EventType::TouchDown:
@@ -44,14 +59,11 @@ void tnHost::pumpEvents() {
                 break;
             case zvp::EventType::TouchMove: stage.touchMove(static_cast<int>(e.touchId), e.x, e.y); break;
             case zvp::EventType::TouchUp: stage.touchEnd(static_cast<int>(e.touchId), e.x, e.y); break;
-            // A focused native field takes the typing; otherwise the stage (and its focused text field).
+            // A focused native field takes the keys and the typing; otherwise the stage (and its
+            // focused text field). Printable characters arrive as text input.
             case zvp::EventType::KeyDown:
-                if (auto* f = zvp::NativeTextField::focusedField()) {
-                    // Printable characters arrive as text input; the field takes the editing keys.
-                    if (e.keyCode == 8 || e.keyCode == 13) f->keyDown(static_cast<uint32_t>(e.keyCode));
-                } else {
-                    stage.keyDown(e.keyCode, e.mods);
-                }
+                if (auto* f = zvp::NativeTextField::focusedField()) f->keyDown(static_cast<uint32_t>(e.keyCode), e.mods);
+                else stage.keyDown(e.keyCode, e.mods);
                 break;
             case zvp::EventType::TextInput:
                 if (auto* f = zvp::NativeTextField::focusedField()) f->typeText(e.text);

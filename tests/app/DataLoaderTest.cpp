@@ -35,6 +35,23 @@ void LoadWatcher::bind(zv::Binder<LoadWatcher>& b) {
     b.ZV_METHOD(LoadWatcher, onDataLoaded).ZV_METHOD(LoadWatcher, onDataLoadFailed);
 }
 
+/// A career as the rules need it: every figure a whole amount.
+const std::string kCareer = R"({"title": "Teacher", "salary": 3300, "taxes": 630, "mortgagePayment": 500,
+    "schoolLoanPayment": 60, "carLoanPayment": 100, "creditCardPayment": 90, "retailPayment": 50,
+    "otherExpenses": 760, "savings": 400, "childPerExpense": 180, "mortgageLiability": 50000,
+    "schoolLoanLiability": 12000, "carLoanLiability": 5000, "creditCardLiability": 3000,
+    "retailDebtLiability": 1000})";
+
+/// The career above with one key's value replaced (or the key dropped, for "missing").
+std::string careerWith(const std::string& key, const std::string& value) {
+    std::string c = kCareer;
+    const size_t at = c.find("\"" + key + "\": ");
+    const size_t from = at + key.size() + 4;
+    const size_t to = c.find_first_of(",}", from);
+    if (value == "missing") return c.erase(at, to + (c[to] == ',' ? 1 : 0) - at);
+    return c.replace(from, to - from, value);
+}
+
 class DataLoaderTest : public RootedTest {
 protected:
     void SetUp() override {
@@ -66,13 +83,15 @@ protected:
         fs::create_directories(scratch / "d" / "gamedata");
         const std::map<std::string, std::string> defaults = {
             {"vocab_en_us", R"({"vocab": {"turn": {"copy": "Turn"}}})"},
-            {"careers", R"({"careers": {"careerData": []}, "extra": 7})"},
-            {"bigdeal", R"({"bigdealDeck": {"cards": []}})"},
-            {"smalldeal", R"({"smalldealDeck": {"cards": []}})"},
-            {"market", R"({"marketDeck": {"cards": []}})"},
-            {"doodads", R"({"doodadDeck": {"cards": []}, "extra": null})"},
-            {"fasttrack", R"({"fasttrack": {"spaces": [{"id": 9, "type": "dream"}, {"id": 2, "type": "investment"},
-                                                        {"id": 4, "type": "dream"}]}})"},
+            {"careers", R"({"careers": {"careerData": [)" + kCareer + R"(]}, "extra": 7})"},
+            {"bigdeal", R"({"bigdealDeck": {"cards": [{"title": "Duplex", "cost": 60000, "downpay": 6000}]}})"},
+            {"smalldeal", R"({"smalldealDeck": {"cards": [{"title": "Split", "type": "stock", "key": "OK4U", "cost": -1}]}})"},
+            {"market", R"({"marketDeck": {"cards": [{"title": "Buyer", "type": "sell", "key": "duplex", "cost": 90000}]}})"},
+            {"doodads", R"({"doodadDeck": {"cards": [{"title": "Golf", "cost": 200}]}, "unset": null})"},
+            {"fasttrack", R"({"fasttrack": {"spaces": [{"id": 9, "type": "dream", "title": "Yacht", "cost": 100000},
+                                                        {"id": 2, "type": "investment", "title": "Mall", "cost": 50000,
+                                                         "moneyflux": 2500, "rollmin": 4},
+                                                        {"id": 4, "type": "dream", "title": "Tour", "cost": 80000}]}})"},
         };
         for (auto [name, text] : defaults) {
             if (files.count(name)) text = files[name];
@@ -81,6 +100,11 @@ protected:
         }
         zvURLLoader::setDataRoot(scratch.string());
         zv::runtime().launchParams["path"] = "d/";
+    }
+    void releaseLoaders() {
+        for (auto* a : std::vector<zvAttachable*>(root->_createdObjects))
+            if (auto* o = a->asAttachedObject(); o && o->classInfo().isA(DataLoader::staticClass())) o->release();
+        zv::MainLoop::advance(clock, 5);
     }
     LoadWatcher* watcher = nullptr;
     fs::path scratch;
@@ -103,10 +127,10 @@ TEST_F(DataLoaderTest, LoadsTheShippedContent) {
 
 TEST_F(DataLoaderTest, EntriesDreamsAndNulls) {
     writeData({});
-    zv::Globals::set("extra", 1, nullptr);
     runLoader();
-    ASSERT_EQ(watcher->loaded, 1);
-    EXPECT_TRUE(zv::Globals::get("extra").isAbsent()) << "a later null removes the entry";
+    ASSERT_EQ(watcher->loaded, 1) << watcher->failedFile;
+    EXPECT_EQ(zv::Globals::get("extra").toInt(), 7) << "a second top-level key is an entry of its own";
+    EXPECT_FALSE(zv::Globals::has("unset")) << "a null entry sets nothing";
     const zv::List dreams = zv::Globals::get("dreams").asList();
     ASSERT_EQ(dreams.size(), 2u);
     EXPECT_EQ(dreams[0]["id"].toInt(), 9) << "file order, not id order";
@@ -126,8 +150,87 @@ TEST_F(DataLoaderTest, ABrokenOrMissingFileStopsTheChainAndSaysSo) {
         EXPECT_EQ(watcher->loaded, 0) << c.file;
         EXPECT_EQ(watcher->failedFile, std::string("d/./gamedata/") + c.file + ".json");
         EXPECT_TRUE(logged("[DataLoader] cannot load"));
-        for (auto* a : std::vector<zvAttachable*>(root->_createdObjects))
-            if (auto* o = a->asAttachedObject(); o && o->classInfo().isA(DataLoader::staticClass())) o->release();
+        releaseLoaders();
+    }
+}
+
+TEST_F(DataLoaderTest, DataTheRulesCannotPlayIsRefusedWithTheFileEntryAndProblem) {
+    // Each corrupted folder stops the chain at the broken file with one line naming the file, the
+    // entry and the problem; DataLoaded never comes, so no game starts on it.
+    const std::string space = R"({"id": 9, "type": "dream", "title": "Yacht", "cost": 100000})";
+    const std::string spaces = R"({"fasttrack": {"spaces": [)";
+    struct Case {
+        std::string file, text, entryAndProblem;
+    } cases[] = {
+        {"fasttrack", R"({"fasttrack": {}})", "fasttrack.spaces: missing"},
+        {"fasttrack", R"({"fasttrack": {"spaces": 5}})", "fasttrack.spaces: not a list"},
+        {"fasttrack", R"({"fasttrack": 3})", "fasttrack: not a record"},
+        {"fasttrack", spaces + "]}}", "fasttrack.spaces: empty"},
+        {"fasttrack", spaces + space + "," + space + "]}}", "fasttrack.spaces[1].id: id 9 used twice"},
+        {"fasttrack", spaces + R"({"id": 2, "type": "investment", "title": "Mall", "cost": 5})" + "]}}",
+         "fasttrack.spaces: no dream space"},
+        {"fasttrack", spaces + R"({"id": 2, "type": "castle", "title": "Mall", "cost": 5})" + "]}}",
+         "fasttrack.spaces[0].type: neither investment nor dream (castle)"},
+        {"fasttrack", spaces + R"({"id": 2, "type": "dream", "title": "Mall", "cost": 5, "rollmin": 9})" + "]}}",
+         "fasttrack.spaces[0].rollmin: out of range 1 to 6 (9)"},
+        {"fasttrack", spaces + R"({"id": 1065515645, "type": "dream", "title": "Far", "cost": 5})" + "]}}",
+         "fasttrack.spaces[0].id: out of range 0 to 999 (1065515645)"},
+        {"fasttrack", spaces + R"({"id": 2.5, "type": "dream", "title": "Half", "cost": 5})" + "]}}",
+         "fasttrack.spaces[0].id: not a whole number (2.5)"},
+        {"careers", R"({"careers": {"careerData": []}})", "careers.careerData: empty"},
+        {"careers", R"({"careers": {}})", "careers.careerData: missing"},
+        {"careers", R"({"careers": {"careerData": [7]}})", "careers.careerData[0]: not a record"},
+        {"careers", R"({"careers": {"careerData": [)" + careerWith("salary", "\"3000\"") + "]}}",
+         "careers.careerData[0].salary: not a number"},
+        {"careers", R"({"careers": {"careerData": [)" + careerWith("taxes", "-5") + "]}}",
+         "careers.careerData[0].taxes: out of range 0 to 10000000 (-5)"},
+        {"careers", R"({"careers": {"careerData": [)" + careerWith("savings", "1e300") + "]}}",
+         "careers.careerData[0].savings: out of range 0 to 10000000 (1e+300)"},
+        {"careers", R"({"careers": {"careerData": [)" + careerWith("otherExpenses", "missing") + "]}}",
+         "careers.careerData[0].otherExpenses: missing"},
+        {"careers", R"({"careers": {"careerData": [)" + careerWith("title", "12") + "]}}",
+         "careers.careerData[0].title: not a text"},
+        {"smalldeal", R"({"smalldealDeck": {"cards": []}})", "smalldealDeck.cards: empty"},
+        {"smalldeal", R"({"smalldealDeck": {"cards": [{"title": "X", "type": "property", "cost": -2}]}})",
+         "smalldealDeck.cards[0].cost: negative (-2) on a card that is no share event"},
+        {"smalldeal", R"({"smalldealDeck": {"cards": [{"title": "X", "type": "stock", "cost": -4}]}})",
+         "smalldealDeck.cards[0].cost: negative (-4) on a card that is no share event"},
+        {"doodads", R"({"doodadDeck": {"cards": [{"title": "Golf"}]}})", "doodadDeck.cards[0].cost: missing"},
+        {"doodads", R"({"doodadDeck": {}})", "doodadDeck.cards: missing"},
+        {"market", R"({"marketDeck": {"cards": [{"title": "B", "type": "sell", "key": "k", "cost": "abc"}]}})",
+         "marketDeck.cards[0].cost: not a number"},
+        {"bigdeal", R"({"bigdealDeck": {"cards": [{"title": "D", "cost": 60000}]}})", "bigdealDeck.cards[0].downpay: missing"},
+        {"bigdeal", R"({"bigdealDeck": {"cards": [{"title": "D", "cost": 6, "downpay": 1, "units": 1e9}]}})",
+         "bigdealDeck.cards[0].units: out of range 0 to 1000 (1000000000)"},
+        {"vocab_en_us", R"({"vocab": {"turn": "Turn"}})", "vocab.turn: not a record"},
+        {"vocab_en_us", R"({"vocab": {"turn": {"copy": 5}}})", "vocab.turn.copy: not a text"},
+        {"vocab_en_us", R"({"words": {}})", "vocab: missing"},
+        // One owner per entry: no file takes over what another file or the game itself set.
+        {"bigdeal", R"({"bigdealDeck": {"cards": [{"title": "D", "cost": 6, "downpay": 1}]}, "careers": 1})",
+         "careers: also set by d/./gamedata/careers.json"},
+        {"doodads", R"({"doodadDeck": {"cards": [{"title": "G", "cost": 2}]}, "extra": null})",
+         "extra: also set by d/./gamedata/careers.json"},
+        {"market", R"({"marketDeck": {"cards": [{"title": "B", "type": "sell", "key": "k", "cost": 1}]}, "MOUSE_INPUT": 0})",
+         "MOUSE_INPUT: already set by the game"},
+        {"fasttrack", spaces + space + R"(]}, "dreams": []})", "dreams: is built by the loader, not read from a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.entryAndProblem);
+        zv::Globals::set("MOUSE_INPUT", true, nullptr);
+        writeData({{c.file, c.text}});
+        watcher->loaded = 0;
+        watcher->failedFile.clear();
+        logLines.clear();
+        runLoader();
+        const std::string file = "d/./gamedata/" + c.file + ".json";
+        EXPECT_EQ(watcher->loaded, 0);
+        EXPECT_EQ(watcher->failedFile, file);
+        EXPECT_TRUE(logged("[DataLoader] cannot load " + file + ": " + c.entryAndProblem))
+            << (logLines.empty() ? "" : logLines.back());
+        EXPECT_FALSE(zv::Globals::has("dreams"));
+        EXPECT_TRUE(zv::Globals::get("MOUSE_INPUT").toBool()) << "a refused file sets nothing";
+        releaseLoaders();
+        zv::Globals::reset();
     }
 }
 

@@ -100,6 +100,69 @@ TEST_F(RoundTripTest, PackerIsDeterministicSortedPaddedAndExtruded) {
     EXPECT_NE(pack("small/rt-sd", "--max 64 >/dev/null 2>&1"), 0);
 }
 
+// A picture as large as a page side takes a page of that size: it may touch the page's edge, while
+// every other picture keeps its extruded border and padding against it. Many pictures of mixed sizes
+// never overlap and stay on the page.
+TEST_F(RoundTripTest, PagesAreTightAndPicturesNeverOverlap) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<int, int>> sizes;
+        int pageW, pageH;
+    };
+    const Case cases[] = {
+        {"full-screen picture and a bar", {{1024, 768}, {400, 24}}, 1024, 1024},
+        {"a strip as large as its page", {{64, 8}}, 64, 8},
+        {"59 icons of 80", std::vector<std::pair<int, int>>(59, {80, 80}), 1024, 512},
+        {"mixed", {{440, 500}, {420, 110}, {300, 90}, {300, 90}, {240, 64}, {140, 180}, {152, 56}, {152, 56},
+                   {152, 80}, {80, 80}, {80, 80}, {80, 80}, {48, 48}, {36, 44}, {32, 32}, {24, 28}},
+         1024, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path src = dir / "tight";
+        fs::remove_all(src);
+        fs::create_directories(src);
+        std::vector<zvp::Image> pics;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            pics.push_back(picture(c.sizes[i].first, c.sizes[i].second, uint32_t(i + 11)));
+            char name[32];
+            std::snprintf(name, sizeof name, "p%03zu", i);
+            ASSERT_TRUE(zvp::writePng((src / (std::string(name) + ".png")).string(), pics.back()));
+        }
+        const std::string cmd = std::string("'") + ZV_ATLAS_PACKER + "' '" + src.string() + "' '" +
+                                (dir / "tight-out/t-sd").string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const auto page = zvp::loadImage((dir / "tight-out/t-sd.png").string());
+        EXPECT_EQ(page.width, c.pageW);
+        EXPECT_EQ(page.height, c.pageH);
+        tn::SubTextureList subs;
+        std::string error;
+        ASSERT_TRUE(tn::TextureAtlas::parseDescription(readAll(dir / "tight-out/t-sd.xml"), page.width, page.height,
+                                                       subs, error)) << error;
+        ASSERT_EQ(subs.size(), pics.size());
+        for (size_t i = 0; i < subs.size(); ++i) {
+            const auto a = subs[i].region;
+            const zvp::Image& pic = pics[std::stoi(subs[i].name.substr(1))];
+            ASSERT_EQ(a.width, pic.width);
+            ASSERT_EQ(a.height, pic.height);
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= page.width && a.y + a.height <= page.height)
+                << subs[i].name;
+            // Inside the page each side is extruded (one copied pixel), unless the picture touches the edge.
+            if (a.x > 0) {
+                EXPECT_TRUE(std::equal(page.pixel(a.x - 1, a.y), page.pixel(a.x - 1, a.y) + 4, pic.pixel(0, 0)));
+            }
+            EXPECT_TRUE(std::equal(page.pixel(a.x, a.y), page.pixel(a.x, a.y) + 4, pic.pixel(0, 0))) << subs[i].name;
+            for (size_t j = i + 1; j < subs.size(); ++j) {
+                const auto b = subs[j].region;
+                // Two pictures stay at least the border of each (extrusion and half the padding) apart.
+                const bool apart = a.x + a.width + 4 <= b.x || b.x + b.width + 4 <= a.x || a.y + a.height + 4 <= b.y ||
+                                   b.y + b.height + 4 <= a.y;
+                EXPECT_TRUE(apart) << subs[i].name << " and " << subs[j].name;
+            }
+        }
+    }
+}
+
 TEST_F(RoundTripTest, EachSubTextureDrawsItsSourcePixels) {
     ASSERT_EQ(pack("textures/rt-sd"), 0);
     auto rt = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 128, .height = 128, .gl = true});

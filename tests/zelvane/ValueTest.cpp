@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "zelvane/core/Value.h"
 #include "zelvane/zvObject.h"
@@ -69,6 +73,64 @@ TEST(Value, ListsAndRecordsAreShared) {
     EXPECT_EQ(r.get("cost").toInt(), 200);
     EXPECT_TRUE(r.get("missing").isAbsent());
     EXPECT_TRUE(Value(1)["x"].isAbsent());
+}
+
+TEST(Value, RecordsKeepOrderAndLookupsAcrossTheirIndexThreshold) {
+    // Seeded random sets, overwrites and removals on records small and large, checked against a
+    // plain ordered reference after every step.
+    for (const int keys : {5, 17, 40, 3000}) {
+        SCOPED_TRACE(keys);
+        std::mt19937 rng(static_cast<unsigned>(keys));
+        Record r;
+        std::vector<std::pair<std::string, int>> ref;
+        auto refFind = [&](const std::string& k) {
+            return std::find_if(ref.begin(), ref.end(), [&](const auto& e) { return e.first == k; });
+        };
+        for (int step = 0; step < keys * 6; ++step) {
+            const std::string k = "k" + std::to_string(rng() % static_cast<unsigned>(keys));
+            const int v = static_cast<int>(rng() % 1000);
+            if (rng() % 5 == 0) {
+                const auto it = refFind(k);
+                EXPECT_EQ(r.remove(k), it != ref.end());
+                if (it != ref.end()) ref.erase(it);
+            } else {
+                r.set(k, v);
+                if (auto it = refFind(k); it != ref.end()) it->second = v;
+                else ref.emplace_back(k, v);
+            }
+            const std::string probe = "k" + std::to_string(rng() % static_cast<unsigned>(keys + 3));
+            const auto it = refFind(probe);
+            ASSERT_EQ(r.has(probe), it != ref.end()) << probe;
+            if (it != ref.end()) {
+                ASSERT_EQ(r.get(probe).toInt(), it->second);
+            }
+        }
+        ASSERT_EQ(r.size(), ref.size());
+        for (size_t i = 0; i < ref.size(); ++i) {
+            EXPECT_EQ(r.entries()[i].first, ref[i].first);
+            EXPECT_EQ(r.entries()[i].second.toInt(), ref[i].second);
+        }
+        r.clear();
+        EXPECT_FALSE(r.has("k1"));
+        r.set("k1", 1);
+        EXPECT_EQ(r.get("k1").toInt(), 1);
+    }
+}
+
+TEST(Value, NoListOrRecordIsSafeToWalkAndFill) {
+    // What loaded data lacks reads as none: walking, filling and asking it must not crash.
+    const Value missing = Value(Record())["spaces"];
+    size_t walked = 0;
+    for (const Value& v : missing.asList().items()) walked += v.isAbsent() ? 1 : 2;
+    EXPECT_EQ(walked, 0u);
+    List none(nullptr);
+    none.push(1);
+    none.insert(0, 2);
+    EXPECT_EQ(none.size(), 0u);
+    EXPECT_TRUE(none.items().empty());
+    Record noRecord(nullptr);
+    noRecord.set("a", 1);
+    EXPECT_FALSE(noRecord.has("a"));
 }
 
 TEST(Value, RepliesRuleSeesOnlyNullAndAbsentAsNothing) {

@@ -5,7 +5,9 @@
 //
 // writes <output base>.png and <output base>.xml. Sub-texture names are the file names without
 // ".png", listed sorted by name. Each picture is surrounded by `extrude` pixels copied from its own
-// edge (so smoothing never samples a neighbour) and `padding` transparent pixels.
+// edge (so smoothing never samples a neighbour) and `padding` transparent pixels, except along the
+// page's edge where a picture that would not fit otherwise may touch it. The page is the smallest
+// power of two (wide or square) that holds everything.
 //
 // Description format:
 //   <atlas page="ui-sd.png" width="1024" height="512">
@@ -54,22 +56,59 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
-// Shelf packing in the given order; false when the pictures do not fit.
-bool place(std::vector<Picture*>& order, int width, int height, int border) {
-    int x = 0, y = 0, shelf = 0;
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+bool contains(const Rect& a, const Rect& b) {
+    return b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h;
+}
+
+// MaxRects with the best-short-side rule, in the given order; false when the pictures do not fit.
+// Each picture takes a cell of its size plus `border` on every side. With `edges` the cells may run
+// `border` pixels past the page's edges: a picture may touch the edge, where the GPU's clamp to the
+// edge stands in for the extruded border and no neighbour can bleed in.
+bool place(std::vector<Picture*>& order, int width, int height, int border, bool edges) {
+    const int grow = edges ? 2 * border : 0;
+    std::vector<Rect> free = {{0, 0, width + grow, height + grow}};
     for (Picture* p : order) {
         const int w = p->w + 2 * border, h = p->h + 2 * border;
-        if (w > width) return false;
-        if (x + w > width) {
-            y += shelf;
-            x = 0;
-            shelf = 0;
+        const Rect* best = nullptr;
+        int bestShort = 0, bestLong = 0;
+        for (const Rect& f : free) {
+            if (w > f.w || h > f.h) continue;
+            const int s = std::min(f.w - w, f.h - h), l = std::max(f.w - w, f.h - h);
+            // Ties go to the top-left cell so the layout depends on nothing but the pictures.
+            if (!best || s < bestShort || (s == bestShort && (l < bestLong || (l == bestLong &&
+                (f.y < best->y || (f.y == best->y && f.x < best->x)))))) {
+                best = &f;
+                bestShort = s;
+                bestLong = l;
+            }
         }
-        if (y + h > height) return false;
-        p->x = x + border;
-        p->y = y + border;
-        x += w;
-        shelf = std::max(shelf, h);
+        if (!best) return false;
+        const Rect cell{best->x, best->y, w, h};
+        p->x = cell.x + (edges ? 0 : border);
+        p->y = cell.y + (edges ? 0 : border);
+
+        std::vector<Rect> next;
+        for (const Rect& f : free) {
+            if (cell.x >= f.x + f.w || cell.x + cell.w <= f.x || cell.y >= f.y + f.h || cell.y + cell.h <= f.y) {
+                next.push_back(f);
+                continue;
+            }
+            if (cell.x > f.x) next.push_back({f.x, f.y, cell.x - f.x, f.h});
+            if (cell.x + cell.w < f.x + f.w) next.push_back({cell.x + cell.w, f.y, f.x + f.w - cell.x - cell.w, f.h});
+            if (cell.y > f.y) next.push_back({f.x, f.y, f.w, cell.y - f.y});
+            if (cell.y + cell.h < f.y + f.h) next.push_back({f.x, cell.y + cell.h, f.w, f.y + f.h - cell.y - cell.h});
+        }
+        free.clear();
+        for (size_t i = 0; i < next.size(); ++i) {
+            bool inside = false;
+            for (size_t j = 0; j < next.size() && !inside; ++j)
+                inside = i != j && contains(next[j], next[i]) && (!contains(next[i], next[j]) || j < i);
+            if (!inside) free.push_back(next[i]);
+        }
     }
     return true;
 }
@@ -112,12 +151,13 @@ int main(int argc, char** argv) {
     if (pictures.empty()) return fail("no PNG pictures in " + input.string());
     std::sort(pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) { return a.name < b.name; });
 
-    // Tallest first packs shelves tightly; names break ties so the layout never depends on the folder order.
+    // Largest first; the stable sort keeps names in order among equals, so the folder's order never matters.
     std::vector<Picture*> order;
     for (auto& p : pictures) order.push_back(&p);
     std::stable_sort(order.begin(), order.end(), [](const Picture* a, const Picture* b) {
-        if (a->h != b->h) return a->h > b->h;
-        return a->w > b->w;
+        const int as = std::max(a->w, a->h), bs = std::max(b->w, b->h);
+        if (as != bs) return as > bs;
+        return a->w * a->h > b->w * b->h;
     });
 
     // The smallest page (by area, then squarer) that holds everything.
@@ -130,16 +170,17 @@ int main(int argc, char** argv) {
         if (aa != ba) return aa < ba;
         return a.first - a.second < b.first - b.second;
     });
+    // On each page size the pictures first keep their border all round; only where that does not fit
+    // may they touch the page's edge (a full-screen picture then takes a page of its own size).
     int width = 0, height = 0;
     for (auto [w, h] : sizes) {
-        if (place(order, w, h, border)) {
+        if (place(order, w, h, border, false) || place(order, w, h, border, true)) {
             width = w;
             height = h;
             break;
         }
     }
     if (width == 0) return fail("pictures of " + input.string() + " do not fit one " + std::to_string(maxSide) + " page");
-    place(order, width, height, border);
 
     std::vector<unsigned char> page(static_cast<size_t>(width) * height * 4, 0);
     auto put = [&](int x, int y, const unsigned char* px) {

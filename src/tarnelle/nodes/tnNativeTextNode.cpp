@@ -118,7 +118,7 @@ bool tnNativeTextNode::setOption(const std::string& name, const zv::Value& v) {
     else if (name == "softKeyboardType") f.softKeyboardType = v.toString();
     else if (name == "displayAsPassword") f.displayAsPassword = v.toBool();
     else if (name == "visible") f.visible = v.toBool();
-    else if (name == "text") f.text = v.toString();
+    else if (name == "text") f.setText(v.toString());
     else return false;
     return true;
 }
@@ -142,7 +142,7 @@ tnNativeTextNode* tnNativeTextNode::usingText(const std::string& t, const zv::Va
 std::string tnNativeTextNode::text() const { return field_ ? field_->text : std::string(); }
 
 tnNativeTextNode* tnNativeTextNode::setText(const std::string& t) {
-    if (field_) field_->text = t;
+    if (field_) field_->setText(t);
     refreshNativeTextRect();
     return this;
 }
@@ -258,6 +258,27 @@ tnSceneNode* tnNativeTextNode::attach(const zv::Value& p) {
     return this;
 }
 
+// The field's drawing stands right above the node's rectangle, so it stacks as the node does.
+void tnNativeTextNode::placeView() {
+    const std::shared_ptr<zvp::NativeTextView>& v = field_->view();
+    const auto& c = content();
+    zvp::Container* p = c ? c->parent() : nullptr;
+    if (!p) {
+        v->removeFromParent();
+        return;
+    }
+    const size_t at = p->indexOf(c.get());
+    if (v->parent() == p && p->indexOf(v.get()) == at + 1) return;
+    v->removeFromParent();
+    p->addChildAt(v, p->indexOf(c.get()) + 1);
+}
+
+tnSceneNode* tnNativeTextNode::toTop() {
+    tnShapeNode::toTop();
+    refreshNativeTextRect();
+    return this;
+}
+
 tnSceneNode* tnNativeTextNode::detach() {
     tnShapeNode::detach();
     refreshNativeTextRect();
@@ -268,6 +289,7 @@ void tnNativeTextNode::refreshNativeTextRect() {
     if (!field_ || refreshing_) return;
     const auto& c = content();
     field_->setStage(c && c->parent() ? &tnScene::stage() : nullptr);
+    placeView();
     if (!c) return;
     const double w = c->width(), h = c->height();
     if (!(w > 0 && h > 0)) return;

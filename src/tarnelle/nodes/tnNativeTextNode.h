@@ -49,11 +49,13 @@ public:
     tnSceneNode* attach(const zv::Value& parent) override;
     using tnSceneNode::attach;
     tnSceneNode* detach() override;
+    tnSceneNode* toTop() override;
     void refreshNativeTextRect();
     tnSceneNode* fromTemplateAs(const std::string& id, const std::string& state = "") override;
 
 private:
     bool setOption(const std::string& name, const zv::Value& v);
+    void placeView();
     void forward(zvp::NativeTextEventType type, const char* callback, bool& once);
     std::shared_ptr<zvp::NativeTextField> field_;
     double sizeScale_ = 1;

@@ -1,6 +1,7 @@
 #include "zelvane/core/Value.h"
 
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,46 @@ struct ListRep {
 struct RecordRep {
     uint32_t refs = 1;
     std::vector<std::pair<std::string, Value>> entries;
+    // Open-addressed table of entry positions (position + 1, 0 for a free slot), kept only once
+    // the record has grown past kIndexFrom entries: small records stay a plain scan.
+    std::vector<uint32_t> index;
+
+    static constexpr size_t kIndexFrom = 16;
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    static size_t hashOf(std::string_view k) { return std::hash<std::string_view>{}(k); }
+
+    size_t find(std::string_view key) const {
+        if (index.empty()) {
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].first == key) return i;
+            return npos;
+        }
+        const size_t mask = index.size() - 1;
+        for (size_t s = hashOf(key) & mask;; s = (s + 1) & mask) {
+            const uint32_t at = index[s];
+            if (at == 0) return npos;
+            if (entries[at - 1].first == key) return at - 1;
+        }
+    }
+    void place(size_t pos) {
+        const size_t mask = index.size() - 1;
+        size_t s = hashOf(entries[pos].first) & mask;
+        while (index[s] != 0) s = (s + 1) & mask;
+        index[s] = static_cast<uint32_t>(pos + 1);
+    }
+    void rebuild() {
+        index.clear();
+        if (entries.size() <= kIndexFrom) return;
+        size_t slots = 64;
+        while (slots < entries.size() * 2) slots *= 2;
+        index.assign(slots, 0);
+        for (size_t i = 0; i < entries.size(); ++i) place(i);
+    }
+    void added() {
+        if (index.empty() || entries.size() * 2 > index.size()) rebuild();
+        else place(entries.size() - 1);
+    }
 };
 
 namespace {
@@ -70,8 +111,11 @@ bool List::isTyped() const { return rep_ && rep_->typed; }
 Value List::at(size_t i) const { return rep_ && i < rep_->items.size() ? rep_->items[i] : Value(); }
 Value& List::operator[](size_t i) { return rep_->items[i]; }
 const Value& List::operator[](size_t i) const { return rep_->items[i]; }
-void List::push(Value v) { rep_->items.push_back(std::move(v)); }
+void List::push(Value v) {
+    if (rep_) rep_->items.push_back(std::move(v));
+}
 void List::insert(size_t i, Value v) {
+    if (!rep_) return;
     if (i > rep_->items.size()) i = rep_->items.size();
     rep_->items.insert(rep_->items.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
 }
@@ -84,7 +128,14 @@ int64_t List::indexOf(const Value& v) const {
         if (rep_->items[i] == v) return static_cast<int64_t>(i);
     return -1;
 }
-std::vector<Value>& List::items() { return rep_->items; }
+std::vector<Value>& List::items() {
+    if (rep_) return rep_->items;
+    // No list: an empty scratch vector, emptied again on every call, so a walk over a missing
+    // list of loaded data walks nothing.
+    static thread_local std::vector<Value> none;
+    none.clear();
+    return none;
+}
 const std::vector<Value>& List::items() const {
     static const std::vector<Value> none;
     return rep_ ? rep_->items : none;
@@ -101,35 +152,35 @@ Record::Record(const Record& o) : rep_(o.rep_) { if (rep_) ++rep_->refs; }
 Record::~Record() { if (rep_ && --rep_->refs == 0) delete rep_; }
 size_t Record::size() const { return rep_ ? rep_->entries.size() : 0; }
 Value Record::get(std::string_view key) const {
-    if (rep_)
-        for (auto& e : rep_->entries)
-            if (e.first == key) return e.second;
-    return Value();
+    if (!rep_) return Value();
+    const size_t i = rep_->find(key);
+    return i == RecordRep::npos ? Value() : rep_->entries[i].second;
 }
-bool Record::has(std::string_view key) const {
-    if (rep_)
-        for (auto& e : rep_->entries)
-            if (e.first == key) return true;
-    return false;
-}
+bool Record::has(std::string_view key) const { return rep_ && rep_->find(key) != RecordRep::npos; }
 void Record::set(std::string_view key, Value v) {
-    for (auto& e : rep_->entries)
-        if (e.first == key) {
-            e.second = std::move(v);
-            return;
-        }
+    if (!rep_) return;
+    const size_t i = rep_->find(key);
+    if (i != RecordRep::npos) {
+        rep_->entries[i].second = std::move(v);
+        return;
+    }
     rep_->entries.emplace_back(std::string(key), std::move(v));
+    if (rep_->entries.size() > RecordRep::kIndexFrom) rep_->added();
 }
 bool Record::remove(std::string_view key) {
     if (!rep_) return false;
-    for (auto it = rep_->entries.begin(); it != rep_->entries.end(); ++it)
-        if (it->first == key) {
-            rep_->entries.erase(it);
-            return true;
-        }
-    return false;
+    const size_t i = rep_->find(key);
+    if (i == RecordRep::npos) return false;
+    rep_->entries.erase(rep_->entries.begin() + static_cast<std::ptrdiff_t>(i));
+    // Later entries moved down by one: their positions in the index are stale.
+    if (!rep_->index.empty()) rep_->rebuild();
+    return true;
 }
-void Record::clear() { if (rep_) rep_->entries.clear(); }
+void Record::clear() {
+    if (!rep_) return;
+    rep_->entries.clear();
+    rep_->index.clear();
+}
 const std::vector<std::pair<std::string, Value>>& Record::entries() const {
     static const std::vector<std::pair<std::string, Value>> none;
     return rep_ ? rep_->entries : none;

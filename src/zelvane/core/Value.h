@@ -53,12 +53,14 @@ public:
     Value at(size_t i) const;
     Value& operator[](size_t i);
     const Value& operator[](size_t i) const;
+    /// Push and insert do nothing on none.
     void push(Value v);
     void insert(size_t i, Value v);
     void removeAt(size_t i);
     void clear();
     /// Index of the first item equal to v, or -1.
     int64_t indexOf(const Value& v) const;
+    /// The items; an empty vector for none (so a walk over a missing list walks nothing).
     std::vector<Value>& items();
     const std::vector<Value>& items() const;
     bool sameAs(const List& o) const { return rep_ == o.rep_; }
@@ -69,7 +71,8 @@ private:
     ListRep* rep_ = nullptr;
 };
 
-/// A shared, mutable record of named entries, kept in insertion order.
+/// A shared, mutable record of named entries, kept in insertion order. A large record keeps a hash
+/// index of its keys, so lookups and additions cost the same at any size. Set does nothing on none.
 class Record {
 public:
     Record();

@@ -7,10 +7,19 @@
 ZV_REGISTER(zvJSONT, "zelvane.tools", 0)
 
 namespace {
-bool parseJSON(zvTool&, const std::string& text, zv::Value& out, std::string& error) {
-    if (zvJSONCodec::parse(text, out, error)) return true;
-    error = "invalid JSON: " + error;
-    return false;
+// Runs on a loader's worker: the values it builds belong to nobody else until they are handed over.
+bool parseJSON(const std::string& text, std::shared_ptr<void>& out, std::string& error) {
+    auto value = std::make_shared<zv::Value>();
+    if (!zvJSONCodec::parse(text, *value, error)) {
+        error = "invalid JSON: " + error;
+        return false;
+    }
+    out = std::move(value);
+    return true;
+}
+zv::Value finishJSON(zvTool&, std::shared_ptr<void> parsed) {
+    if (!parsed) return zv::Value();
+    return std::move(*std::static_pointer_cast<zv::Value>(parsed));
 }
 }  // namespace
 
@@ -30,7 +39,7 @@ void zvJSONT::bind(zv::Binder<zvJSONT>& b) {
         .ZV_METHOD(zvJSONT, onPreRelease);
 }
 
-zvJSONT::zvJSONT() : loads_(*this, "json io error", zv::Symbol::intern("onJSONLoad"), &parseJSON) {}
+zvJSONT::zvJSONT() : loads_(*this, "json io error", zv::Symbol::intern("onJSONLoad"), &parseJSON, &finishJSON) {}
 
 void zvJSONT::load(const std::string& url, bool cache) { loads_.load(url, cache, false); }
 void zvJSONT::loadURL(const std::string& url, bool cache) { loads_.load(url, cache, true); }

@@ -1,5 +1,6 @@
 #include "zelvane/tools/zvSoundT.h"
 
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 
@@ -105,7 +106,11 @@ std::shared_ptr<zvp::AudioClip> zvSoundT::loadClip(const std::string& url) {
         return nullptr;
     }
     auto clip = audio().loadFile(path);
-    if (!clip) zv::log("zvSoundT load error", "cannot read the sound. URL: " + url);
+    if (!clip) {
+        std::error_code ec;
+        const bool there = std::filesystem::is_regular_file(path, ec);
+        zv::log("zvSoundT load error", std::string(there ? "not a sound it can play" : "no such file") + ". URL: " + url);
+    }
     return clip;
 }
 

@@ -6,14 +6,19 @@
 ZV_REGISTER(zvXMLT, "zelvane.tools", 0)
 
 namespace {
-bool parseXML(zvTool& tool, const std::string& text, zv::Value& out, std::string& error) {
-    zvXMLDoc* doc = zvXMLDoc::parse(&tool, text, error);
+// Runs on a loader's worker; the document object is made on the main thread.
+bool parseXML(const std::string& text, std::shared_ptr<void>& out, std::string& error) {
+    std::shared_ptr<pugi::xml_document> doc = zvXMLDoc::read(text, error);
     if (!doc) {
         error = "invalid XML: " + error;
         return false;
     }
-    out = zv::Value(static_cast<zvObject*>(doc));
+    out = std::move(doc);
     return true;
+}
+zv::Value finishXML(zvTool& tool, std::shared_ptr<void> parsed) {
+    zvXMLDoc* doc = zvXMLDoc::adopt(&tool, std::static_pointer_cast<pugi::xml_document>(std::move(parsed)));
+    return doc ? zv::Value(static_cast<zvObject*>(doc)) : zv::Value();
 }
 }  // namespace
 
@@ -33,7 +38,7 @@ void zvXMLT::bind(zv::Binder<zvXMLT>& b) {
         .ZV_METHOD(zvXMLT, onPreRelease);
 }
 
-zvXMLT::zvXMLT() : loads_(*this, "xml io error", zv::Symbol::intern("onXMLLoad"), &parseXML) {}
+zvXMLT::zvXMLT() : loads_(*this, "xml io error", zv::Symbol::intern("onXMLLoad"), &parseXML, &finishXML) {}
 
 void zvXMLT::load(const std::string& url, bool cache) { loads_.load(url, cache, false); }
 void zvXMLT::loadURL(const std::string& url, bool cache) { loads_.load(url, cache, true); }

@@ -299,6 +299,69 @@ TEST_F(LoadTest, SelfSignedCertificateIsRefused) {
     EXPECT_TRUE(logged("certificate")) << (logLines.empty() ? "" : logLines[0]);
 }
 
+TEST_F(LoadTest, ATricklingServerEndsAtTheDeadlineAndNeverHoldsUpFiles) {
+    // More dripping loads than there are network workers, then a file: the file arrives at once,
+    // and every network load fails once its deadline has passed, queueing time included.
+    zvURLLoader::setDeadline(std::chrono::milliseconds(1500));
+    DripServer server;
+    std::vector<LoadRecorder*> net;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i) {
+        net.push_back(zvApp::create<LoadRecorder>());
+        net.back()->json()->load(server.url("/slow" + std::to_string(i) + ".json"));
+    }
+    pumpFor(100);
+    dir.write("gamedata/careers.json", R"({"careers": 1})");
+    rec->json()->load("./gamedata/careers.json");
+    ASSERT_TRUE(waitCalls(1));
+    EXPECT_EQ(rec->calls[0].rfind("json", 0), 0u) << rec->calls[0];
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200)) << "the file waited";
+    const auto allFailed = [&] {
+        for (auto* r : net)
+            if (r->calls.empty()) return false;
+        return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!allFailed() && std::chrono::steady_clock::now() < until) pumpFor(20);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(allFailed());
+    EXPECT_LT(took, std::chrono::milliseconds(4000)) << "a load outlived its deadline";
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    for (auto* r : net) {
+        ASSERT_EQ(r->calls.size(), 1u);
+        EXPECT_EQ(r->calls[0].rfind("error", 0), 0u) << r->calls[0];
+    }
+    EXPECT_TRUE(logged("no answer within the load deadline"));
+}
+
+TEST_F(LoadTest, LinksInsideTheDataFolderCannotLeadOutOfIt) {
+    ScratchDir outside;
+    const std::string secret = outside.write("secret.json", R"({"secret": 1})");
+    dir.write("gamedata/own.json", R"({"own": 1})");
+    std::filesystem::create_symlink(secret, dir.path / "gamedata" / "careers.json");
+    std::filesystem::create_symlink(outside.path, dir.path / "elsewhere");
+    std::filesystem::create_symlink(dir.path / "gamedata" / "own.json", dir.path / "gamedata" / "alias.json");
+    std::string path, error;
+    EXPECT_FALSE(zvURLLoader::resolvePath("./gamedata/careers.json", path, error));
+    EXPECT_EQ(error, "outside the data root");
+    EXPECT_FALSE(zvURLLoader::resolvePath("elsewhere/secret.json", path, error));
+    EXPECT_FALSE(zvURLLoader::resolvePath("elsewhere/not-there-yet.json", path, error));
+    EXPECT_TRUE(zvURLLoader::resolvePath("gamedata/alias.json", path, error)) << "a link that stays inside is fine";
+    rec->json()->load("./gamedata/careers.json");
+    rec->json()->load("./gamedata/alias.json");
+    ASSERT_TRUE(waitCalls(2));
+    int json = 0;
+    for (size_t i = 0; i < rec->calls.size(); ++i) {
+        SCOPED_TRACE(rec->calls[i]);
+        if (rec->calls[i].rfind("json", 0) != 0) continue;
+        ++json;
+        EXPECT_TRUE(rec->values[i]["secret"].isAbsent());
+        EXPECT_EQ(rec->values[i]["own"].toInt(), 1);
+    }
+    EXPECT_EQ(json, 1);
+    EXPECT_TRUE(logged("outside the data root"));
+}
+
 TEST_F(LoadTest, CodeAssetsNeverLoad) {
     zvAssetT* assets = rec->asset();
     const zv::Record loader = assets->loadCodeAsset("./fonts.swf");

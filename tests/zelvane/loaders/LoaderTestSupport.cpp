@@ -146,3 +146,49 @@ void TinyHttpServer::serve() {
         ::close(c);
     }
 }
+
+DripServer::DripServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 16);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+DripServer::~DripServer() {
+    stop_ = true;
+    thread_.join();
+    std::lock_guard<std::mutex> lock(m_);
+    for (auto& t : clients_) t.join();
+    ::close(fd_);
+}
+
+void DripServer::serve() {
+    while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) continue;
+        ++connections_;
+        std::lock_guard<std::mutex> lock(m_);
+        clients_.emplace_back([this, c] { drip(c); });
+    }
+}
+
+void DripServer::drip(int c) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
+    ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+    // Never more than a minute, whatever the test does.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stop_ && std::chrono::steady_clock::now() < end) {
+        if (::send(c, "[ ", 2, MSG_NOSIGNAL) <= 0) break;
+        for (int i = 0; i < 50 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(c);
+}

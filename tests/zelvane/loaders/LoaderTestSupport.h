@@ -50,6 +50,27 @@ bool pumpUntil(const std::function<bool()>& done);
 /// Runs posted completions for a while.
 void pumpFor(int ms);
 
+/// A server on 127.0.0.1 that answers every connection with the head of a large body and then
+/// drips it, two bytes a second, until it is stopped.
+class DripServer {
+public:
+    DripServer();
+    ~DripServer();
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int connections() const { return connections_.load(); }
+
+private:
+    void serve();
+    void drip(int client);
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::mutex m_;
+    std::vector<std::thread> clients_;
+    std::thread thread_;
+};
+
 /// Serves canned answers on 127.0.0.1, one per connection, and keeps the request lines.
 class TinyHttpServer {
 public:

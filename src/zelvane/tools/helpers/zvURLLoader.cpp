@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -31,25 +33,42 @@ struct zvURLLoader::Job {
     std::string path;  // the file for a file load
     bool http = false;
     uint64_t epoch = 0;
+    std::chrono::steady_clock::time_point deadline;
+    Prepare prepare = nullptr;
     std::atomic<bool> cancelled{false};
     zvURLLoader* loader = nullptr;  // main thread only
     // Filled on the worker:
     bool ok = false;
     std::string text;
+    std::shared_ptr<void> prepared;
     std::string error;
 };
 
 namespace {
 
 constexpr size_t kMaxBody = 64u << 20;  // nothing the game loads comes near this
+// A load that has not ended by then fails. A data file is at most some hundred kilobytes, so a
+// minute still serves a link of a few kilobytes a second; a server that trickles gets no longer.
+constexpr std::chrono::milliseconds kDefaultDeadline{60'000};
 
 struct Settings {
     std::string dataRoot;  // empty: the executable's folder
     uint64_t epoch = 1;    // main thread only; bumped by a reset
+    std::chrono::milliseconds deadline = kDefaultDeadline;
 };
 Settings& settings() {
     static Settings s;
     return s;
+}
+
+/// Whether path lies at or below folder (both normalised).
+bool within(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty() && std::next(f) == folder.end()) break;  // a trailing separator
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
 }
 
 std::string defaultRoot() {
@@ -65,8 +84,9 @@ void readFile(zvURLLoader::Job& job) {
         job.error = "no such file";
         return;
     }
-    if (fs::file_size(job.path, ec) > kMaxBody) {
-        job.error = "file larger than " + std::to_string(kMaxBody) + " bytes";
+    const uintmax_t size = fs::file_size(job.path, ec);
+    if (ec || size > kMaxBody) {
+        job.error = ec ? "cannot read the file size" : "file larger than " + std::to_string(kMaxBody) + " bytes";
         return;
     }
     std::ifstream in(job.path, std::ios::binary);
@@ -74,20 +94,23 @@ void readFile(zvURLLoader::Job& job) {
         job.error = "cannot open the file";
         return;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
+    // Read straight into the text: one buffer the size of the file, no copies.
+    job.text.resize(static_cast<size_t>(size));
+    in.read(job.text.data(), static_cast<std::streamsize>(size));
+    if (in.bad() || static_cast<uintmax_t>(in.gcount()) != size) {
+        job.text.clear();
         job.error = "read failed";
         return;
     }
-    job.text = std::move(ss).str();
     job.ok = true;
 }
 
 struct Transfer {
     zvURLLoader::Job* job;
     const std::atomic<bool>* stopping;
+    CURL* handle = nullptr;
     bool tooLarge = false;
+    bool sized = false;
 };
 
 size_t onBody(char* data, size_t size, size_t n, void* user) {
@@ -97,13 +120,22 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
         t->tooLarge = true;
         return 0;
     }
+    if (!t->sized) {
+        // Reserve the announced size once, so that a large body is not copied as it grows.
+        t->sized = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            static_cast<uint64_t>(length) <= kMaxBody)
+            t->job->text.reserve(static_cast<size_t>(length));
+    }
     t->job->text.append(data, bytes);
     return bytes;
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    return (t->job->cancelled.load() || t->stopping->load()) ? 1 : 0;
+    const bool late = std::chrono::steady_clock::now() >= t->job->deadline;
+    return (t->job->cancelled.load() || t->stopping->load() || late) ? 1 : 0;
 }
 
 void fetchHttp(zvURLLoader::Job& job, const std::atomic<bool>& stopping) {
@@ -112,8 +144,10 @@ void fetchHttp(zvURLLoader::Job& job, const std::atomic<bool>& stopping) {
         job.error = "cannot start a transfer";
         return;
     }
-    Transfer t{&job, &stopping};
+    Transfer t{&job, &stopping, h};
     char curlError[CURL_ERROR_SIZE] = {};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - std::chrono::steady_clock::now());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, left.count())));
     curl_easy_setopt(h, CURLOPT_URL, job.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -138,6 +172,9 @@ void fetchHttp(zvURLLoader::Job& job, const std::atomic<bool>& stopping) {
     curl_easy_cleanup(h);
     if (t.tooLarge) {
         job.error = "response larger than " + std::to_string(kMaxBody) + " bytes";
+    } else if (rc == CURLE_OPERATION_TIMEDOUT ||
+               (rc == CURLE_ABORTED_BY_CALLBACK && std::chrono::steady_clock::now() >= job.deadline)) {
+        job.error = "no answer within the load deadline";
     } else if (rc != CURLE_OK) {
         job.error = curlError[0] ? curlError : curl_easy_strerror(rc);
     } else if (status < 200 || status > 299) {
@@ -150,14 +187,36 @@ void fetchHttp(zvURLLoader::Job& job, const std::atomic<bool>& stopping) {
     job.text.clear();
 }
 
-/// The workers that run loads off the main thread.
+void post(std::shared_ptr<zvURLLoader::Job> job) {
+    zv::MainLoop::post([job = std::move(job)] {
+        zvURLLoader* l = job->loader;
+        if (!job->cancelled.load() && job->epoch == settings().epoch && l) l->deliver(job);
+        // What was prepared for nobody goes here, on the main thread, like everything delivered.
+        job->prepared.reset();
+    });
+}
+
+/// Runs the load's preparation (parsing) on the worker, so a large file never stalls the loop.
+void prepare(zvURLLoader::Job& job) {
+    if (!job.ok || !job.prepare) return;
+    std::string error;
+    if (!job.prepare(job.text, job.prepared, error)) {
+        job.ok = false;
+        job.error = error;
+        job.prepared.reset();
+    }
+    std::string().swap(job.text);
+}
+
+/// Workers that run loads off the main thread; files and network loads have pools of their own,
+/// so a slow server never holds up a local file.
 class Pool {
 public:
-    Pool() {
+    explicit Pool(int workers) {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         // Make sure the main loop's queue outlives the workers, which post into it.
         zv::MainLoop::post([] {});
-        for (int i = 0; i < 4; ++i) workers_.emplace_back([this] { work(); });
+        for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
     }
     ~Pool() {
         {
@@ -187,14 +246,15 @@ private:
                 queue_.pop_front();
             }
             if (job->cancelled.load()) continue;
-            if (job->http) fetchHttp(*job, stopping_);
-            else readFile(*job);
+            if (std::chrono::steady_clock::now() >= job->deadline) {
+                job->error = "no answer within the load deadline";
+            } else {
+                if (job->http) fetchHttp(*job, stopping_);
+                else readFile(*job);
+                prepare(*job);
+            }
             if (stopping_.load()) return;
-            zv::MainLoop::post([job] {
-                zvURLLoader* l = job->loader;
-                if (job->cancelled.load() || job->epoch != settings().epoch || !l) return;
-                l->deliver(job);
-            });
+            post(std::move(job));
         }
     }
     std::mutex m_;
@@ -204,14 +264,18 @@ private:
     std::vector<std::thread> workers_;
 };
 
-Pool& pool() {
-    static Pool p;
+Pool& filePool() {
+    static Pool p(2);
+    return p;
+}
+Pool& networkPool() {
+    static Pool p(4);
     return p;
 }
 
 }  // namespace
 
-void zvURLLoader::start(const std::string& url, Client* client) {
+void zvURLLoader::start(const std::string& url, Client* client, Prepare prepare) {
     close();
     url_ = url;
     client_ = client;
@@ -219,22 +283,22 @@ void zvURLLoader::start(const std::string& url, Client* client) {
     job->url = url;
     job->http = isHttp(url);
     job->epoch = settings().epoch;
+    job->deadline = std::chrono::steady_clock::now() + settings().deadline;
+    job->prepare = prepare;
     job->loader = this;
     job_ = job;
-    if (!job->http) {
-        std::string error;
-        if (!resolvePath(url, job->path, error)) {
-            // Refused before any I/O, but still reported later, like every outcome.
-            job->error = error;
-            zv::MainLoop::post([job] {
-                zvURLLoader* l = job->loader;
-                if (job->cancelled.load() || job->epoch != settings().epoch || !l) return;
-                l->deliver(job);
-            });
-            return;
-        }
+    if (job->http) {
+        networkPool().submit(std::move(job));
+        return;
     }
-    pool().submit(std::move(job));
+    std::string error;
+    if (!resolvePath(url, job->path, error)) {
+        // Refused before any I/O, but still reported later, like every outcome.
+        job->error = error;
+        post(std::move(job));
+        return;
+    }
+    filePool().submit(std::move(job));
 }
 
 void zvURLLoader::close() {
@@ -250,9 +314,16 @@ void zvURLLoader::deliver(const std::shared_ptr<Job>& job) {
     job_.reset();
     job->loader = nullptr;
     if (!c) return;
-    if (job->ok) c->loaderDone(this, job->text);
-    else c->loaderFailed(this, job->error);
+    if (!job->ok) c->loaderFailed(this, job->error);
+    else if (job->prepare) c->loaderPrepared(this, std::move(job->prepared));
+    else c->loaderDone(this, job->text);
 }
+
+void zvURLLoader::setDeadline(std::chrono::milliseconds deadline) {
+    settings().deadline = deadline.count() > 0 ? deadline : kDefaultDeadline;
+}
+
+std::chrono::milliseconds zvURLLoader::deadline() { return settings().deadline; }
 
 void zvURLLoader::setDataRoot(const std::string& path) { settings().dataRoot = path; }
 
@@ -286,14 +357,13 @@ bool zvURLLoader::resolvePath(const std::string& url, std::string& path, std::st
     if (!root.has_filename() && root.has_relative_path()) root = root.parent_path();
     fs::path full = fs::path(p).is_absolute() ? fs::path(p) : root / p;
     full = full.lexically_normal();
-    // Only what lies below the data root may be read.
-    auto f = full.begin();
-    for (auto r = root.begin(); r != root.end(); ++r) {
-        if (f == full.end() || *f != *r) {
-            error = "outside the data root";
-            return false;
-        }
-        ++f;
+    // Only what lies below the data root may be read: by its name, and by where it really lies,
+    // so that a link inside the folder cannot lead out of it.
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    const fs::path realFull = ec ? fs::path() : fs::weakly_canonical(full, ec);
+    if (ec || !within(full, root) || !within(realFull, realRoot)) {
+        error = "outside the data root";
+        return false;
     }
     path = full.string();
     return true;
@@ -302,4 +372,5 @@ bool zvURLLoader::resolvePath(const std::string& url, std::string& path, std::st
 void zvURLLoader::resetForTests() {
     ++settings().epoch;
     settings().dataRoot.clear();
+    settings().deadline = kDefaultDeadline;
 }

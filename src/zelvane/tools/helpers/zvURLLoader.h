@@ -2,6 +2,7 @@
 // One text load in flight: a file under the data root (read on a worker thread) or an http(s)
 // resource (libcurl, certificates checked). The result is posted to the main loop and handed to
 // the loader's client there; a closed loader delivers nothing.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,17 +11,25 @@
 class zvURLLoader : public zvObject {
     ZV_CLASS(zvURLLoader, zvObject)
 public:
-    /// Gets the outcome of a load, on the main thread.
+    /// Gets the outcome of a load, on the main thread: the text, or for a load started with a
+    /// preparation, what the preparation made of it.
     class Client {
     public:
         virtual ~Client() = default;
         virtual void loaderDone(zvURLLoader* loader, const std::string& text) = 0;
+        virtual void loaderPrepared(zvURLLoader* loader, std::shared_ptr<void> prepared) {
+            (void)prepared;
+            loaderDone(loader, std::string());
+        }
         virtual void loaderFailed(zvURLLoader* loader, const std::string& message) = 0;
     };
+    /// Work on the loaded text done on the worker thread (parsing): it may touch nothing shared.
+    /// False and a message make the load fail.
+    using Prepare = bool (*)(const std::string& text, std::shared_ptr<void>& out, std::string& error);
     struct Job;
 
     /// Starts the load; the client hears of it later, never from inside this call.
-    void start(const std::string& url, Client* client);
+    void start(const std::string& url, Client* client, Prepare prepare = nullptr);
     /// Stops watching: whatever arrives later is dropped.
     void close();
     const std::string& url() const { return url_; }
@@ -34,6 +43,10 @@ public:
     /// fragment dropped. False with a reason when it would lie outside the data root.
     static bool resolvePath(const std::string& url, std::string& path, std::string& error);
     static bool isHttp(const std::string& url);
+    /// The time a load may take from its start to its end, queueing included; a load that has not
+    /// ended by then fails ("no answer within the load deadline"). One minute unless set.
+    static void setDeadline(std::chrono::milliseconds deadline);
+    static std::chrono::milliseconds deadline();
     /// Forgets every load in flight (their results are dropped) and restores the default root.
     static void resetForTests();
 

@@ -11,7 +11,7 @@ void zvURLLoads::load(const std::string& url, bool cache, bool raw) {
     auto* loader = static_cast<zvURLLoader*>(zvFactory::create(&zvURLLoader::staticClass(), &tool_));
     if (!loader) return;
     loads_.emplace_back(loader, raw);
-    loader->start(cache ? url : uncached(url), this);
+    loader->start(cache ? url : uncached(url), this, raw ? nullptr : parse_);
 }
 
 void zvURLLoads::cancel(zvURLLoader* loader) {
@@ -48,7 +48,13 @@ zv::Record zvURLLoads::event(const char* type, zvURLLoader* loader, const std::s
     return e;
 }
 
-void zvURLLoads::loaderDone(zvURLLoader* loader, const std::string& text) {
+void zvURLLoads::loaderDone(zvURLLoader* loader, const std::string& text) { deliver(loader, &text, nullptr); }
+
+void zvURLLoads::loaderPrepared(zvURLLoader* loader, std::shared_ptr<void> parsed) {
+    deliver(loader, nullptr, std::move(parsed));
+}
+
+void zvURLLoads::deliver(zvURLLoader* loader, const std::string* text, std::shared_ptr<void> parsed) {
     auto it = std::find_if(loads_.begin(), loads_.end(), [&](const auto& p) { return p.first == loader; });
     if (it == loads_.end()) return;
     const bool raw = it->second;
@@ -56,16 +62,16 @@ void zvURLLoads::loaderDone(zvURLLoader* loader, const std::string& text) {
     const zv::Value handle(static_cast<zvObject*>(loader));
     const zv::Record ev = event("complete", loader, "");
     if (raw) {
-        if (element) element->call(ZV_SYM("onURLLoad"), zv::Value(text), zv::Value(ev));
+        if (element) element->call(ZV_SYM("onURLLoad"), zv::Value(text ? *text : std::string()), zv::Value(ev));
     } else {
-        zv::Value parsed;
-        std::string error;
-        if (!parse_(tool_, text, parsed, error)) {
-            // Bad content is a failed load, not something for the element to choke on.
-            fail(loader, error);
+        // Bad content failed on the worker already: it is a failed load, not something for the
+        // element to choke on.
+        const zv::Value value = finish_(tool_, std::move(parsed));
+        if (value.isAbsent()) {
+            fail(loader, "nothing parsed");
             return;
         }
-        if (element) element->call(onLoad_, parsed, zv::Value(ev));
+        if (element) element->call(onLoad_, value, zv::Value(ev));
     }
     // The callback may have released the element and with it this tool and the loader.
     if (handle.asObject()) cancel(loader);

@@ -11,11 +11,13 @@ class zvTool;
 
 class zvURLLoads : public zvURLLoader::Client {
 public:
-    /// Turns loaded text into the value handed to the element; false and a message on bad text.
-    using Parse = bool (*)(zvTool& tool, const std::string& text, zv::Value& out, std::string& error);
+    /// Parses loaded text on the worker thread (false and a message on bad text) ...
+    using Parse = zvURLLoader::Prepare;
+    /// ... and turns the parsed result into the value handed to the element, on the main thread.
+    using Finish = zv::Value (*)(zvTool& tool, std::shared_ptr<void> parsed);
 
-    zvURLLoads(zvTool& tool, const char* errorLine, zv::Symbol onLoad, Parse parse)
-        : tool_(tool), errorLine_(errorLine), onLoad_(onLoad), parse_(parse) {}
+    zvURLLoads(zvTool& tool, const char* errorLine, zv::Symbol onLoad, Parse parse, Finish finish)
+        : tool_(tool), errorLine_(errorLine), onLoad_(onLoad), parse_(parse), finish_(finish) {}
 
     /// `raw`: the text itself goes to onURLLoad instead of the parsed value to onLoad.
     void load(const std::string& url, bool cache, bool raw);
@@ -31,13 +33,16 @@ public:
     static zv::Record event(const char* type, zvURLLoader* loader, const std::string& text);
 
     void loaderDone(zvURLLoader* loader, const std::string& text) override;
+    void loaderPrepared(zvURLLoader* loader, std::shared_ptr<void> parsed) override;
     void loaderFailed(zvURLLoader* loader, const std::string& message) override;
 
 private:
+    void deliver(zvURLLoader* loader, const std::string* text, std::shared_ptr<void> parsed);
     void fail(zvURLLoader* loader, const std::string& message);
     zvTool& tool_;
     const char* errorLine_;
     zv::Symbol onLoad_;
     Parse parse_;
+    Finish finish_;
     std::vector<std::pair<zvURLLoader*, bool>> loads_;  // loader, raw
 };

@@ -79,25 +79,34 @@ std::string zvXMLNode::text() const {
 
 zv::Value zvXMLNode::toValue() const { return valid() ? toValueAt(nodeOf(node_), 0) : zv::Value(nullptr); }
 
-zvXMLDoc::zvXMLDoc() : doc_(std::make_unique<pugi::xml_document>()) {}
+zvXMLDoc::zvXMLDoc() : doc_(std::make_shared<pugi::xml_document>()) {}
 zvXMLDoc::~zvXMLDoc() = default;
 
 zvXMLDoc* zvXMLDoc::parse(zvHolder* creator, const std::string& text, std::string& error) {
-    // Parse first, so that a broken text makes no object at all. Default parsing skips a DTD and
-    // reads nothing outside the text.
-    auto probe = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result res = probe->load_buffer(text.data(), text.size());
+    // Parse first, so that a broken text makes no object at all.
+    return adopt(creator, read(text, error));
+}
+
+std::shared_ptr<pugi::xml_document> zvXMLDoc::read(const std::string& text, std::string& error) {
+    // Default parsing skips a DTD and reads nothing outside the text.
+    auto doc = std::make_shared<pugi::xml_document>();
+    const pugi::xml_parse_result res = doc->load_buffer(text.data(), text.size());
     if (!res) {
         error = std::string(res.description()) + " at offset " + std::to_string(res.offset);
         return nullptr;
     }
-    if (!probe->document_element()) {
+    if (!doc->document_element()) {
         error = "no root element";
         return nullptr;
     }
+    return doc;
+}
+
+zvXMLDoc* zvXMLDoc::adopt(zvHolder* creator, std::shared_ptr<pugi::xml_document> parsed) {
+    if (!parsed) return nullptr;
     auto* doc = static_cast<zvXMLDoc*>(zvFactory::create(&staticClass(), creator));
     if (!doc) return nullptr;
-    doc->doc_ = std::move(probe);
+    doc->doc_ = std::move(parsed);
     return doc;
 }
 

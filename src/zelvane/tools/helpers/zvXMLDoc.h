@@ -46,11 +46,16 @@ public:
     /// Parses the text into a new document created under `creator`; null and a message when the
     /// text is no well-formed XML (or has no root element).
     static zvXMLDoc* parse(zvHolder* creator, const std::string& text, std::string& error);
+    /// The parse alone, which touches nothing shared (a loader's worker runs it): the document,
+    /// or null and a message.
+    static std::shared_ptr<pugi::xml_document> read(const std::string& text, std::string& error);
+    /// A new document object under `creator` holding a document that `read` made.
+    static zvXMLDoc* adopt(zvHolder* creator, std::shared_ptr<pugi::xml_document> doc);
     /// The document element.
     zvXMLNode root() const;
     zv::Value toValue() const { return root().toValue(); }
     void onRelease();
 
 private:
-    std::unique_ptr<pugi::xml_document> doc_;
+    std::shared_ptr<pugi::xml_document> doc_;
 };
