@@ -139,15 +139,24 @@ void Zone::login(Connection& c, const ServerObject& b) {
     c.userId = id;
     if (verbose_) log("user " + std::to_string(id) + " logged in over " + c.transport());
     ServerObject ok;
-    ok.putInt("userId", id).putText("name", name).putText("zone", name_).putObjectArray("rooms", roomList());
+    ok.putInt("userId", id).putText("name", name).putText("zone", name_);
     c.send(encode(FrameKind::LoginOk, ok));
+    sendRoomList(users_[id]);
 }
 
-zvp::ServerArray Zone::roomList() const {
-    zvp::ServerArray list;
-    list.reserve(rooms_.size());
-    for (const auto& [id, r] : rooms_) list.push_back(r.view().toObject());
-    return list;
+void Zone::sendRoomList(const User& u) {
+    zvp::ServerArray page;
+    auto flush = [&](bool more) {
+        ServerObject b;
+        b.putObjectArray("rooms", std::move(page)).putBool("more", more);
+        send(u, FrameKind::RoomList, b);
+        page.clear();
+    };
+    for (const auto& [id, r] : rooms_) {
+        if (page.size() == kRoomsPerPage) flush(true);
+        page.push_back(r.view().toObject());
+    }
+    flush(false);
 }
 
 void Zone::createRoom(User& u, const ServerObject& b) {
@@ -164,6 +173,9 @@ void Zone::createRoom(User& u, const ServerObject& b) {
     if (password.size() > kMaxPasswordBytes) return fail("password too long");
     if (maxUsers < 1 || maxUsers > kMaxRoomUsers) return fail("bad capacity");
     if (roomNames_.count(name)) return fail("name in use");
+    // A room goes when its last user leaves: one made without its maker inside would never go.
+    if (!*b.getBool("joinAtOnce")) return fail("a room is joined by its maker");
+    if (rooms_.size() >= kMaxRooms) return fail("the zone is full");
     const int32_t id = nextRoomId_++;
     Room& r = rooms_[id];
     r.id = id;
@@ -175,7 +187,7 @@ void Zone::createRoom(User& u, const ServerObject& b) {
     roomNames_[name] = id;
     if (verbose_) log("user " + std::to_string(u.id) + " created room " + std::to_string(id));
     toLobby(encode(FrameKind::RoomAdded, withRoom(r)));
-    if (*b.getBool("joinAtOnce")) join(u, r);
+    join(u, r);
 }
 
 void Zone::joinRoom(User& u, const ServerObject& b) {
@@ -236,9 +248,7 @@ void Zone::leave(User& u, bool backToLobby) {
     if (backToLobby) {
         lobby_.insert(u.id);
         // The lobby's room events did not reach the user while in the room.
-        ServerObject list;
-        list.putObjectArray("rooms", roomList());
-        send(u, FrameKind::RoomList, list);
+        sendRoomList(u);
     }
     if (r->users.empty()) {
         if (verbose_) log("room " + std::to_string(r->id) + " is empty and goes");

@@ -30,6 +30,8 @@ public:
     static constexpr size_t kMaxRoomNameBytes = 128;
     static constexpr size_t kMaxPasswordBytes = 64;
     static constexpr size_t kMaxMessageBytes = 512;
+    static constexpr size_t kRoomsPerPage = 200;
+    static constexpr size_t kMaxRooms = 5000;
 
     Zone(std::string name, Limits limits, Log log, bool verbose = false);
     ~Zone();
@@ -71,7 +73,8 @@ private:
     void join(User& u, Room& r);
     void leave(User& u, bool toLobby);
     void publicMessage(User& u, const zvp::ServerObject& b);
-    zvp::ServerArray roomList() const;
+    /// The zone's rooms, in pages that each fit a frame.
+    void sendRoomList(const User& u);
 
     std::string name_;
     Limits limits_;

@@ -380,6 +380,10 @@ struct ServerClient::Impl : LinkOwner {
     bool manual = false;
     std::string byeReason;
     std::optional<ServerUser> me;
+    /// The login is reported once the room list that follows it is whole.
+    bool loginPending = false;
+    /// Pages of a room list are coming: the next page adds to it instead of starting it.
+    bool listing = false;
     std::vector<ServerRoom> rooms;
     std::vector<ServerRoom> joined;
     std::deque<ServerEvent> events;
@@ -465,6 +469,8 @@ struct ServerClient::Impl : LinkOwner {
         link.reset();
         state = State::Idle;
         me.reset();
+        loginPending = false;
+        listing = false;
         joined.clear();
         ServerEvent e;
         e.type = ServerEvent::Type::ConnectionLost;
@@ -517,14 +523,16 @@ struct ServerClient::Impl : LinkOwner {
     static void erase(std::vector<ServerRoom>& list, int32_t id) {
         std::erase_if(list, [id](const ServerRoom& r) { return r.id == id; });
     }
-    bool readRooms(const ServerArray& arr) {
-        std::vector<ServerRoom> out;
+    bool readRooms(const ServerArray& arr, bool more) {
+        std::vector<ServerRoom> page;
         for (const ServerObject& o : arr) {
             auto r = ServerRoom::fromObject(o);
             if (!r) return false;
-            out.push_back(*r);
+            page.push_back(*r);
         }
-        rooms = std::move(out);
+        if (!listing) rooms.clear();
+        rooms.insert(rooms.end(), page.begin(), page.end());
+        listing = more;
         return true;
     }
     void refused(const Frame& f) {
@@ -537,21 +545,22 @@ struct ServerClient::Impl : LinkOwner {
         const ServerObject& b = f.body;
         ServerEvent e;
         switch (f.kind) {
-            case FrameKind::LoginOk: {
-                auto u = ServerUser{*b.getInt("userId"), *b.getText("name")};
-                if (!readRooms(*b.getObjectArray("rooms"))) return refused(f);
-                me = u;
-                e.type = E::Login;
-                e.user = u;
-                break;
-            }
+            case FrameKind::LoginOk:
+                me = ServerUser{*b.getInt("userId"), *b.getText("name")};
+                loginPending = true;
+                listing = false;
+                return;
             case FrameKind::LoginError:
                 e.type = E::LoginError;
                 e.message = *b.getText("message");
                 break;
             case FrameKind::RoomList:
-                if (!readRooms(*b.getObjectArray("rooms"))) refused(f);
-                return;
+                if (!readRooms(*b.getObjectArray("rooms"), *b.getBool("more"))) refused(f);
+                if (listing || !loginPending || !me) return;
+                loginPending = false;
+                e.type = E::Login;
+                e.user = *me;
+                break;
             case FrameKind::RoomAdded:
             case FrameKind::RoomRemoved:
             case FrameKind::UserCountChange: {

@@ -44,9 +44,10 @@ const std::vector<KindSpec>& kinds() {
         {FrameKind::LoginOk,
          "loginOk",
          Dir::ToClient,
-         {{"userId", T::Int}, {"name", T::Text}, {"zone", T::Text}, {"rooms", T::ObjectArray}}},
+         {{"userId", T::Int}, {"name", T::Text}, {"zone", T::Text}}},
         {FrameKind::LoginError, "loginError", Dir::ToClient, {{"message", T::Text}}},
-        {FrameKind::RoomList, "roomList", Dir::ToClient, {{"rooms", T::ObjectArray}}},
+        // The zone's rooms in pages; `more` says that another page follows.
+        {FrameKind::RoomList, "roomList", Dir::ToClient, {{"rooms", T::ObjectArray}, {"more", T::Bool}}},
         {FrameKind::RoomAdded, "roomAdded", Dir::ToClient, {{"room", T::Object}}},
         {FrameKind::RoomRemoved, "roomRemoved", Dir::ToClient, {{"room", T::Object}}},
         {FrameKind::UserCountChange, "userCountChange", Dir::ToClient, {{"room", T::Object}}},

@@ -42,7 +42,8 @@ std::vector<std::vector<uint8_t>> frameSeeds() {
     add(FrameKind::LeaveRoom, ServerObject().putInt("roomId", 4));
     add(FrameKind::PublicMessage, ServerObject().putText("text", "hello"));
     add(FrameKind::Extension, ServerObject().putText("cmd", "broadcast").putObject("params", sample()));
-    add(FrameKind::LoginOk, ServerObject().putInt("userId", 3).putText("name", "Obs1").putText("zone", "Zelvane").putObjectArray("rooms", {room}));
+    add(FrameKind::LoginOk, ServerObject().putInt("userId", 3).putText("name", "Obs1").putText("zone", "Zelvane"));
+    add(FrameKind::RoomList, ServerObject().putObjectArray("rooms", {room, room}).putBool("more", false));
     add(FrameKind::RoomJoined, ServerObject().putObject("room", room).putObjectArray("users", {user}));
     add(FrameKind::RoomJoinError, ServerObject().putInt("code", 21).putText("message", "wrong password"));
     add(FrameKind::PublicMessageEvent, ServerObject().putInt("roomId", 4).putObject("sender", user).putText("text", "hi"));

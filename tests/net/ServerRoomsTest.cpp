@@ -103,6 +103,29 @@ TEST_F(NetTest, LeavingTellsTheRoomAndTheLobbyAndAnEmptyRoomGoes) {
     EXPECT_EQ(a.count(E::RoomAdded), 2u);  // its own two rooms, made from the lobby
 }
 
+TEST_F(NetTest, ALongRoomListComesInPagesBeforeTheLogin) {
+    // More rooms than one page holds, each with its maker inside.
+    for (int i = 0; i < 230; ++i) {
+        Peer& p = peer("maker" + std::to_string(i));
+        zvp::RoomSettings s;
+        s.name = "Room" + std::to_string(i) + "{{0.1.17}}";
+        p.client.createRoom(s);
+    }
+    ASSERT_TRUE(until([&] { return peers.back()->client.lastJoinedRoom().has_value(); }));
+    Peer& late = peer("late");
+    ASSERT_EQ(late.count(E::Login), 1u);
+    ASSERT_EQ(late.client.roomList().size(), 230u);
+    EXPECT_EQ(late.client.roomList().front().name, "Room0{{0.1.17}}");
+    EXPECT_EQ(late.client.roomList().back().name, "Room229{{0.1.17}}");
+    // A room that nobody is in would never go: the maker must join it.
+    zvp::RoomSettings empty;
+    empty.name = "Empty{{0.1.17}}";
+    empty.joinAtOnce = false;
+    late.client.createRoom(empty);
+    ASSERT_TRUE(until([&] { return late.count(E::RoomCreationError) > 0; }));
+    EXPECT_EQ(late.last(E::RoomCreationError)->message, "a room is joined by its maker");
+}
+
 TEST_F(NetTest, PublicMessagesReachEveryoneInTheRoomTheSenderToo) {
     Peer& a = peer("a");
     Peer& b = peer("b");

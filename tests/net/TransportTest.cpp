@@ -125,10 +125,11 @@ TEST_F(NetTest, MalformedFramesAreDroppedAndAClientThatKeepsSendingThemIsDisconn
     raw.send(zvp::Bytes(zvp::WireFrame::kMaxFrameBytes + 10, 0xa0));
     raw.send(loginFrame("raw"));
     auto got = raw.readUntilClosed(std::chrono::milliseconds(300));
-    // Two frames dropped, the connection went on and the login was answered.
+    // Two frames dropped, the connection went on and the login was answered (with the room list).
     EXPECT_FALSE(raw.closed);
-    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].kind, zvp::FrameKind::LoginOk);
+    EXPECT_EQ(got[1].kind, zvp::FrameKind::RoomList);
     EXPECT_THAT(server->log(), HasSubstr("no MessagePack"));
     EXPECT_THAT(server->log(), HasSubstr("too big"));
 
