@@ -113,8 +113,9 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
         links.erase(c.id);
     }
 
-    void acceptWs();
-    void acceptHttp();
+    /// Takes the links that come to `acceptor`, each as an L over the plain or the TLS stream.
+    template <template <class> class L>
+    void accept(tcp::acceptor& acceptor);
     void sweep();
 };
 
@@ -369,34 +370,18 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
 };
 
-void GameServer::Impl::acceptWs() {
+template <template <class> class L>
+void GameServer::Impl::accept(tcp::acceptor& acceptor) {
     auto self = shared_from_this();
-    wsAcceptor.async_accept([self](error_code ec, tcp::socket sock) {
+    acceptor.async_accept([self, &acceptor](error_code ec, tcp::socket sock) {
         if (ec) {
-            if (!self->stopping) self->acceptWs();
+            if (!self->stopping) self->accept<L>(acceptor);
             return;
         }
         sock.set_option(tcp::no_delay(true), ec);
-        if (self->tlsCtx)
-            std::make_shared<WsLink<TlsStream>>(self, std::move(sock), *self->tlsCtx)->run();
-        else
-            std::make_shared<WsLink<PlainStream>>(self, std::move(sock))->run();
-        self->acceptWs();
-    });
-}
-
-void GameServer::Impl::acceptHttp() {
-    auto self = shared_from_this();
-    httpAcceptor.async_accept([self](error_code ec, tcp::socket sock) {
-        if (ec) {
-            if (!self->stopping) self->acceptHttp();
-            return;
-        }
-        if (self->tlsCtx)
-            std::make_shared<HttpLink<TlsStream>>(self, std::move(sock), *self->tlsCtx)->run();
-        else
-            std::make_shared<HttpLink<PlainStream>>(self, std::move(sock))->run();
-        self->acceptHttp();
+        if (self->tlsCtx) std::make_shared<L<TlsStream>>(self, std::move(sock), *self->tlsCtx)->run();
+        else std::make_shared<L<PlainStream>>(self, std::move(sock))->run();
+        self->accept<L>(acceptor);
     });
 }
 
@@ -444,8 +429,8 @@ bool GameServer::start(std::string& error) {
     }
     if (!s.listen(s.wsAcceptor, s.opt.port, error)) return false;
     if (!s.listen(s.httpAcceptor, s.opt.httpPort, error)) return false;
-    s.acceptWs();
-    s.acceptHttp();
+    s.accept<WsLink>(s.wsAcceptor);
+    s.accept<HttpLink>(s.httpAcceptor);
     s.sweep();
     return true;
 }

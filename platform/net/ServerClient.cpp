@@ -54,6 +54,18 @@ public:
     LinkOwner* owner = nullptr;
     /// What the link's stream needs to outlive it (its TLS context); the base goes last.
     std::shared_ptr<void> keep;
+
+protected:
+    /// Tells the owner once: a failure to connect before the link was up, a close after.
+    void fail(const std::string& why) {
+        if (up_) return closed(why);
+        if (LinkOwner* o = std::exchange(owner, nullptr)) o->linkFailed(why);
+    }
+    virtual void closed(const std::string& why) {
+        up_ = false;
+        if (LinkOwner* o = std::exchange(owner, nullptr)) o->linkClosed(why);
+    }
+    bool up_ = false;
 };
 
 std::shared_ptr<asio::ssl::context> clientTls(const ServerConfig& c) {
@@ -144,15 +156,6 @@ public:
     }
 
 private:
-    void fail(const std::string& why) {
-        if (up_) return closed(why);
-        if (LinkOwner* o = std::exchange(owner, nullptr)) o->linkFailed(why);
-    }
-    void closed(const std::string& why) {
-        up_ = false;
-        if (LinkOwner* o = std::exchange(owner, nullptr)) o->linkClosed(why);
-    }
-
     void read() {
         auto self = this->shared_from_this();
         ws_.async_read(in_, [self](error_code ec, size_t) {
@@ -196,7 +199,6 @@ private:
     beast::flat_buffer in_;
     std::deque<Bytes> out_;
     size_t queued_ = 0;
-    bool up_ = false;
     bool writing_ = false;
     bool closing_ = false;
 };
@@ -250,14 +252,9 @@ public:
     }
 
 private:
-    void fail(const std::string& why) {
-        if (up_) return closed(why);
-        if (LinkOwner* o = std::exchange(owner, nullptr)) o->linkFailed(why);
-    }
-    void closed(const std::string& why) {
-        up_ = false;
+    void closed(const std::string& why) override {
         timer_.cancel();
-        if (LinkOwner* o = std::exchange(owner, nullptr)) o->linkClosed(why);
+        Link::closed(why);
     }
 
     /// Waits for the polling interval, or less when frames wait to go.
@@ -335,7 +332,6 @@ private:
     std::optional<http::response_parser<http::string_body>> parser_;
     std::string token_;
     Bytes pending_;
-    bool up_ = false;
     bool inFlight_ = false;
     bool waiting_ = false;
     bool closing_ = false;

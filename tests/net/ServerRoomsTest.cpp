@@ -76,6 +76,30 @@ TEST_F(NetTest, RoomsAreCreatedJoinedAndRefusedWithTheirCodes) {
     for (const auto& e : guest.events) EXPECT_THAT(e.params.describe(), Not(HasSubstr("s3cret")));
 }
 
+TEST_F(NetTest, TheClientSaysNothingUnlessAskedAndNeverASecret) {
+    Peer& quiet = peer("quiet");
+    host(quiet, "Quiet{{0.1.17}}", 2, "hush");
+    EXPECT_TRUE(quiet.logLines.empty()) << quiet.logLines[0];
+
+    zvp::ServerConfig c = config();
+    c.debug = true;
+    Peer& chatty = rawPeer(c);
+    chatty.client.connect();
+    ASSERT_TRUE(until([&] { return chatty.client.connected(); }));
+    chatty.client.login("chatty", "p4ssw0rd", "Zelvane");
+    ASSERT_TRUE(until([&] { return chatty.count(E::Login) > 0; }));
+    chatty.client.joinRoom("Quiet{{0.1.17}}", "hush");
+    ASSERT_TRUE(until([&] { return chatty.count(E::RoomJoin) > 0; }));
+    ASSERT_FALSE(chatty.logLines.empty());
+    EXPECT_THAT(chatty.logLines, testing::Contains(HasSubstr("sent joinRoom")));
+    for (const std::string& line : chatty.logLines) {
+        EXPECT_THAT(line, Not(HasSubstr("p4ssw0rd")));
+        EXPECT_THAT(line, Not(HasSubstr("hush")));
+    }
+    EXPECT_THAT(server->log(), Not(HasSubstr("p4ssw0rd")));
+    EXPECT_THAT(server->log(), Not(HasSubstr("hush")));
+}
+
 TEST_F(NetTest, LeavingTellsTheRoomAndTheLobbyAndAnEmptyRoomGoes) {
     Peer& a = peer("a");
     Peer& b = peer("b");

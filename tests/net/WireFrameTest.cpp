@@ -175,20 +175,18 @@ TEST(WireFrame, TunnelBodiesSplitIntoTheirFrames) {
 
 TEST(ServerConfig, ReadsEveryKeyAndRefusesBadValues) {
     std::string error;
+    // Keys the file may lack keep their defaults; keys of other versions are no fault.
     auto c = zvp::ServerConfig::parse(
-        "<GameServerConfig><ip>127.0.0.1</ip><port>5151</port><zone>Zelvane</zone><debug>false</debug>"
-        "<httpPort>8080</httpPort><useHttpTunnel>true</useHttpTunnel>"
-        "<httpTunnelPollingRate>500</httpTunnelPollingRate><future>x</future></GameServerConfig>",
+        "<GameServerConfig><ip>games.example</ip><tls>true</tls><tlsCaFile>ca.pem</tlsCaFile>"
+        "<useHttpTunnel>0</useHttpTunnel><future>x</future></GameServerConfig>",
         error);
     ASSERT_TRUE(c) << error;
-    EXPECT_EQ(c->ip, "127.0.0.1");
+    EXPECT_EQ(c->ip, "games.example");
+    EXPECT_TRUE(c->tls);
+    EXPECT_EQ(c->tlsCaFile, "ca.pem");
+    EXPECT_FALSE(c->useHttpTunnel);
     EXPECT_EQ(c->port, 5151);
-    EXPECT_EQ(c->zone, "Zelvane");
-    EXPECT_FALSE(c->debug);
-    EXPECT_EQ(c->httpPort, 8080);
-    EXPECT_TRUE(c->useHttpTunnel);
     EXPECT_EQ(c->httpTunnelPollingRate, 500);
-    EXPECT_FALSE(c->tls);
 
     struct Case {
         const char* xml;
@@ -218,4 +216,5 @@ TEST(ServerConfig, TheShippedFileNamesTheLoopbackServer) {
     EXPECT_EQ(c->httpPort, 8080);
     EXPECT_TRUE(c->useHttpTunnel);
     EXPECT_EQ(c->httpTunnelPollingRate, 500);
+    EXPECT_FALSE(c->tls);
 }

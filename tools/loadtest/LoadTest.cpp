@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
     const auto relayEnd = relayStart + std::chrono::microseconds(static_cast<int64_t>(o.seconds * 1e6));
     const auto period = std::chrono::nanoseconds(static_cast<int64_t>(1e9 / o.rate));
     std::vector<std::shared_ptr<asio::steady_timer>> timers;
+    std::vector<std::unique_ptr<std::function<void()>>> steps;
     for (size_t t = 0; t < lanes.size(); ++t) {
         Lane* lane = lanes[t].get();
         auto timer = std::make_shared<asio::steady_timer>(lane->io);
@@ -238,7 +239,8 @@ int main(int argc, char** argv) {
         auto turn = std::make_shared<std::vector<int>>(roomsHere, 0);
         for (size_t r = 0; r < roomsHere; ++r)
             (*nextSend)[r] = relayStart + period * static_cast<int64_t>(r) / static_cast<int64_t>(std::max<size_t>(1, roomsHere));
-        auto step = std::make_shared<std::function<void()>>();
+        steps.push_back(std::make_unique<std::function<void()>>());
+        std::function<void()>* step = steps.back().get();
         *step = [lane, timer, nextSend, turn, relayEnd, period, &n, step] {
             const auto now = Clock::now();
             if (now >= relayEnd) return;
