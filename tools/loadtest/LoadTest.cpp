@@ -4,9 +4,11 @@
 //
 //   zelvane_load [--rooms=1000] [--seconds=10] [--rate=5] [--threads=4]
 //
-// Each room's clients share one client thread. Every 1/rate seconds one of the six (in turn)
-// broadcasts a game log line that carries its send time; the five others take the time off when it
-// arrives. Exits non-zero when a client could not get in or a relayed message was lost.
+// Each room's clients share one client thread. Every 1/rate seconds the player whose turn it is
+// sends the turn's next message (dice, move, log line, totals: broadcast; the hand-over: announced),
+// and after five the turn passes on. The log line carries its send time; the receivers take the
+// time off when it arrives. Exits non-zero when a client could not get in or a relayed message was
+// lost.
 #include <utility>
 
 #include <sys/resource.h>
@@ -69,8 +71,37 @@ struct Counters {
     std::atomic<int> failed{0};
     std::atomic<bool> relaying{false};
     std::atomic<uint64_t> sent{0};
+    std::atomic<uint64_t> expected{0};
     std::atomic<uint64_t> received{0};
 };
+
+/// The messages of one turn, in order: the dice, the move, the log line, the totals, the hand-over.
+constexpr int kTurn = 5;
+
+/// Sends message `i` of a turn; true when it is announced (to the sender too).
+bool turnMessage(int i, zvp::ServerClient& c) {
+    zvp::ServerObject p;
+    switch (i) {
+        case 0:
+            p.putText("commandType", "applyRoll3D").putInt("dice1", 3).putInt("dice2", 0).putInt("dice3", 0);
+            break;
+        case 1: p.putText("commandType", "applyRoll").putInt("rollValue", 3); break;
+        case 2: p.putText("commandType", "logGameEvent").putText("eventText", std::to_string(nowNs())); break;
+        case 3:
+            p.putText("commandType", "updateActivePlayer")
+                .putFloat("activePassiveIncome", 1250.5)
+                .putFloat("activeTotalExpenses", 3000)
+                .putFloat("activeBankruptCount", 0)
+                .putFloat("activeDownsizeCount", 0);
+            break;
+        default:
+            p.putText("commandType", "nextTurn");
+            c.sendExtensionRequest("announce", p);
+            return true;
+    }
+    c.sendExtensionRequest("broadcast", p);
+    return false;
+}
 
 /// One client thread: its io_context, its rooms' clients and the latencies it measured.
 struct Lane {
@@ -95,12 +126,14 @@ void wire(Lane& lane, zvp::ServerClient& c, Counters& n, const std::string& name
             case E::RoomJoinError:
             case E::RoomCreationError: ++n.failed; break;
             case E::ExtensionResponse:
-                if (e.command == "logGameEvent" && n.relaying.load(std::memory_order_relaxed)) {
+                if (!n.relaying.load(std::memory_order_relaxed)) break;
+                n.received.fetch_add(1, std::memory_order_relaxed);
+                // The log line of a turn carries its send time.
+                if (e.command == "logGameEvent") {
                     const std::string* t = e.params.getText("eventText");
                     int64_t sentAt = 0;
                     if (t) std::from_chars(t->data(), t->data() + t->size(), sentAt);
                     lane.latencies.push_back(nowNs() - sentAt);
-                    n.received.fetch_add(1, std::memory_order_relaxed);
                 }
                 break;
             default: break;
@@ -192,7 +225,7 @@ int main(int argc, char** argv) {
     // Rooms fill in waves, as players come: a wave's users log in, one of each six makes the room,
     // the others join it. So the lobby (which hears of every room) never holds everyone at once.
     const auto t0 = Clock::now();
-    constexpr int kWave = 50;
+    constexpr int kWave = 20;
     for (int first = 0; first < o.rooms; first += kWave) {
         const int last = std::min(o.rooms, first + kWave);
         for (int r = first; r < last; ++r)
@@ -247,12 +280,14 @@ int main(int argc, char** argv) {
             for (size_t r = 0; r < nextSend->size(); ++r) {
                 if ((*nextSend)[r] > now) continue;
                 (*nextSend)[r] += period;
-                zvp::ServerClient& c = *lane->clients[r * 6 + static_cast<size_t>((*turn)[r])];
-                (*turn)[r] = ((*turn)[r] + 1) % 6;
-                zvp::ServerObject p;
-                p.putText("eventText", std::to_string(nowNs())).putText("commandType", "logGameEvent");
-                c.sendExtensionRequest("broadcast", p);
+                // The player whose turn it is sends the turn's messages one after another.
+                const int player = (*turn)[r] / kTurn;
+                const int message = (*turn)[r] % kTurn;
+                (*turn)[r] = ((*turn)[r] + 1) % (6 * kTurn);
+                zvp::ServerClient& c = *lane->clients[r * 6 + static_cast<size_t>(player)];
+                const bool all = turnMessage(message, c);
                 n.sent.fetch_add(1, std::memory_order_relaxed);
+                n.expected.fetch_add(all ? 6 : 5, std::memory_order_relaxed);
             }
             timer->expires_after(std::chrono::milliseconds(2));
             timer->async_wait([step](const boost::system::error_code& ec) {
@@ -265,9 +300,9 @@ int main(int argc, char** argv) {
     const double cpu1 = server.cpuSeconds();
     const double relaySeconds = std::chrono::duration<double>(Clock::now() - relayStart).count();
     // What is still on its way arrives.
-    waitFor([&] { return n.received.load() >= n.sent.load() * 5; }, std::chrono::seconds(5));
+    waitFor([&] { return n.received.load() >= n.expected.load(); }, std::chrono::seconds(5));
     n.relaying = false;
-    const uint64_t sent = n.sent.load(), received = n.received.load();
+    const uint64_t sent = n.sent.load(), expected = n.expected.load(), received = n.received.load();
 
     stopLanes();
     std::vector<int64_t> all;
@@ -278,10 +313,10 @@ int main(int argc, char** argv) {
     std::printf("rooms %d, clients %d (all in their rooms within %.1f s)\n", o.rooms, clientsWanted, loginSeconds);
     std::printf("relayed messages per second: %.0f (sent %.0f/s, %llu of %llu deliveries arrived)\n",
                 static_cast<double>(received) / relaySeconds, static_cast<double>(sent) / relaySeconds,
-                static_cast<unsigned long long>(received), static_cast<unsigned long long>(sent * 5));
-    std::printf("relay latency: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", p50, p99, pmax);
+                static_cast<unsigned long long>(received), static_cast<unsigned long long>(expected));
+    std::printf("relay latency (the turns' log lines): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", p50, p99, pmax);
     std::printf("server memory: %.1f MB at start, %.1f MB with the rooms: %.1f KB per room\n", rssBase / 1e6,
                 rssRooms / 1e6, static_cast<double>(rssRooms - rssBase) / 1024.0 / o.rooms);
     std::printf("server CPU while relaying: %.1f%% of one core\n", 100.0 * (cpu1 - cpu0) / relaySeconds);
-    return received == sent * 5 ? 0 : 1;
+    return received == expected ? 0 : 1;
 }
