@@ -13,7 +13,7 @@ constexpr std::array kMessages = {
     "ShowSpectateCard",   "QueueCard",         "NetworkNameUpdate",     "NetworkSlotUpdate",
     "RegisterPlayerReady", "ReceivedRoomPlayerSlotData", "ReceivedPlayerSlotData", "SetHost",
     "LogAction",          "SetupPlayerSlots",  "UserJoiningSetNotReady", "CleanupGame",
-    "ConnectionLostBackground", "RemoteCommand", "GetNameById",
+    "ConnectionLostBackground", "RemoteCommand", "GetNameById", "SyncPlayersFromSelf",
 };
 
 std::string readable(const zv::Value& v) {

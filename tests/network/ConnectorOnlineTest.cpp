@@ -4,6 +4,9 @@
 
 #include "app/Report.h"
 #include "models/AIPlayer.h"
+#include "models/GameSession.h"
+#include "models/PlayerFactory.h"
+#include "models/PlayerSlot.h"
 #include "models/LocalHumanPlayer.h"
 #include "network/ConnectorFixture.h"
 #include "network/ServerValues.h"
@@ -224,6 +227,46 @@ TEST_F(ConnectorOnlineTest, TheHostStartsTheGameAndEveryDeviceActsOnTheEcho) {
     zv::shout("RequestNextPlayer");
     ASSERT_TRUE(until([&] { return !bus->of("RemoteCommand").empty() && !p.commands("nextTurn").empty(); }));
     EXPECT_THAT(bus->texts({"RemoteCommand", "NextPlayer"}), ElementsAre("RemoteCommand(" + id + ", nextTurn, {})"));
+}
+
+TEST_F(ConnectorOnlineTest, TheHostsPlayersCrossTheWireAndTheTurnEngineTakesThem) {
+    // The real turn engine and party answer here, not the recorder.
+    bus->remoteReply = zv::Value();
+    static const int owner = 0;
+    zv::Globals::set("dreams", zv::Value(zv::List{zv::Value(zv::Record{{"id", "yacht"}, {"type", "dream"}})}), &owner);
+    zvApp::create<GameSession>();
+    zvApp::create<PlayerFactory>();
+    connect();
+    hostRoom("Real", 2);
+    zv::shout("PreStart", 1);
+    ASSERT_TRUE(until([&] { return !bus->of("ServerGameStart").empty(); }));
+    bus->clear();
+    auto seat = [&](const char* status, int32_t index, const char* name) {
+        PlayerSlot s;
+        s.slotStatus = status;
+        s.slotIndex = index;
+        s.playerId = me();
+        s.dream = "yacht";
+        s.dreamId = 0;
+        s.playerName = name;
+        return zv::Value(s.toRecord());
+    };
+    zv::List seats{seat("player", 0, "Ann"), seat("bot", 1, "")};
+    for (int32_t i = 2; i < 6; ++i) seats.push(seat("empty", i, ""));
+    zv::shout("PartySet", seats);
+    ASSERT_TRUE(until([&] { return !bus->of("SyncPlayersFromSelf").empty(); })) << ::testing::PrintToString(logLines);
+    EXPECT_FALSE(logged("[GameSession] dropped"));
+    // The records that came back are the ones that went: the rebuilt list has both players.
+    const zv::List players = bus->of("SyncPlayersFromSelf")[0]->args[0].asList();
+    ASSERT_EQ(players.size(), 2u);
+    auto* human = players[0].as<Player>();
+    auto* bot = players[1].as<Player>();
+    ASSERT_TRUE(human && bot);
+    EXPECT_EQ(human->playerName(), "Ann");
+    EXPECT_EQ(human->remoteId(), me());
+    EXPECT_TRUE(human->isLocalPlayer());
+    EXPECT_TRUE(bot->isAIPlayer());
+    EXPECT_EQ(bus->texts({"FlowAlert", "BeginGame"}), (std::vector<std::string>{"FlowAlert(beginOnlineGame)", "BeginGame(true)"}));
 }
 
 TEST_F(ConnectorOnlineTest, AHostWhoLeavesIsReplacedByExactlyOneVolunteer) {
