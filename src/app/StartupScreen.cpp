@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gpu2d/Display.h"
+#include "app/Scene.h"
 #include "app/TextureLoader.h"
 #include "app/Utilities.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
@@ -36,6 +37,7 @@ void StartupScreen::bind(zv::Binder<StartupScreen>& b) {
 void StartupScreen::onCreate() {
     scene->defaultTemplate = tnTemplate::parse(kTemplate, "startup");
     const tnTemplate& t = *scene->defaultTemplate;
+    Scene::setBackdropColor(t.color("backdrop", "color"));
     for (const char* id : {"backdrop", "panel"}) {
         auto* n = scene->createGpuTransformNode(id);
         auto q = std::make_shared<zvp::g2d::Quad>(static_cast<float>(t.number(id, "width")),

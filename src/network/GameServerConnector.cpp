@@ -12,7 +12,7 @@
 #include "network/ServerValues.h"
 #include "platform/NativeAlert.h"
 #include "platform/display/Stage.h"
-#include "platform/net/UniqueId.h"
+#include "platform/Uuid.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvTime.h"
@@ -365,7 +365,7 @@ void GameServerConnector::onPreStart(int32_t userCount) {
 
 void GameServerConnector::onPartyCreated(zv::List players) {
     if (!networkPlay) {
-        Report::gameSessionId = zvp::newUniqueId();
+        Report::newGameSession();
         shout(ZV_MSG("FlowAlert"), "beginLocalGame");
         shout(ZV_MSG("BeginGame"), false);
         return;
@@ -384,7 +384,7 @@ void GameServerConnector::onPartyCreated(zv::List players) {
         }
         list.putObject(key, std::move(record));
     }
-    announce("startGame", zvp::ServerObject().putObject("playerList", std::move(list)).putText("gameSessionID", zvp::newUniqueId()));
+    announce("startGame", zvp::ServerObject().putObject("playerList", std::move(list)).putText("gameSessionID", zvp::newUuid()));
 }
 
 void GameServerConnector::onRequestNextPlayer() {
@@ -510,12 +510,10 @@ void GameServerConnector::serverCommand(const std::string& cmd, const zvp::Serve
 void GameServerConnector::commandLog(const zvp::ServerObject& p, int32_t) { log(*p.getText("message")); }
 
 void GameServerConnector::commandStartGame(const zvp::ServerObject& p, int32_t sender) {
-    const std::string& id = *p.getText("gameSessionID");
-    if (!zvp::isUniqueIdForm(id)) {
+    if (!Report::joinGameSession(*p.getText("gameSessionID"))) {
         log(kTag, "refused startGame from", sender, ": the game id is not of the form 8-4-4-4-12");
         return;
     }
-    Report::gameSessionId = id;
     shout(ZV_MSG("FlowAlert"), "beginOnlineGame");
     const zv::Values r = shout(ZV_MSG("RemoteCommand"), sender, "startGame",
                                zv::Value(zv::Record{{"players", ServerValues::toValue(*p.getObject("playerList"))}}));

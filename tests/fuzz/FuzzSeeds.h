@@ -1,6 +1,6 @@
 #pragma once
-// Well-formed inputs for the fuzz targets to start from: frames of every kind and typed objects
-// with every field type.
+// Well-formed inputs for the game server's fuzz targets to start from: frames of every kind and
+// typed objects with every field type.
 #include <cstdint>
 #include <vector>
 

@@ -1,26 +1,29 @@
-// Runs a fuzz target without libFuzzer: over its seeds and over seeded mutations of them, or over
-// the files named on the command line. The compilers of the ordinary builds use it as a test.
+// Runs a fuzz target without libFuzzer, as a test of the ordinary builds: over the files of its
+// seed folder and over seeded mutations of each.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "fuzz/FuzzSeeds.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        for (int i = 1; i < argc; ++i) {
-            std::ifstream in(argv[i], std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-        }
-        return 0;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s SEED_FOLDER\n", argv[0]);
+        return 2;
     }
-    std::vector<std::vector<uint8_t>> seeds = ZV_FUZZ_SEEDS();
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const auto& f : std::filesystem::directory_iterator(argv[1])) {
+        std::ifstream in(f.path(), std::ios::binary);
+        seeds.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    if (seeds.empty()) {
+        std::fprintf(stderr, "no seeds in %s\n", argv[1]);
+        return 1;
+    }
     std::mt19937 rng(20240601);
     size_t runs = 0;
     for (const auto& s : seeds) {

@@ -1,4 +1,4 @@
-// Writes the fuzz targets' seeds into two folders, as the starting corpus of a fuzzing run.
+// Writes the seeds of the game server's fuzz targets (fuzz/corpus/frame and server_object).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -34,7 +34,7 @@ void ConnectorTest::SetUp() {
     root = std::make_unique<zvApp>();
     zvTime::start();
     zv::Globals::set("vocab", zv::Value(vocab()), &kDataOwner);
-    Report::gameSessionId.clear();
+    Report::gameSessionID.clear();
     zvp::NativeAlert::setHandler([this](const zvp::AlertRequest& a) { alerts.push_back(a); });
     bus = zvApp::create<BusLog>();
     zvApp::create<GameServerConnector>();

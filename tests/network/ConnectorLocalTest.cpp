@@ -6,7 +6,7 @@
 #include "app/Report.h"
 #include "network/ConnectorFixture.h"
 #include "platform/display/Stage.h"
-#include "platform/net/UniqueId.h"
+#include "platform/Uuid.h"
 #include "tarnelle/tnScene.h"
 
 using E = zvp::ServerEvent::Type;
@@ -20,10 +20,10 @@ TEST_F(ConnectorTest, AGameOnThisDeviceStartsAndPassesTheTurnAtOnce) {
     bus->clear();
     zv::shout("PartyCreated", zv::List());
     EXPECT_THAT(bus->texts(), ElementsAre("FlowAlert(beginLocalGame)", "BeginGame(false)"));
-    EXPECT_TRUE(zvp::isUniqueIdForm(Report::gameSessionId)) << Report::gameSessionId;
-    const std::string first = Report::gameSessionId;
+    EXPECT_TRUE(zvp::isUuid(Report::gameSessionID)) << Report::gameSessionID;
+    const std::string first = Report::gameSessionID;
     zv::shout("PartyCreated", zv::List());
-    EXPECT_NE(Report::gameSessionId, first);
+    EXPECT_NE(Report::gameSessionID, first);
     bus->clear();
     zv::shout("RequestNextPlayer");
     zv::shout("SendQueueCard", "market", 2);
@@ -224,10 +224,10 @@ TEST_F(ConnectorTest, ServerCommandsBecomeBusMessagesOnlyFromTheirSenders) {
 TEST_F(ConnectorTest, TheStartOfAnOnlineGameSetsTheGameIdFirstAndRefusesABadOne) {
     ServerObject players;
     players.putObject("7", ServerObject().putText("name", "Bo").putFloat("cash", 1640));
-    const std::string id = zvp::newUniqueId();
+    const std::string id = zvp::newUuid();
     live()->handleServerEvent(command(
         "startGame", ServerObject().putObject("playerList", players).putText("gameSessionID", id), 7));
-    EXPECT_EQ(Report::gameSessionId, id);
+    EXPECT_EQ(Report::gameSessionID, id);
     EXPECT_THAT(bus->texts(), ElementsAre("FlowAlert(beginOnlineGame)",
                                           "RemoteCommand(7, startGame, {players: {7: {name: Bo, cash: 1640}}})"));
     struct Case {
@@ -241,13 +241,13 @@ TEST_F(ConnectorTest, TheStartOfAnOnlineGameSetsTheGameIdFirstAndRefusesABadOne)
         live()->handleServerEvent(command(
             "startGame", ServerObject().putObject("playerList", players).putText("gameSessionID", c.id), 7));
         EXPECT_TRUE(bus->heard.empty());
-        EXPECT_EQ(Report::gameSessionId, id);
+        EXPECT_EQ(Report::gameSessionID, id);
     }
     EXPECT_TRUE(logged("refused startGame from 7 : the game id is not of the form 8-4-4-4-12"));
     // Players the turn engine refuses: the game that was shown is left again.
     bus->remoteReply = zv::Value(false);
     bus->clear();
     live()->handleServerEvent(command(
-        "startGame", ServerObject().putObject("playerList", players).putText("gameSessionID", zvp::newUniqueId()), 7));
+        "startGame", ServerObject().putObject("playerList", players).putText("gameSessionID", zvp::newUuid()), 7));
     EXPECT_THAT(bus->texts({"FlowAlert"}), ElementsAre("FlowAlert(beginOnlineGame)", "FlowAlert(LostConnection)"));
 }

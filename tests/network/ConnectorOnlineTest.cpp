@@ -10,7 +10,7 @@
 #include "models/LocalHumanPlayer.h"
 #include "network/ConnectorFixture.h"
 #include "network/ServerValues.h"
-#include "platform/net/UniqueId.h"
+#include "platform/Uuid.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/zvApp.h"
 
@@ -214,9 +214,9 @@ TEST_F(ConnectorOnlineTest, TheHostStartsTheGameAndEveryDeviceActsOnTheEcho) {
     EXPECT_EQ(start->params.getObject("playerList")->keys(), (std::vector<std::string>{id, id + ":Green Bot"}));
     EXPECT_EQ(*start->params.getObject("playerList")->getObject(id)->getText("name"), "Ann");
     const std::string gameId = *start->params.getText("gameSessionID");
-    EXPECT_TRUE(zvp::isUniqueIdForm(gameId));
+    EXPECT_TRUE(zvp::isUuid(gameId));
     // The host acts on its own echo: the game id first, then the screen, then the players.
-    EXPECT_EQ(Report::gameSessionId, gameId);
+    EXPECT_EQ(Report::gameSessionID, gameId);
     const auto texts = bus->texts({"FlowAlert", "RemoteCommand"});
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "FlowAlert(beginOnlineGame)");

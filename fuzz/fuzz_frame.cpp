@@ -1,5 +1,5 @@
-// Fuzz target: any bytes as a frame either way, and as a polling body; a frame that is taken must
-// encode again to one that decodes the same.
+// The game server's frames: any bytes as a frame either way, and as a polling body; a frame that is
+// taken must encode again to one that decodes the same.
 #include <cstdlib>
 
 #include "platform/net/WireFrame.h"

@@ -1,5 +1,5 @@
-// Fuzz target: any bytes as a typed server object; an object that is taken must encode again to one
-// that decodes equal, field types included.
+// The game server's typed objects: any bytes as an object; an object that is taken must encode again
+// to one that decodes equal, field types included.
 #include <cstdlib>
 
 #include "platform/net/ServerObject.h"
