@@ -30,3 +30,22 @@ TEST_F(CardWidgetTest, TheEndCardIsShownAndItsButtonEndsTheTurn) {
     EXPECT_TRUE(rec->saw("EndTurn"));
     EXPECT_TRUE(rec->saw("PlaySound click"));
 }
+
+#include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
+#include "zelvane/tools/zvSceneT.h"
+
+class CardPictureTest : public TableFixture {
+protected:
+    void SetUp() override {
+        if (!start(true)) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
+        // The game's background under the table, as the shell shows it for the whole run.
+        auto* bg = rec->scene->createGpuSpriteNode("bkg")->usingTextureFromLibraryAtlas("background_01", "bkg_01");
+        bg->attach("background");
+    }
+};
+
+TEST_F(CardPictureTest, EndCard) {
+    party({"player", "bot"});
+    zv::shout(ZV_MSG("ShowCard"), "endcard", player(0));
+    std::printf("%s\n", screenshot("card_end").c_str());
+}

@@ -24,12 +24,17 @@ class TableRecorder : public zvElement {
 public:
     std::vector<std::string> seen;
     int getCards = 0;
+    /// GetCard asks that draw from a pile (no index given).
+    int draws = 0;
     void onSpectateCard(const std::string& kind, zv::Value id);
     void onSendQueueCard(const std::string& kind, zv::Value id);
     void onShowSheet() { seen.push_back("ShowSheet"); }
     void onPlaySound(const std::string& name) { seen.push_back("PlaySound " + name); }
     void onCardClick(const std::string& kind, const std::string& button, zv::Value card);
-    void onGetCard(const std::string&, zv::Value) { ++getCards; }
+    void onGetCard(const std::string&, zv::Value index) {
+        ++getCards;
+        if (index.isNothing() || index.toInt() == -1) ++draws;
+    }
     void onShowPayday(bool moneyflux) { seen.push_back(std::string("ShowPayday ") + (moneyflux ? "true" : "false")); }
     void onLogAction(const std::string& text) { seen.push_back("LogAction " + text); }
     void onEndTurn() { seen.push_back("EndTurn"); }
@@ -39,7 +44,10 @@ public:
     void onShowCard(const std::string& kind, zv::Value, zv::Value) { seen.push_back("ShowCard " + kind); }
     size_t count(const std::string& line) const;
     bool saw(const std::string& line) const { return count(line) > 0; }
-    void clear() { seen.clear(); getCards = 0; }
+    void clear() {
+        seen.clear();
+        getCards = draws = 0;
+    }
 };
 
 /// The screen controller of the tests, and the loader of the texture groups after the first report.
