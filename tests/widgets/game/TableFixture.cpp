@@ -187,10 +187,7 @@ bool TableFixture::stageRect(tnSceneNode* n, float& x, float& y, float& w, float
 bool TableFixture::clickNode(const std::string& id) {
     CardWidget* w = card();
     if (!w || !w->pressable(id)) return false;
-    float x = 0, y = 0, wd = 0, ht = 0;
-    if (!stageRect(w->scene->node("i" + id), x, y, wd, ht)) return false;
-    clickAt(x + wd / 2, y + ht / 2);
-    return true;
+    return clickOn(w->scene->node("i" + id));
 }
 
 void TableFixture::type(const std::string& text) {
@@ -201,10 +198,24 @@ void TableFixture::type(const std::string& text) {
     advance(1000.0 / 30);
 }
 
-void TableFixture::key(int keyCode) {
+bool TableFixture::clickOn(tnSceneNode* n) {
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!stageRect(n, x, y, w, h)) return false;
+    clickAt(x + w / 2, y + h / 2);
+    return true;
+}
+
+void TableFixture::retype(tnSceneNode* field, const std::string& text) {
+    ASSERT_TRUE(clickOn(field));
+    key('A', zvp::ModCtrl);
+    type(text);
+}
+
+void TableFixture::key(int keyCode, uint16_t mods) {
     zvp::Event e;
     e.type = zvp::EventType::KeyDown;
     e.keyCode = keyCode;
+    e.mods = mods;
     runtime->inject(e);
     e.type = zvp::EventType::KeyUp;
     runtime->inject(e);

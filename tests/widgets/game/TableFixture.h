@@ -82,7 +82,11 @@ protected:
     bool clickNode(const std::string& id);
     /// Text typed into the focused field, as the runtime reports it.
     void type(const std::string& text);
-    void key(int keyCode);
+    void key(int keyCode, uint16_t mods = 0);
+    /// A press at the centre of any classic node (a field, a hit box, an input rectangle).
+    bool clickOn(tnSceneNode* n);
+    /// Focuses a field by a press on it, selects what it holds and types over it.
+    void retype(tnSceneNode* field, const std::string& text);
     /// The stage rectangle of a classic node (input rectangle or field) of the card dialog.
     bool stageRect(tnSceneNode* n, float& x, float& y, float& w, float& h) const;
     /// Draws one frame offscreen and saves it under the build's screenshots folder.
