@@ -14,6 +14,7 @@
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/nodes/tnShapeNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
+#include "widgets/game/PictureRows.h"
 #include "zelvane/tools/zvActionT.h"
 #include "zelvane/tools/zvSceneT.h"
 
@@ -40,18 +41,6 @@ constexpr uint32_t kOrange = 0xDB753C;
 constexpr float kTopRows = 120;
 constexpr float kFootFrom = 300;
 constexpr float kCardHeight = 520;
-
-/// Shows rows [from, to) of the picture the node holds.
-void slice(tnGpuSpriteNode* n, float from, float to) {
-    zvp::g2d::Image* img = n ? n->image() : nullptr;
-    if (!img) return;
-    const float v0 = from / kCardHeight, v1 = to / kCardHeight;
-    img->texCoords[0] = {0, v0};
-    img->texCoords[1] = {1, v0};
-    img->texCoords[2] = {0, v1};
-    img->texCoords[3] = {1, v1};
-    img->imageHeight = to - from;
-}
 
 tnGpuTextNode* label(zvSceneT* s, const char* id, const std::string& text, double x, double y, double w, double h,
                      double size, uint32_t color, bool bold, const char* vAlign = "center") {
@@ -97,8 +86,8 @@ void AmountDialog::onCreate() {
     if (art) {
         paperTop->usingTextureFromLibraryAtlas("ui", "popup_bk");
         paperFoot->usingTextureFromLibraryAtlas("ui", "popup_bk");
-        slice(paperTop, 0, kTopRows);
-        slice(paperFoot, kFootFrom, kCardHeight);
+        PictureRows::show(paperTop, 0, kTopRows);
+        PictureRows::show(paperFoot, kFootFrom, kCardHeight);
     }
     paperTop->setX(x)->setY(y);
     paperFoot->setX(x)->setY(y + kTopRows);

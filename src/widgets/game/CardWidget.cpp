@@ -27,6 +27,7 @@
 #include "tarnelle/tnTemplate.h"
 #include "widgets/game/AmountDialog.h"
 #include "widgets/game/CardKinds.h"
+#include "widgets/game/PictureRows.h"
 #include "widgets/game/cards/CardFaces.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvRuntime.h"
@@ -200,13 +201,17 @@ void CardWidget::buildNodes() {
     // The banner's own entry puts it above the card, where it shows (the card covers the place
     // 145 units over the drop-down).
     auto* banner = picture("queueTop", "card_btn_back_full");
+    PictureRows::show(banner, 0, static_cast<float>(tpl->number("queueTop", "height")));
     banner->setAlpha(0.9);
     if (banner->image()) banner->image()->color = 0x775478;
     banner->setVisible(false);
     auto* bannerText = words("queueTopText", "sellText");
     bannerText->setY(banner->y() + 18);
     bannerText->setX(bannerText->x() - 70);
-    if (bannerText->field()) bannerText->field()->fieldWidth = 250;
+    if (bannerText->field()) {
+        bannerText->field()->fieldWidth = 250;
+        bannerText->field()->fieldHeight = 24;  // one line on the strip of the banner that shows
+    }
     bannerText->setColor(0xFFFFFF);
     bannerText->setText(Vocab::copy("sharedOpp"));
     bannerText->setVisible(false);

@@ -10,6 +10,7 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/nodes/tnNativeTextNode.h"
+#include "widgets/game/AmountDialog.h"
 #include "widgets/game/CardFacesForTests.h"
 #include "widgets/game/CardWidget.h"
 #include "widgets/game/TableFixture.h"
@@ -363,4 +364,103 @@ TEST_F(CardWidgetTest, AFreshDialogStartsWithNoKindAndGoesWithItsPendingCalls) {
     EXPECT_FALSE(card()->spectate);
     EXPECT_EQ(card()->loan, 0);
     EXPECT_EQ(card()->lastCard, "");
+}
+
+// ---- pictures
+
+class CardPictureTest : public TableFixture {
+protected:
+    void SetUp() override {
+        if (!start(true)) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
+        testfaces::presses().clear();
+        // The game's background under the table, as the shell shows it for the whole run.
+        rec->scene->createGpuSpriteNode("bkg")->usingTextureFromLibraryAtlas("background_01", "bkg_01")->attach("background");
+    }
+    /// The colour drawn a little inside the left end of an option button's place.
+    uint32_t buttonColour(const char* id) {
+        float x = 0, y = 0, w = 0, h = 0;
+        EXPECT_TRUE(stageRect(card()->scene->node(std::string("i") + id), x, y, w, h)) << id;
+        return pixel(static_cast<int>(x + 12), static_cast<int>(y + h / 2));
+    }
+    static bool paper(uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 180; }
+    static int channel(uint32_t c, int shift) { return static_cast<int>(c >> shift & 0xFF); }
+    const CardFaces::Group faces{"test", testfaces::kRows};
+};
+
+TEST_F(CardPictureTest, ACardWithThreeButtons) {
+    party({"player", "bot"});
+    zv::shout(ZV_MSG("ShowCard"), "smalldeal", player(0), shareCard());
+    ASSERT_EQ(state(), "stockCard");
+    const std::string shot = screenshot("card_three_buttons");
+    for (const char* b : {"buyBtn", "sellBtn", "passBtn"}) EXPECT_TRUE(paper(buttonColour(b))) << b << " " << shot;
+    ASSERT_TRUE(clickNode("sellBtn"));
+    EXPECT_EQ(testfaces::presses(), std::vector<std::string>{"sellBtn"});
+}
+
+TEST_F(CardPictureTest, ACardWithOneButton) {
+    party({"player", "bot"});
+    zv::shout(ZV_MSG("ShowCard"), "endcard", player(0));
+    const std::string shot = screenshot("card_one_button");
+    EXPECT_TRUE(paper(buttonColour("passBtn"))) << shot;
+    for (const char* b : {"buyBtn", "sellBtn"}) {
+        const uint32_t c = buttonColour(b);
+        EXPECT_FALSE(paper(c)) << b << ": the tray shows where the button was";
+        EXPECT_GT(channel(c, 16), channel(c, 8)) << b << ": the tray in the player's purple";
+    }
+    ASSERT_TRUE(clickNode("passBtn"));
+    EXPECT_TRUE(rec->saw("EndTurn"));
+}
+
+TEST_F(CardPictureTest, ACardWithTheStepper) {
+    party({"player", "bot"});
+    zv::shout(ZV_MSG("ShowCard"), "smalldeal", player(0), shareCard());
+    ASSERT_TRUE(clickNode("buyBtn"));
+    zv::shout(ZV_MSG("ShowCard"), "stockBuyCard");
+    ASSERT_TRUE(clickNode("upbtn"));
+    ASSERT_TRUE(clickNode("upbtn"));
+    EXPECT_EQ(card()->amountText("buySharesAmount"), "3");
+    const std::string shot = screenshot("card_stepper");
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(stageRect(card()->scene->node("iupbtn"), x, y, w, h));
+    const uint32_t brass = pixel(static_cast<int>(x + w / 2 - 14), static_cast<int>(y + h / 2));
+    EXPECT_GT(channel(brass, 16), channel(brass, 0) + 60) << "the stepper's brass " << shot;
+    ASSERT_TRUE(stageRect(card()->scene->node("buySharesAmount"), x, y, w, h));
+    int ink = 0;
+    for (int px = static_cast<int>(x); px < x + w; ++px)
+        for (int py = static_cast<int>(y); py < y + h; ++py) ink += channel(pixel(px, py), 16) < 90;
+    EXPECT_GT(ink, 20) << "the count is drawn in its box";
+}
+
+TEST_F(CardPictureTest, ACardOnAWatchingDevice) {
+    party({"remote", "player"});  // the watcher is the second seat, green
+    zv::shout(ZV_MSG("ShowSpectateCard"), "market", 3);
+    ASSERT_EQ(state(), "marketCard");
+    drawFrame();
+    EXPECT_FALSE(paper(buttonColour("passBtn"))) << "no buttons, and the tray is clear";
+    zv::shout(ZV_MSG("ShowQueueCardMessage"));
+    const std::string shot = screenshot("card_watching");
+    const uint32_t tray = buttonColour("passBtn");
+    EXPECT_GT(channel(tray, 8), channel(tray, 0) + 40) << "the tray in the watcher's green " << shot;
+    const tnSceneNode* corner = card()->scene->node("transform");
+    const uint32_t banner = pixel(static_cast<int>(corner->x() + 40), static_cast<int>(corner->y() + 8));
+    EXPECT_GT(channel(banner, 8), channel(banner, 0) + 40) << "the banner above the card " << shot;
+    EXPECT_FALSE(clickNode("passBtn"));
+    EXPECT_FALSE(clickNode("buyBtn"));
+}
+
+TEST_F(CardPictureTest, TheAmountDialogOverTheTable) {
+    CardWidget::setAmountDialogSupport(1);
+    party({"player", "bot"});
+    zv::shout(ZV_MSG("ShowCard"), "endcard", player(0));
+    ASSERT_TRUE(clickNode("borrow"));
+    ASSERT_EQ(state(), "borrowCard");
+    ASSERT_TRUE(clickOn(card()->scene->node("borrowMobileButton")));
+    ASSERT_NE(card()->dialog(), nullptr);
+    type("5");
+    const std::string shot = screenshot("amount_dialog");
+    const uint32_t dimmed = pixel(100, 100);
+    EXPECT_LT(channel(dimmed, 8), 0x7A) << "the table under the dialog is dimmed " << shot;
+    const int cx = static_cast<int>(card()->dialog()->left() + AmountDialog::kWidth / 2);
+    const int cy = static_cast<int>(card()->dialog()->top() + 20);
+    EXPECT_TRUE(paper(pixel(cx, cy))) << "the panel is the card's paper";
 }
