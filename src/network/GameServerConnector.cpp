@@ -8,6 +8,7 @@
 #include "app/Report.h"
 #include "app/Vocab.h"
 #include "models/GameSession.h"
+#include "models/GameSessionOnline.h"
 #include "models/Player.h"
 #include "network/ServerValues.h"
 #include "platform/NativeAlert.h"
@@ -478,7 +479,7 @@ void GameServerConnector::serverCommand(const std::string& cmd, const zvp::Serve
             break;
         case From::Decider: {
             auto* session = static_cast<GameSession*>(zvFactory::singletonOf(GameSession::staticClass()));
-            allowed = session && session->isDecidingDevice(sender);
+            allowed = session && session->online() && session->online()->isDecidingDevice(sender);
             who = "not the deciding device";
             break;
         }

@@ -92,7 +92,6 @@ bool TableFixture::start(bool gl, int width, int height) {
     app = zv::init<zvApp>();
     if (gl && !runtime->hasGl()) return false;
     zv::Random::seed(20240601);
-    TimerInput::setStage(tnScene::stage().shared_from_this());
     rec = zv::create<TableRecorder>();
     flow = zv::create<TableFlow>();
     zv::create<Scene>();
