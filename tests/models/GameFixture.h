@@ -8,8 +8,9 @@
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
-#include "models/TestTable.h"
 #include "support/FrameworkTest.h"
+#include "support/TestConnector.h"
+#include "support/TestTable.h"
 #include "zelvane/core/zvMainLoop.h"
 
 class GameFixture : public FrameworkTest {
