@@ -13,7 +13,7 @@
 #include "network/BusLog.h"
 #include "network/GameServerConnector.h"
 #include "platform/NativeAlert.h"
-#include "zelvane/FrameworkTest.h"
+#include "support/FrameworkTest.h"
 
 class ConnectorTest : public FrameworkTest {
 protected:

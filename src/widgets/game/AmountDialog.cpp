@@ -16,7 +16,7 @@
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "widgets/game/PictureRows.h"
 #include "zelvane/tools/zvActionT.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 ZV_REGISTER(AmountDialog, "widgets.game", 0)
 

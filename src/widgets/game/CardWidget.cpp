@@ -37,7 +37,7 @@
 #include "zelvane/tools/zvActionT.h"
 #include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvMouseT.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/tools/zvStatesT.h"
 #include "zelvane/tools/zvTouchT.h"
 #include "zelvane/utils/zvNumbers.h"

@@ -10,7 +10,7 @@
 #include "widgets/game/CardFacesForTests.h"
 #include "widgets/game/CardWidget.h"
 #include "widgets/game/TableFixture.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 namespace {
 zv::Record shares() {

@@ -16,7 +16,7 @@
 #include "widgets/game/TableFixture.h"
 #include "widgets/game/cards/CardFaces.h"
 #include "zelvane/tools/zvActionT.h"
-#include "zelvane/tools/zvSceneT.h"
+#include "tarnelle/tools/zvSceneT.h"
 
 namespace {
 constexpr double kTick = 1000.0 / 30 + 1;
@@ -209,7 +209,9 @@ TEST_F(CardWidgetTest, TypedAmountsAreCorrectedInTheFieldByTheRulesOfTheCard) {
         if (std::string(c.typed).empty()) key(8);  // an emptied field
         EXPECT_EQ(card()->amountText(id), c.shown);
         EXPECT_EQ(rec->count("PlaySound bad"), static_cast<size_t>(c.bad));
-        if (c.price) EXPECT_EQ(words("stockCostAmount"), c.price);
+        if (c.price) {
+            EXPECT_EQ(words("stockCostAmount"), c.price);
+        }
         zv::shout(ZV_MSG("HideCard"));
     }
 }

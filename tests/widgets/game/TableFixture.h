@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tarnelle/SceneFixture.h"
+#include "support/SceneFixture.h"
 #include "tarnelle/tnHost.h"
 #include "zelvane/zvElement.h"
 
