@@ -98,6 +98,7 @@ void openStream(const std::shared_ptr<tcp::resolver>& resolver, Stream& stream, 
                         stream.async_handshake(asio::ssl::stream_base::client,
                                                [done](error_code ec3) { done(ec3, "tls"); });
                     } else {
+                        (void)stream;  // a plain stream needs no handshake
                         done({}, "");
                     }
                 });

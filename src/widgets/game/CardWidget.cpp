@@ -713,7 +713,7 @@ void CardWidget::onChange(zvObject*, zv::Value) { correctAmount(); }
 void CardWidget::correctAmount() {
     Player* p = player();
     const std::string st = activeState();
-    auto bad = [this] { shout(ZV_MSG("PlaySound"), "bad"); };
+    auto bad = [] { shout(ZV_MSG("PlaySound"), "bad"); };
     if (st == "stockBuyCard" || st == "stockSellCard") {
         const std::string t = amountText("buySharesAmount");
         int64_t n = 0;
