@@ -2,6 +2,7 @@
 
 #include "app/Vocab.h"
 #include "models/BoardTracks.h"
+#include "models/Decks.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
@@ -81,7 +82,7 @@ void GameScreen::onShowCard(const std::string& cardType, zv::Value player, zv::V
         const std::string deck = cut == std::string::npos ? entry : entry.substr(0, cut);
         int32_t index = -1;
         if (cut == std::string::npos || !CardKinds::isDeck(deck) ||
-            !GameSession::checkCardIndex(deck, zv::Value(entry.substr(cut + 1)), index)) {
+            !Decks::checkCardIndex(deck, zv::Value(entry.substr(cut + 1)), index)) {
             log("[GameScreen] a queued card names no card of a deck:", target, "; it is not shown");
             return;
         }
@@ -99,7 +100,7 @@ void GameScreen::onShowSpectateCard(const std::string& cardType, zv::Value cardI
     // its deck (a watching device never draws from its own pile), a fast-track card one of the track.
     bool known = true;
     if (CardKinds::isDeck(cardType)) {
-        known = GameSession::checkCardIndex(cardType, cardID, id);
+        known = Decks::checkCardIndex(cardType, cardID, id);
     } else if (cardType == "dream" || (cardType == "deal" && p && p->fastTrack())) {
         known = cardID.isNumber() && static_cast<bool>(BoardTracks::spaceRecord(id));
     }

@@ -10,6 +10,7 @@
 #include "app/Vocab.h"
 #include "directors/MakeBotDecision.h"
 #include "models/BoardTracks.h"
+#include "models/Decks.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "platform/display/DisplayObject.h"
@@ -662,7 +663,7 @@ bool CardWidget::deckCard(const std::string& kind, const zv::Value& target, int3
             const size_t cut = entry.find('_');
             if (cut == std::string::npos || entry.compare(0, cut, kind) != 0 || cut != kind.size()) continue;
             int32_t i = -1;
-            if (!GameSession::checkCardIndex(kind, zv::Value(entry.substr(cut + 1)), i)) continue;
+            if (!Decks::checkCardIndex(kind, zv::Value(entry.substr(cut + 1)), i)) continue;
             int32_t ignored = -1;
             const zv::Record had = drawCard(kind, i, ignored);
             if (had && had.get("key") == key) {

@@ -77,7 +77,6 @@ bool TableFixture::start(bool gl, int width, int height, bool touch) {
     app = zv::init<zvApp>();
     if (gl && !runtime->hasGl()) return false;
     zv::Random::seed(20240601);
-    TimerInput::setStage(tnScene::stage().shared_from_this());
     rec = zv::create<TableRecorder>();
     flow = zv::create<zvElement>();  // the screen controller
     EXPECT_TRUE(bootGame(clock, *host)) << "the data and the textures load";
