@@ -6,6 +6,7 @@
 #include "gamedata/GameDataCheck.h"
 #include "platform/gpu2d/Fonts.h"
 #include "templates/GameScreen.h"
+#include "templates/StatementSheet.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/core/zvRuntime.h"
@@ -35,7 +36,7 @@ std::string DataLoader::ModeSelectTemplate = kEmptyTemplate;
 std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
-std::string DataLoader::StatementSheetTemplate = kEmptyTemplate;
+std::string DataLoader::StatementSheetTemplate = templates::StatementSheet;
 std::string DataLoader::CardTemplate = kEmptyTemplate;
 std::string DataLoader::HeaderTemplate = kEmptyTemplate;
 std::string DataLoader::DreamSelectorTemplate = kEmptyTemplate;
