@@ -129,17 +129,8 @@ ListItem* StatementListItem::setup(int32_t id, const zv::Value& item) {
     band->setAlpha(0);
     if (band->gpuContent()) band->gpuContent()->blend = zvp::g2d::Blend::Multiply;
     band->attach();
-    tween()->add(band, "selected");
-
-    auto* box = scene->createGpuAnimatedSpriteNode("checkbox");
-    box->addAnimationUsingTexturesFromLibraryAtlas("ui", "chk_circle", "unchecked");
-    box->addAnimationUsingTexturesFromLibraryAtlas("ui", "chk_gcircle", "checked");
-    box->showFrame("unchecked");
-    box->setAlpha(0.7);
-    // The box is drawn for menus; on a statement row it keeps inside the row.
-    if (box->height() > h - 2 && box->height() > 0) box->setScale((h - 2) / box->height());
-    box->setX(0);
-    box->setY(top + (h - box->height()) / 2 + 2);
+    // The band's tween handle and the check box are made when first needed: most rows never
+    // flash and never show a box, and a sheet builds every row at every fill.
 
     zv::Record options = setting;
     options.set("fontName", kFont);
@@ -181,6 +172,32 @@ ListItem* StatementListItem::setup(int32_t id, const zv::Value& item) {
     return ListItem::setup(id, item);
 }
 
+tnGpuAnimatedSpriteNode* StatementListItem::checkBox() {
+    if (auto* box = scene->get<tnGpuAnimatedSpriteNode>("checkbox")) return box;
+    const double h = rowHeight();
+    auto* box = scene->createGpuAnimatedSpriteNode("checkbox");
+    box->addAnimationUsingTexturesFromLibraryAtlas("ui", "chk_circle", "unchecked");
+    box->addAnimationUsingTexturesFromLibraryAtlas("ui", "chk_gcircle", "checked");
+    box->showFrame(boxChecked_ ? "checked" : "unchecked");
+    box->setAlpha(0.7);
+    // The box is drawn for menus; on a statement row it keeps inside the row.
+    if (box->height() > h - 2 && box->height() > 0) box->setScale((h - 2) / box->height());
+    box->setX(0);
+    box->setY(_id * h + (h - box->height()) / 2 + 2);
+    return box;
+}
+
+void StatementListItem::showBox(bool checked) {
+    boxChecked_ = checked;
+    if (auto* box = scene->get<tnGpuAnimatedSpriteNode>("checkbox")) box->showFrame(checked ? "checked" : "unchecked");
+}
+
+zvTweenable* StatementListItem::bandTween() {
+    if (zvTweenable* t = tween()->get("selected")) return t;
+    tnSceneNode* band = scene->node("selected");
+    return band ? tween()->add(band, "selected") : nullptr;
+}
+
 void StatementListItem::refreshTransform() {
     ListItem::refreshTransform();
     tnGpuTextNode* l = label();
@@ -209,7 +226,7 @@ void StatementListItem::highlight() {
 
 void StatementListItem::flash() {
     auto* band = scene->get<tnGpuQuadNode>("selected");
-    zvTweenable* t = tween()->get("selected");
+    zvTweenable* t = bandTween();
     if (!band || !t) return;
     t->clear();
     band->setAlpha(0);
@@ -225,7 +242,11 @@ void StatementListItem::flash() {
 }
 
 void StatementListItem::stopBand() {
-    if (zvTweenable* t = tween()->get("selected")) t->clear();
+    if (!flashing_) {
+        if (tnSceneNode* band = scene->node("selected")) band->setAlpha(0);
+        return;
+    }
+    if (zvTweenable* t = bandTween()) t->clear();
     if (tnSceneNode* band = scene->node("selected")) band->setAlpha(0);
     flashing_ = false;
 }
@@ -240,7 +261,7 @@ StatementListItem* StatementListItem::showCheckBoxWithKey(const std::string& key
         sizeQuad(band, 0, band->y(), frameWidth(), rowHeight());
         band->setAlpha(kBandAlpha);
     }
-    if (tnSceneNode* box = scene->node("checkbox"); box && view()) box->attach(view()->scrollTransform());
+    if (view()) checkBox()->attach(view()->scrollTransform());
     flash();
     return this;
 }
@@ -253,14 +274,13 @@ void StatementListItem::hideCheckBox(bool force) {
 }
 
 void StatementListItem::onUncheckListItems() {
-    if (auto* box = scene->get<tnGpuAnimatedSpriteNode>("checkbox")) box->showFrame("unchecked");
+    showBox(false);
     selected_ = false;
 }
 
 void StatementListItem::onUnhighlightListItems() { stopBand(); }
 
 void StatementListItem::pick() {
-    auto* box = scene->get<tnGpuAnimatedSpriteNode>("checkbox");
     ScrollableView* v = view();
     if (!selected_) {
         if (checkBox_) {
@@ -270,11 +290,11 @@ void StatementListItem::pick() {
             // The pick may have refilled the sheet, and this row gone with it.
             if (isReleased()) return;
         }
-        if (box) box->showFrame("checked");
+        showBox(true);
         selected_ = true;
         return;
     }
-    if (box) box->showFrame("unchecked");
+    showBox(false);
     if (checkBox_) {
         shout(ZV_MSG("PlaySound"), "click");
         if (v) v->itemSelected(-1);

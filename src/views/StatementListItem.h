@@ -9,7 +9,9 @@
 
 #include "views/ListItem.h"
 
+class tnGpuAnimatedSpriteNode;
 class tnGpuTextNode;
+class zvTweenable;
 
 class StatementListItem : public ListItem {
     ZV_CLASS(StatementListItem, ListItem)
@@ -49,10 +51,14 @@ protected:
     static void embolden(tnGpuTextNode* text);
 
 private:
+    tnGpuAnimatedSpriteNode* checkBox();
+    void showBox(bool checked);
+    zvTweenable* bandTween();
     void pick();
     void stopBand();
     zv::Value asset_;
     bool selected_ = false;
     bool checkBox_ = false;
     bool flashing_ = false;
+    bool boxChecked_ = false;
 };

@@ -549,14 +549,14 @@ protected:
         board->attach("gpuUI");
         for (tnGpuSpriteNode* n : {bg, board}) n->gpuContent()->filter = zvp::g2d::BlurFilter{2};
     }
-    /// Draws a frame and saves it under shots/ in the build folder; the picture is returned.
+    /// Draws a frame and saves it under screenshots/ in the build folder; the picture is returned.
     zvp::Image shot(const std::string& name) {
         zv::MainLoop::advance(clock, 400);  // flashes under way
         tn3DScene::enterFrame();
         zvp::Image img = zvp::captureImage(*tnGpuScene::framework()->renderer());
-        std::filesystem::create_directories("shots");
+        std::filesystem::create_directories("screenshots");
         std::string error;
-        EXPECT_TRUE(zvp::writePng("shots/" + name, img, &error)) << error;
+        EXPECT_TRUE(zvp::writePng("screenshots/" + name, img, &error)) << error;
         return img;
     }
     /// The mean brightness of a box of the picture (0 to 255).
