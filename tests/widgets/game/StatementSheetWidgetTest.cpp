@@ -373,6 +373,10 @@ TEST_F(StatementSheetWidgetTest, FastTrackFiguresAreTheModels) {
     refresh();
     EXPECT_TRUE(shown("paydayTitle"));
     EXPECT_DOUBLE_EQ(list("incomeList")->frame().height, 177);
+    // The expense list comes back from its narrow fast-track frame before its rows are built, so
+    // they are laid out for the frame they show in.
+    EXPECT_DOUBLE_EQ(list("expensesList")->frame().width, 306);
+    EXPECT_DOUBLE_EQ(row("expensesList", 0)->scene->node("label2")->x(), 0.7 * 306);
 }
 
 TEST_F(StatementSheetWidgetTest, APlayerWithOnlyTaxesGetsTheBlankLayout) {
