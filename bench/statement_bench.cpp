@@ -1,7 +1,8 @@
 // The statement sheet's hot paths on the headless runtime: a list of 1,000 statement rows dragged
 // one frame at a time (the pointer move, the scroller, the bar and a tick of the frame clock), and
 // opening the sheet for a player holding 50 assets (clearing and building every row, then the
-// opening). Targets: a scrolled frame under 1 ms, the opening under 5 ms.
+// opening). Targets: a scrolled frame under 1 ms, the opening under 5 ms. On the offscreen GL runtime,
+// the frame of the open sheet with those rows (on Mesa llvmpipe: the software rasteriser).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +20,8 @@
 #include "models/Stocks.h"
 #include "platform/HeadlessRuntime.h"
 #include "platform/display/Stage.h"
+#include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/tnScene.h"
 #include "views/ScrollableView.h"
@@ -36,11 +39,11 @@
 namespace {
 
 struct StatementBench {
-    StatementBench() {
+    explicit StatementBench(bool gl = false) {
         zvLog::setTrace(false);
         zv::resetForTests();
         zv::setClock(&clock);
-        runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768});
+        runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768, .gl = gl});
         tnScene::setRuntime(runtime.get());
         app = zv::init<zvApp>();
         zvTime::start();
@@ -108,9 +111,32 @@ void BM_ScrollAThousandRowsOneFrameAtATime(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollAThousandRowsOneFrameAtATime)->Unit(benchmark::kMicrosecond);
 
-void BM_OpenTheSheetForAPlayerWithFiftyAssets(benchmark::State& state) {
-    StatementBench bench;
-    auto* sheet = zv::create<StatementSheetWidget>();
+void BM_DrawnFrameOfAThousandRowsScrolling(benchmark::State& state) {
+    StatementBench bench(true);
+    if (!bench.runtime->hasGl()) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    auto* owner = zv::create<zvElement>();
+    auto* list = owner->create<ScrollableView>();
+    list->ConfigureScrollView(zv::Value(), &StatementListItem::staticClass(), 26, 54, {0, 0, 306, 616}, "picked");
+    for (int i = 0; i < 1000; ++i)
+        list->addCustomRow(&StatementListItem::staticClass(),
+                           zv::Record{{"title", "Row " + std::to_string(i)}, {"amount", std::to_string(i * 1000)}});
+    zvp::Renderer2D* r = tnGpuScene::framework()->renderer();
+    double offset = 0;
+    for (auto _ : state) {
+        offset = offset < -20000 ? 0 : offset - 7;
+        list->setScrollY(offset);
+        tnGpuScene::nextFrame();
+        benchmark::DoNotOptimize(r->readPixel(0, 0));
+    }
+    state.counters["batches"] = tnGpuScene::framework()->lastStats().batches;
+    state.counters["vertices"] = tnGpuScene::framework()->lastStats().vertices;
+}
+BENCHMARK(BM_DrawnFrameOfAThousandRowsScrolling)->Unit(benchmark::kMicrosecond);
+
+LocalHumanPlayer* playerWithFiftyAssets() {
     auto* p = zv::create<LocalHumanPlayer>();
     p->SetupPlayer("Ada", zv::Record{{"title", "Engineer"},       {"salary", 4900},          {"taxes", 1050},
                                      {"mortgagePayment", 700},   {"carLoanPayment", 140},   {"creditCardPayment", 120},
@@ -127,6 +153,13 @@ void BM_OpenTheSheetForAPlayerWithFiftyAssets(benchmark::State& state) {
         s->init(zv::Record{{"type", "stock"}, {"key", "SLV"}, {"cost", 15 + i}, {"moneyflux", 1}}, 100);
         p->AddFinancialAsset(s);
     }
+    return p;
+}
+
+void BM_OpenTheSheetForAPlayerWithFiftyAssets(benchmark::State& state) {
+    StatementBench bench;
+    auto* sheet = zv::create<StatementSheetWidget>();
+    LocalHumanPlayer* p = playerWithFiftyAssets();
     bench.countLog();
     for (auto _ : state) {
         sheet->updateStatementSheet(p);
@@ -143,5 +176,23 @@ void BM_OpenTheSheetForAPlayerWithFiftyAssets(benchmark::State& state) {
     state.counters["logLines"] = bench.logged;
 }
 BENCHMARK(BM_OpenTheSheetForAPlayerWithFiftyAssets)->Unit(benchmark::kMillisecond);
+
+void BM_FrameOfTheOpenSheetWithFiftyAssets(benchmark::State& state) {
+    StatementBench bench(true);
+    if (!bench.runtime->hasGl()) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    auto* sheet = zv::create<StatementSheetWidget>();
+    sheet->updateStatementSheet(playerWithFiftyAssets());
+    sheet->showSheet();
+    zvp::Renderer2D* r = tnGpuScene::framework()->renderer();
+    for (auto _ : state) {
+        tnGpuScene::nextFrame();
+        benchmark::DoNotOptimize(r->readPixel(0, 0));  // waits for the frame to finish
+    }
+    state.counters["batches"] = tnGpuScene::framework()->lastStats().batches;
+}
+BENCHMARK(BM_FrameOfTheOpenSheetWithFiftyAssets)->Unit(benchmark::kMillisecond);
 
 }  // namespace

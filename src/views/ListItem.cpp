@@ -71,9 +71,20 @@ void ListItem::refreshTransform() {
     const double h = rowHeight();
     if (tnSceneNode* label = scene->node("label")) label->setY(_id * h + 2);
     if (auto* hit = scene->get<tnShapeNode>("hit")) {
-        hit->clear()->asRect(frameWidth(), h, 0xFFFFFF, 0);
+        const double w = frameWidth();
+        if (w != hitWidth_ || h != hitHeight_) {
+            hit->clear()->asRect(w, h, 0xFFFFFF, 0);
+            hitWidth_ = w;
+            hitHeight_ = h;
+        }
         hit->setY(_id * h);
     }
+}
+
+void ListItem::setShown(bool shown) {
+    shown_ = shown;
+    for (const char* id : {"label", "hit"})
+        if (tnSceneNode* n = scene->node(id)) n->setVisible(shown);
 }
 
 void ListItem::onClick(zvObject* clickable, const zv::Value&) {

@@ -22,6 +22,9 @@ public:
     virtual void clear() {}
     virtual void onClick(zvObject* clickable, const zv::Value& event);
     virtual void onTouchEnd(zvObject* touchable, const zv::Value& event);
+    /// Shows or hides the row's pictures and input while it lies inside or outside the frame.
+    virtual void setShown(bool shown);
+    bool isShown() const { return shown_; }
 
 protected:
     /// The view's row height and frame width (0 without a view).
@@ -33,4 +36,8 @@ protected:
     int32_t _id = 0;
     /// Options of the row's text nodes (left-aligned from creation).
     zv::Record setting{{"hAlign", "left"}};
+
+private:
+    bool shown_ = true;
+    double hitWidth_ = -1, hitHeight_ = -1;  // the size the hit rectangle was drawn at
 };

@@ -130,7 +130,8 @@ void ScrollableView::onCreate() {
     tnShapeNode* drag = scene->createShapeNode("listInput");
     drag->asRect(10, 10, 0xFF0000, 0);
     drag->attach(itransform);
-    scene->createGpuTransformNode("scrollTransform")->attach(transform);
+    tnSceneNode* content = scene->createGpuTransformNode("scrollTransform")->attach(transform);
+    for (int i = 0; i < kRowLayers; ++i) scene->createGpuTransformNode("rowLayer" + std::to_string(i))->attach(content);
     tnSceneNode* moving = scene->createTransformNode("iscrollTransform")->attach(itransform);
 
     auto* s2 = create<zvScroller>();
@@ -146,6 +147,11 @@ void ScrollableView::onPreRelease() {
 
 zvScroller* ScrollableView::scroller() const { return dynamic_cast<zvScroller*>(link->target("scroller")); }
 tnSceneNode* ScrollableView::scrollTransform() const { return scene->node("scrollTransform"); }
+tnSceneNode* ScrollableView::rowLayer(int depth) const {
+    static const std::string names[kRowLayers] = {"rowLayer0", "rowLayer1", "rowLayer2", "rowLayer3"};
+    tnSceneNode* layer = depth >= 0 && depth < kRowLayers ? scene->node(names[depth]) : nullptr;
+    return layer ? layer : scrollTransform();
+}
 tnSceneNode* ScrollableView::iscrollTransform() const { return scene->node("iscrollTransform"); }
 
 ScrollableView* ScrollableView::ConfigureScrollView(const zv::Value& items, const zv::ClassInfo* rowClass, int32_t x,
@@ -199,6 +205,10 @@ ListItem* ScrollableView::addCustomRow(const zv::ClassInfo* rowClass, const zv::
     // Only the new row is laid out: the others keep their places, whatever the list's length.
     layoutFrame();
     r->refreshTransform();
+    const size_t i = listVector.size() - 1;
+    const bool inside = i >= shownFrom_ && i < shownTo_;
+    if (!inside) r->setShown(false);
+    cull();
     return r;
 }
 
@@ -215,6 +225,7 @@ void ScrollableView::clearList() {
         r->release();
     }
     listHeight = 0;
+    shownFrom_ = shownTo_ = 0;
     refreshTransform();
 }
 
@@ -261,6 +272,31 @@ void ScrollableView::layoutFrame() {
 void ScrollableView::refreshTransform() {
     layoutFrame();
     for (ListItem* r : listVector) r->refreshTransform();
+    cull(true);
+}
+
+void ScrollableView::cull(bool all) {
+    size_t from = 0, to = 0;
+    if (itemHeight > 0 && !listVector.empty()) {
+        const double top = -virtualScroll, bottom = top + listFrame.height;
+        const double first = std::floor(top / itemHeight), last = std::ceil(bottom / itemHeight);
+        const double n = static_cast<double>(listVector.size());
+        from = static_cast<size_t>(std::clamp(first, 0.0, n));
+        to = static_cast<size_t>(std::clamp(last, static_cast<double>(from), n));
+    }
+    auto inside = [](size_t i, size_t a, size_t b) { return i >= a && i < b; };
+    if (all) {
+        for (size_t i = 0; i < listVector.size(); ++i) listVector[i]->setShown(inside(i, from, to));
+    } else {
+        // Only the rows between the old and the new ranges can change.
+        const size_t lo = std::min(from, shownFrom_), hi = std::min(std::max(to, shownTo_), listVector.size());
+        for (size_t i = lo; i < hi; ++i) {
+            const bool now = inside(i, from, to);
+            if (now != inside(i, shownFrom_, shownTo_)) listVector[i]->setShown(now);
+        }
+    }
+    shownFrom_ = from;
+    shownTo_ = to;
 }
 
 void ScrollableView::placeBar(double y, double height) {
@@ -301,4 +337,5 @@ void ScrollableView::setScrollY(double v) {
     if (tnSceneNode* t = scrollTransform()) t->setY(v);
     if (tnSceneNode* t = iscrollTransform()) t->setY(v);
     refreshScroll(listHeight > 0 ? -v / listHeight : 0);
+    cull();
 }

@@ -7,6 +7,11 @@
 //
 // Rows are only appended (`addCustomRow`, `autoFill`) or all removed (`clearList`), so a row's
 // index always equals its place in `listVector`. Adding a row lays out only that row.
+//
+// Drawing: the scrolled GPU container holds `kRowLayers` layers, lowest first; rows put each kind
+// of picture into its own layer (bands, rules, texts, marks), so that the same kind of every row is
+// drawn in one run and the list costs a few draw calls whatever its length. Rows scrolled wholly
+// out of the frame are hidden (`ListItem::setShown`); only rows that cross the frame's edges change.
 #include <string>
 #include <vector>
 
@@ -64,6 +69,13 @@ public:
     void setScrollY(double v);
     const Frame& frame() const { return listFrame; }
     tnSceneNode* scrollTransform() const;
+    static constexpr int kRowLayers = 4;
+    /// A drawing layer of the rows inside the scrolled container (0 lowest); the container itself
+    /// for a depth outside the layers.
+    tnSceneNode* rowLayer(int depth) const;
+    /// The rows [first, last) that show in the frame.
+    size_t firstShown() const { return shownFrom_; }
+    size_t lastShown() const { return shownTo_; }
     tnSceneNode* iscrollTransform() const;
     zvScroller* scroller() const;
     /// The row at an index, or null.
@@ -77,4 +89,7 @@ private:
     /// Everything of a layout but the rows.
     void layoutFrame();
     void placeBar(double y, double height);
+    /// Shows the rows inside the frame and hides the others, touching only rows that change.
+    void cull(bool all = false);
+    size_t shownFrom_ = 0, shownTo_ = 0;
 };

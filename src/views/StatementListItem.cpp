@@ -118,8 +118,12 @@ ListItem* StatementListItem::setup(int32_t id, const zv::Value& item) {
     const double w = frameWidth();
     const double h = rowHeight();
     const double top = id * h;
+    // Bands, rules, texts and check boxes each go into their own layer of the list, so every row's
+    // pictures of one kind draw together.
+    tnSceneNode* bands = v ? v->rowLayer(0) : nullptr;
+    tnSceneNode* rules = v ? v->rowLayer(1) : nullptr;
     if (v) {
-        scene->defaultTransform = zvSceneT::Parent::of(v->scrollTransform());
+        scene->defaultTransform = zvSceneT::Parent::of(v->rowLayer(2));
         scene->defaultInputTransform = zvSceneT::Parent::of(v->iscrollTransform());
     }
 
@@ -128,7 +132,7 @@ ListItem* StatementListItem::setup(int32_t id, const zv::Value& item) {
     sizeQuad(band, 0, top, w, h);
     band->setAlpha(0);
     if (band->gpuContent()) band->gpuContent()->blend = zvp::g2d::Blend::Multiply;
-    band->attach();
+    if (bands) band->attach(bands);
     // The band's tween handle and the check box are made when first needed: most rows never
     // flash and never show a box, and a sheet builds every row at every fill.
 
@@ -147,12 +151,12 @@ ListItem* StatementListItem::setup(int32_t id, const zv::Value& item) {
     line->setColor(0x000000);
     sizeQuad(line, 0.06 * w, top + h, 0.59 * w, px);
     line->setAlpha(0.5);
-    line->attach();
+    if (rules) line->attach(rules);
     auto* line2 = scene->createGpuQuadNode("line2");
     line2->setColor(0x000000);
     sizeQuad(line2, 0.7 * w, top + h, 0.28 * w, px);
     line2->setAlpha(0.5);
-    line2->attach();
+    if (rules) line2->attach(rules);
 
     if (texts.hasRight) {
         zv::Record right = options;
@@ -214,6 +218,12 @@ void StatementListItem::clear() {
 
 void StatementListItem::onRelease() { asset_ = zv::Value(); }
 
+void StatementListItem::setShown(bool shown) {
+    ListItem::setShown(shown);
+    for (const char* id : {"selected", "line", "line2", "label2", "checkbox"})
+        if (tnSceneNode* n = scene->node(id)) n->setVisible(shown);
+}
+
 void StatementListItem::highlight() {
     const double w = frameWidth();
     auto* band = scene->get<tnGpuQuadNode>("selected");
@@ -261,7 +271,11 @@ StatementListItem* StatementListItem::showCheckBoxWithKey(const std::string& key
         sizeQuad(band, 0, band->y(), frameWidth(), rowHeight());
         band->setAlpha(kBandAlpha);
     }
-    if (view()) checkBox()->attach(view()->scrollTransform());
+    if (view()) {
+        tnSceneNode* box = checkBox();
+        box->attach(view()->rowLayer(3));
+        box->setVisible(isShown());
+    }
     flash();
     return this;
 }

@@ -32,6 +32,7 @@ public:
     void clear() override;
     void onClick(zvObject* clickable, const zv::Value& event) override;
     void onTouchEnd(zvObject* touchable, const zv::Value& event) override;
+    void setShown(bool shown) override;
 
     /// Shows the check box (and flashes the row) when the row's target is the key, or is set and
     /// the key is "*"; returns the row then, else null.

@@ -324,9 +324,10 @@ void StatementSheetWidget::updateStatementSheet(IPlayer* p) {
     }
     for (const char* id : kLists)
         if (ScrollableView* v = list(id)) v->clearList();
+    // The lists take their frames before their rows, and each row is laid out as it is added, so
+    // the fill leaves every list laid out.
     if (p->fastTrack()) fastTrackFill(*p);
     else ratRaceFill(*p);
-    refreshLists();
 }
 
 void StatementSheetWidget::setText(const std::string& id, const std::string& text) {
