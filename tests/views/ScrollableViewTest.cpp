@@ -294,3 +294,31 @@ TEST_F(ScrollableViewTest, TheFrameClipsBothHalvesAndUpdateFrameMovesThem) {
     EXPECT_DOUBLE_EQ(hit->width(), 200) << "row hits span the frame's width";
     EXPECT_DOUBLE_EQ(hit->height(), 32);
 }
+
+TEST_F(ScrollableViewTest, OnlyRowsInsideTheFrameAreDrawn) {
+    ScrollableView* v = makeView(20);  // 315 / 32: rows 0 to 9 show
+    auto shownRows = [v] {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < v->listVector.size(); ++i)
+            if (v->row(i)->scene->node("label")->visible()) out.push_back(i);
+        return out;
+    };
+    auto range = [](size_t a, size_t b) {
+        std::vector<size_t> r;
+        for (size_t i = a; i < b; ++i) r.push_back(i);
+        return r;
+    };
+    EXPECT_EQ(shownRows(), range(0, 10));
+    v->setScrollY(-96);
+    EXPECT_EQ(shownRows(), range(3, 13));
+    EXPECT_FALSE(v->row(0)->scene->node("hit")->visible()) << "a hidden row takes no input either";
+    drag(kY + 200, kY + 100);  // rows come in as the drag moves the list
+    EXPECT_EQ(shownRows(), range(v->firstShown(), v->lastShown()));
+    EXPECT_GT(v->firstShown(), 3u);
+    stage().mouseUp(250, kY + 100);
+    settle();
+    EXPECT_EQ(shownRows(), range(v->firstShown(), v->lastShown()));
+    v->setScrollY(0);
+    v->autoFill(&CountingRow::staticClass(), 30);
+    EXPECT_EQ(shownRows(), range(0, 10)) << "rows added below the frame start hidden";
+}
