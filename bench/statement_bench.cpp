@@ -87,14 +87,34 @@ struct StatementBench {
     zvApp* app = nullptr;
 };
 
-void BM_ScrollAThousandRowsOneFrameAtATime(benchmark::State& state) {
-    StatementBench bench;
+/// A list of 1,000 statement rows in a frame of the sheet's fast-track size.
+ScrollableView* thousandRows() {
     auto* owner = zv::create<zvElement>();
     auto* list = owner->create<ScrollableView>();
     list->ConfigureScrollView(zv::Value(), &StatementListItem::staticClass(), 26, 54, {0, 0, 306, 616}, "picked");
     for (int i = 0; i < 1000; ++i)
         list->addCustomRow(&StatementListItem::staticClass(),
                            zv::Record{{"title", "Row " + std::to_string(i)}, {"amount", std::to_string(i * 1000)}});
+    return list;
+}
+
+/// Draws frames for the benchmark's iterations, `step` running before each; the draw calls of the
+/// last frame become a counter.
+template <class Step>
+void drawFrames(benchmark::State& state, Step step) {
+    zvp::Renderer2D* r = tnGpuScene::framework()->renderer();
+    for (auto _ : state) {
+        step();
+        tnGpuScene::nextFrame();
+        benchmark::DoNotOptimize(r->readPixel(0, 0));  // waits for the frame to finish
+    }
+    state.counters["batches"] = tnGpuScene::framework()->lastStats().batches;
+    state.counters["vertices"] = tnGpuScene::framework()->lastStats().vertices;
+}
+
+void BM_ScrollAThousandRowsOneFrameAtATime(benchmark::State& state) {
+    StatementBench bench;
+    ScrollableView* list = thousandRows();
     zvp::Stage& stage = tnScene::stage();
     float y = 400;
     stage.mouseDown(150, y);
@@ -117,22 +137,12 @@ void BM_DrawnFrameOfAThousandRowsScrolling(benchmark::State& state) {
         state.SkipWithError("no offscreen GL context");
         return;
     }
-    auto* owner = zv::create<zvElement>();
-    auto* list = owner->create<ScrollableView>();
-    list->ConfigureScrollView(zv::Value(), &StatementListItem::staticClass(), 26, 54, {0, 0, 306, 616}, "picked");
-    for (int i = 0; i < 1000; ++i)
-        list->addCustomRow(&StatementListItem::staticClass(),
-                           zv::Record{{"title", "Row " + std::to_string(i)}, {"amount", std::to_string(i * 1000)}});
-    zvp::Renderer2D* r = tnGpuScene::framework()->renderer();
+    ScrollableView* list = thousandRows();
     double offset = 0;
-    for (auto _ : state) {
+    drawFrames(state, [&] {
         offset = offset < -20000 ? 0 : offset - 7;
         list->setScrollY(offset);
-        tnGpuScene::nextFrame();
-        benchmark::DoNotOptimize(r->readPixel(0, 0));
-    }
-    state.counters["batches"] = tnGpuScene::framework()->lastStats().batches;
-    state.counters["vertices"] = tnGpuScene::framework()->lastStats().vertices;
+    });
 }
 BENCHMARK(BM_DrawnFrameOfAThousandRowsScrolling)->Unit(benchmark::kMicrosecond);
 
@@ -186,12 +196,7 @@ void BM_FrameOfTheOpenSheetWithFiftyAssets(benchmark::State& state) {
     auto* sheet = zv::create<StatementSheetWidget>();
     sheet->updateStatementSheet(playerWithFiftyAssets());
     sheet->showSheet();
-    zvp::Renderer2D* r = tnGpuScene::framework()->renderer();
-    for (auto _ : state) {
-        tnGpuScene::nextFrame();
-        benchmark::DoNotOptimize(r->readPixel(0, 0));  // waits for the frame to finish
-    }
-    state.counters["batches"] = tnGpuScene::framework()->lastStats().batches;
+    drawFrames(state, [] {});
 }
 BENCHMARK(BM_FrameOfTheOpenSheetWithFiftyAssets)->Unit(benchmark::kMillisecond);
 

@@ -301,11 +301,8 @@ void ScrollableView::cull(bool all) {
 
 void ScrollableView::placeBar(double y, double height) {
     auto* bar = scene->get<tnGpuQuadNode>("scrollBar");
-    if (!bar || !bar->quad()) return;
-    bar->quad()->quadWidth = static_cast<float>(kBarWidth);
-    bar->quad()->quadHeight = static_cast<float>(height);
-    bar->setScaleX(1);
-    bar->setScaleY(1);
+    if (!bar) return;
+    bar->setQuadSize(kBarWidth, height);
     bar->setY(y);
 }
 

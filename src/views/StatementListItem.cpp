@@ -61,11 +61,8 @@ double pixel(zvSceneT* scene) {
 }
 
 void sizeQuad(tnGpuQuadNode* q, double x, double y, double w, double h) {
-    if (!q || !q->quad()) return;
-    q->quad()->quadWidth = static_cast<float>(w);
-    q->quad()->quadHeight = static_cast<float>(h);
-    q->setScaleX(1);
-    q->setScaleY(1);
+    if (!q) return;
+    q->setQuadSize(w, h);
     q->setX(x);
     q->setY(y);
 }

@@ -11,8 +11,7 @@ namespace {
 /// A rule across 92 % of the row from 6 %, fully opaque, at y.
 void fullRule(tnGpuQuadNode* rule, double width, double y) {
     if (!rule || !rule->quad()) return;
-    rule->quad()->quadWidth = static_cast<float>(0.92 * width);
-    rule->setScaleX(1);
+    rule->setQuadSize(0.92 * width, rule->quad()->quadHeight);
     rule->setX(0.06 * width);
     rule->setY(y);
     rule->setAlpha(1);

@@ -352,9 +352,7 @@ void StatementSheetWidget::placeBar(double fill) {
     barFill_ = std::clamp(fill, 0.0, 1.0);
     auto* bar = scene->get<tnGpuQuadNode>("progressBar");
     if (!bar || !bar->quad()) return;
-    // The fill is sized in its own units: a scale of 0 could never grow again.
-    bar->quad()->quadWidth = static_cast<float>(progressBarWidth * barFill_);
-    bar->setScaleX(1);
+    bar->setQuadSize(progressBarWidth * barFill_, bar->quad()->quadHeight * bar->scaleY());
     const double end = bar->x() + progressBarWidth * barFill_;
     tnSceneNode* arrow = scene->node("progressArrow");
     if (!arrow) return;
