@@ -100,9 +100,16 @@ protected:
     }
     /// The game's data (and with `gl` its textures) from the build's data folder, the rule engine
     /// and a party of a human and a bot.
-    void start(bool gl) {
+    void start(bool gl, bool touchDevice = false) {
         FrameworkTest::SetUp();
-        boot(1024, 768, gl);
+        if (touchDevice) {
+            runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768});
+            tnScene::setRuntime(runtime.get());
+            zv::runtime().supportsTouch = true;
+            app = zv::init<zvApp>();
+        } else {
+            boot(1024, 768, gl);
+        }
         if (gl && !runtime->hasGl()) return;
         const auto buildRoot = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
         cwd = std::filesystem::current_path();
@@ -534,6 +541,34 @@ TEST_F(StatementSheetWidgetTest, BankruptcyPicksGoTheBankruptWayUntilItEnds) {
     ASSERT_GE(carNow, 0);
     clickRow("liabilitiesList", carNow);
     EXPECT_THAT(listener->heard, ElementsAre("PlaySound:click", "ShowCard:payoff:car"));
+}
+
+class StatementSheetWidgetTouchTest : public StatementSheetWidgetTest {
+protected:
+    void SetUp() override { start(false, true); }
+    void touch(int id, float x, float y, bool primary = true) {
+        tnScene::stage().touchBegin(id, x, y, primary);
+        tnScene::stage().touchEnd(id, x, y);
+    }
+};
+
+TEST_F(StatementSheetWidgetTouchTest, ThePrimaryTouchOpensTheSheetAndPicksRows) {
+    ASSERT_TRUE(zv::Globals::get("TOUCH_INPUT").toBool());
+    refresh();
+    touch(2, 20, 600, false);
+    EXPECT_FALSE(sheet->opened()) << "a second finger does not open the sheet";
+    touch(1, 20, 600);
+    ASSERT_TRUE(sheet->opened());
+    zv::shout(ZV_MSG("RepayOnStatement"));
+    const int home = indexOf("liabilitiesList", L("homemortgage"));
+    ScrollableView* v = list("liabilitiesList");
+    const float x = static_cast<float>(StatementSheetWidget::kOpenX + v->listX + 150);
+    const float y = static_cast<float>(56 + v->listY + (home + 0.5) * v->itemHeight);
+    listener->heard.clear();
+    touch(2, x, y, false);
+    EXPECT_TRUE(listener->heard.empty()) << "rows answer the primary touch only";
+    touch(1, x, y);
+    EXPECT_THAT(listener->heard, ElementsAre("PlaySound:click", "ShowCard:payoff:home"));
 }
 
 // ---- screenshots
