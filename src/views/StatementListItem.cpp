@@ -6,7 +6,6 @@
 #include "platform/gpu2d/Display.h"
 #include "platform/tween/Tweener.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
-#include "tarnelle/externals/gpu/nodes/tnGpuQuadNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "views/ScrollableView.h"
 #include "zelvane/tools/helpers/zvTweenable.h"
@@ -60,11 +59,24 @@ double pixel(zvSceneT* scene) {
     return s > 0 ? 1 / s : 1;
 }
 
-void sizeQuad(tnGpuQuadNode* q, double x, double y, double w, double h) {
+/// A rectangle of the row, in its place.
+std::shared_ptr<zvp::g2d::Quad> makeQuad(double x, double y, double w, double h, uint32_t color, double alpha) {
+    auto q = std::make_shared<zvp::g2d::Quad>(static_cast<float>(w), static_cast<float>(h), color);
+    q->x = static_cast<float>(x);
+    q->y = static_cast<float>(y);
+    q->alpha = static_cast<float>(alpha);
+    return q;
+}
+
+void place(zvp::g2d::Quad* q, double x, double w) {
     if (!q) return;
-    q->setQuadSize(w, h);
-    q->setX(x);
-    q->setY(y);
+    q->x = static_cast<float>(x);
+    q->quadWidth = static_cast<float>(w);
+}
+
+zvp::g2d::Container* layerOf(ScrollableView* v, int depth) {
+    auto* n = v ? dynamic_cast<tnGpuSceneNode*>(v->rowLayer(depth)) : nullptr;
+    return n ? dynamic_cast<zvp::g2d::Container*>(n->gpuContent().get()) : nullptr;
 }
 }  // namespace
 
@@ -116,22 +128,18 @@ ListItem* StatementListItem::setup(int32_t id, const zv::Value& item) {
     const double h = rowHeight();
     const double top = id * h;
     // Bands, rules, texts and check boxes each go into their own layer of the list, so every row's
-    // pictures of one kind draw together.
-    tnSceneNode* bands = v ? v->rowLayer(0) : nullptr;
-    tnSceneNode* rules = v ? v->rowLayer(1) : nullptr;
+    // pictures of one kind draw together. The band and the rules are plain rectangles of the
+    // drawing layer: a sheet builds every row at every fill, and nodes of their own would cost
+    // more than all else a row makes.
     if (v) {
         scene->defaultTransform = zvSceneT::Parent::of(v->rowLayer(2));
         scene->defaultInputTransform = zvSceneT::Parent::of(v->iscrollTransform());
     }
-
-    auto* band = scene->createGpuQuadNode("selected");
-    band->setColor(0x000000);
-    sizeQuad(band, 0, top, w, h);
-    band->setAlpha(0);
-    if (band->gpuContent()) band->gpuContent()->blend = zvp::g2d::Blend::Multiply;
-    if (bands) band->attach(bands);
+    band_ = makeQuad(0, top, w, h, 0x000000, 0);
+    band_->blend = zvp::g2d::Blend::Multiply;
+    if (zvp::g2d::Container* bands = layerOf(v, 0)) bands->addChild(band_);
     // The band's tween handle and the check box are made when first needed: most rows never
-    // flash and never show a box, and a sheet builds every row at every fill.
+    // flash and never show a box.
 
     zv::Record options = setting;
     options.set("fontName", kFont);
@@ -144,16 +152,12 @@ ListItem* StatementListItem::setup(int32_t id, const zv::Value& item) {
     left->attach();
 
     const double px = pixel(scene);
-    auto* line = scene->createGpuQuadNode("line");
-    line->setColor(0x000000);
-    sizeQuad(line, 0.06 * w, top + h, 0.59 * w, px);
-    line->setAlpha(0.5);
-    if (rules) line->attach(rules);
-    auto* line2 = scene->createGpuQuadNode("line2");
-    line2->setColor(0x000000);
-    sizeQuad(line2, 0.7 * w, top + h, 0.28 * w, px);
-    line2->setAlpha(0.5);
-    if (rules) line2->attach(rules);
+    line_ = makeQuad(0.06 * w, top + h, 0.59 * w, px, 0x000000, 0.5);
+    line2_ = makeQuad(0.7 * w, top + h, 0.28 * w, px, 0x000000, 0.5);
+    if (zvp::g2d::Container* rules = layerOf(v, 1)) {
+        rules->addChild(line_);
+        rules->addChild(line2_);
+    }
 
     if (texts.hasRight) {
         zv::Record right = options;
@@ -195,8 +199,7 @@ void StatementListItem::showBox(bool checked) {
 
 zvTweenable* StatementListItem::bandTween() {
     if (zvTweenable* t = tween()->get("selected")) return t;
-    tnSceneNode* band = scene->node("selected");
-    return band ? tween()->add(band, "selected") : nullptr;
+    return band_ ? tween()->add(std::static_pointer_cast<zvp::g2d::Node>(band_), "selected") : nullptr;
 }
 
 void StatementListItem::refreshTransform() {
@@ -213,30 +216,36 @@ void StatementListItem::clear() {
     }
 }
 
-void StatementListItem::onRelease() { asset_ = zv::Value(); }
+void StatementListItem::onRelease() {
+    asset_ = zv::Value();
+    for (auto* q : {&band_, &line_, &line2_}) {
+        if (*q) (*q)->removeFromParent();
+        q->reset();
+    }
+}
 
 void StatementListItem::setShown(bool shown) {
     ListItem::setShown(shown);
-    for (const char* id : {"selected", "line", "line2", "label2", "checkbox"})
+    for (const auto& q : {band_, line_, line2_})
+        if (q) q->visible = shown;
+    for (const char* id : {"label2", "checkbox"})
         if (tnSceneNode* n = scene->node(id)) n->setVisible(shown);
 }
 
 void StatementListItem::highlight() {
+    if (!band_) return;
     const double w = frameWidth();
-    auto* band = scene->get<tnGpuQuadNode>("selected");
-    if (!band) return;
-    band->setColor(kBandColor);
-    band->setAlpha(kBandAlpha);
-    sizeQuad(band, 0.06 * w, band->y(), 0.92 * w, rowHeight());
+    band_->setColor(kBandColor);
+    band_->alpha = static_cast<float>(kBandAlpha);
+    place(band_.get(), 0.06 * w, 0.92 * w);
     flash();
 }
 
 void StatementListItem::flash() {
-    auto* band = scene->get<tnGpuQuadNode>("selected");
     zvTweenable* t = bandTween();
-    if (!band || !t) return;
+    if (!band_ || !t) return;
     t->clear();
-    band->setAlpha(0);
+    band_->alpha = 0;
     zvp::TweenVars vars;
     vars.props.push_back({"alpha", kBandAlpha});
     vars.ease = zvp::ease::quadInOut;
@@ -249,12 +258,9 @@ void StatementListItem::flash() {
 }
 
 void StatementListItem::stopBand() {
-    if (!flashing_) {
-        if (tnSceneNode* band = scene->node("selected")) band->setAlpha(0);
-        return;
-    }
-    if (zvTweenable* t = bandTween()) t->clear();
-    if (tnSceneNode* band = scene->node("selected")) band->setAlpha(0);
+    if (flashing_)
+        if (zvTweenable* t = bandTween()) t->clear();
+    if (band_) band_->alpha = 0;
     flashing_ = false;
 }
 
@@ -263,10 +269,10 @@ StatementListItem* StatementListItem::showCheckBoxWithKey(const std::string& key
     const zv::Value target = r ? r.get("target") : zv::Value();
     if (target.isNothing() || (key != "*" && target.toString() != key)) return nullptr;
     checkBox_ = true;
-    if (auto* band = scene->get<tnGpuQuadNode>("selected")) {
-        band->setColor(kBandColor);
-        sizeQuad(band, 0, band->y(), frameWidth(), rowHeight());
-        band->setAlpha(kBandAlpha);
+    if (band_) {
+        band_->setColor(kBandColor);
+        place(band_.get(), 0, frameWidth());
+        band_->alpha = static_cast<float>(kBandAlpha);
     }
     if (view()) {
         tnSceneNode* box = checkBox();

@@ -5,9 +5,14 @@
 // unticks every other statement row and reports the row to the list; a second click takes the pick
 // back. The item is the empty text (a blank filler row), another text ("left$amount"), or a record
 // with the optional members title, amount, title2, target, property, highlight and skipLine2.
+#include <memory>
 #include <string>
 
 #include "views/ListItem.h"
+
+namespace zvp::g2d {
+class Quad;
+}
 
 class tnGpuAnimatedSpriteNode;
 class tnGpuTextNode;
@@ -26,6 +31,10 @@ public:
     bool hasRightText() const;
     /// Whether the band is flashing.
     bool flashing() const { return flashing_; }
+    /// The highlight band and the rules under the left and right texts.
+    zvp::g2d::Quad* band() const { return band_.get(); }
+    zvp::g2d::Quad* line() const { return line_.get(); }
+    zvp::g2d::Quad* line2() const { return line2_.get(); }
 
     ListItem* setup(int32_t id, const zv::Value& item) override;
     void refreshTransform() override;
@@ -58,6 +67,7 @@ private:
     void pick();
     void stopBand();
     zv::Value asset_;
+    std::shared_ptr<zvp::g2d::Quad> band_, line_, line2_;
     bool selected_ = false;
     bool checkBox_ = false;
     bool flashing_ = false;

@@ -75,8 +75,7 @@ protected:
         tnScene::stage().mouseDown(static_cast<float>(x + 150), y);
         tnScene::stage().mouseUp(static_cast<float>(x + 150), y);
     }
-    static double bandAlpha(StatementListItem* r) { return r->scene->node("selected")->alpha(); }
-    static tnGpuQuadNode* quad(StatementListItem* r, const char* id) { return r->scene->get<tnGpuQuadNode>(id); }
+    static double bandAlpha(StatementListItem* r) { return r->band()->alpha; }
     static bool bold(StatementListItem* r, const char* id) {
         auto* t = r->scene->get<tnGpuTextNode>(id);
         return t && t->field()->bold && t->field()->fontName == "Helvetica Bold";
@@ -129,27 +128,27 @@ TEST_F(StatementListItemTest, RowsAreLaidOutAcrossTheFrameWithHairlineRules) {
     EXPECT_DOUBLE_EQ(plain->scene->node("label")->y(), 2);
     EXPECT_DOUBLE_EQ(plain->scene->node("label2")->x(), 0.7 * w);
     EXPECT_DOUBLE_EQ(r->scene->node("label2")->y(), h + 2) << "the amount follows the label's line";
-    EXPECT_DOUBLE_EQ(quad(plain, "line")->y(), h);
-    EXPECT_FLOAT_EQ(quad(plain, "line")->quad()->quadHeight, 1) << "one device pixel at 768";
-    EXPECT_DOUBLE_EQ(quad(plain, "line")->alpha(), 0.5);
+    EXPECT_FLOAT_EQ(plain->line()->y, h);
+    EXPECT_FLOAT_EQ(plain->line()->quadHeight, 1) << "one device pixel at 768";
+    EXPECT_FLOAT_EQ(plain->line()->alpha, 0.5);
 
     EXPECT_TRUE(bold(r, "label"));
     EXPECT_FALSE(bold(r, "label2")) << "a liability's amount stays plain";
     EXPECT_TRUE(bold(head, "label"));
     EXPECT_TRUE(bold(head, "label2"));
 
-    EXPECT_DOUBLE_EQ(quad(head, "line")->alpha(), 1);
-    EXPECT_FLOAT_EQ(quad(head, "line")->quad()->quadWidth, static_cast<float>(0.92 * w));
-    EXPECT_DOUBLE_EQ(quad(head, "line2")->y(), 2 * h) << "a full rule across the header's top";
-    EXPECT_DOUBLE_EQ(quad(head, "line2")->x(), 0.06 * w);
-    EXPECT_DOUBLE_EQ(quad(top, "line2")->y(), 4 * h) << "skipLine2: no rule on top, the right rule stays below";
-    EXPECT_DOUBLE_EQ(quad(top, "line2")->x(), 0.7 * w);
-    EXPECT_DOUBLE_EQ(quad(top, "line2")->alpha(), 0.5);
+    EXPECT_FLOAT_EQ(head->line()->alpha, 1);
+    EXPECT_FLOAT_EQ(head->line()->quadWidth, static_cast<float>(0.92 * w));
+    EXPECT_FLOAT_EQ(head->line2()->y, 2 * h) << "a full rule across the header's top";
+    EXPECT_FLOAT_EQ(head->line2()->x, 0.06 * w);
+    EXPECT_FLOAT_EQ(top->line2()->y, 4 * h) << "skipLine2: no rule on top, the right rule stays below";
+    EXPECT_FLOAT_EQ(top->line2()->x, 0.7 * w);
+    EXPECT_FLOAT_EQ(top->line2()->alpha, 0.5);
 
     reboot(2048, 1536);  // a taller stage: hairlines are half a design unit
     prepare();
     StatementListItem* fine = add(a, item({{"title", "x"}}));
-    EXPECT_FLOAT_EQ(quad(fine, "line")->quad()->quadHeight, 0.5f);
+    EXPECT_FLOAT_EQ(fine->line()->quadHeight, 0.5f);
 }
 
 TEST_F(StatementListItemTest, PicksTickOneRowInAllListsAndTakeBacksUntick) {
