@@ -6,6 +6,7 @@
 #include "gamedata/GameDataCheck.h"
 #include "platform/gpu2d/Fonts.h"
 #include "templates/GameScreen.h"
+#include "templates/Header.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/core/zvRuntime.h"
@@ -37,7 +38,7 @@ std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = kEmptyTemplate;
 std::string DataLoader::CardTemplate = kEmptyTemplate;
-std::string DataLoader::HeaderTemplate = kEmptyTemplate;
+std::string DataLoader::HeaderTemplate = templates::Header;
 std::string DataLoader::DreamSelectorTemplate = kEmptyTemplate;
 std::string DataLoader::EndGameTemplate = kEmptyTemplate;
 
