@@ -122,7 +122,13 @@ void HeaderWidget::onSetupHeader(zv::List players) {
         s->fromTemplate()->setAlpha(alpha);
         return s;
     };
-    picture("exitBackground", "card_btn_back_full", 0.9);
+    // The band behind the card shows as a lip in the tab colour below it: stretched to the
+    // template's size, its top edge stays above the screen.
+    tnGpuSpriteNode* band = picture("exitBackground", "card_btn_back_full", 0.9);
+    if (tpl && band->width() > 0 && band->height() > 0) {
+        band->setWidth(tpl->number("exitBackground", "width"));
+        band->setHeight(tpl->number("exitBackground", "height"));
+    }
     picture("exitCard", "popup_bk", 0.9);
     for (const char* id : {"exitButton1", "exitButton2"}) {
         picture(id, "popup_btn_bk2", 1);
