@@ -26,6 +26,8 @@
 #include "platform/SdlRuntime.h"
 #include "platform/audio/SdlAudio.h"
 #include "tarnelle/tnHost.h"
+#include "views/DiceRenderLayer.h"
+#include "views/DiceScene.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvMainLoop.h"
@@ -52,6 +54,8 @@ public:
         TimerInput::setStage(tnScene::stage().shared_from_this());
         zv::create<GameSession>();
         zv::create<PlayerFactory>();
+        zv::create<DiceScene>();
+        DiceRenderLayer::attachToLayer();
         zv::create<StartupScreen>();
     }
 };
