@@ -150,6 +150,14 @@ TEST_F(HeaderWidgetTest, TheExitTabComesDownOnTheMenuAndGoesUpOnNo) {
     advance(600);
     EXPECT_EQ(header->tabState(), "onscreen");
     EXPECT_DOUBLE_EQ(tabY(), 102);
+    // The buttons' hit boxes lie over the buttons as they now show.
+    for (const char* id : {"exitButton1", "exitButton2"}) {
+        tnSceneNode* b = node(id);
+        const auto [x, y] = centreOfInput(header, id);
+        EXPECT_NEAR(x, b->x() + b->width() / 2, 0.5) << id;
+        EXPECT_NEAR(y, tabY() + b->y() + b->height() / 2, 0.5) << id;
+        EXPECT_GT(y, 0) << "on the screen";
+    }
     press("exitButton2");
     EXPECT_EQ(header->tabState(), "hideExitTab");
     advance(600);
