@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "TableFixture.h"
+#include "app/Scene.h"
 #include "app/SoundLibrary.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
@@ -11,6 +12,7 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "views/HeaderElement.h"
+#include "widgets/game/BoardWidget.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/zvSceneT.h"
 #include "zelvane/tools/zvSoundT.h"
@@ -327,4 +329,19 @@ TEST_F(HeaderWidgetTest, TheSoundButtonMutesTheEffects) {
     press("mute");
     EXPECT_FALSE(sounds->mute());
     EXPECT_EQ(mute->currentAnimation(), "on");
+}
+
+TEST_F(HeaderWidgetTest, OnAWideScreenTheBoardIsCentredTheButtonsKeepRightAndTheBadgesStay) {
+    runtime->setStageSize(1366, 768);
+    host->pumpEvents();
+    ASSERT_DOUBLE_EQ(Scene::SCALED_WIDTH, 1366);
+    auto* board = zv::create<BoardWidget>();
+    headerWith({"player", "bot"});
+    EXPECT_DOUBLE_EQ(board->scene->node("transform")->x(), 171);
+    EXPECT_DOUBLE_EQ(board->scene->node("itransform")->x(), 171);
+    for (const char* id : {"transform", "exitTransform", "itransform"}) EXPECT_DOUBLE_EQ(node(id)->x(), 342) << id;
+    EXPECT_DOUBLE_EQ(badge(0)->scene->node("sTransform")->x(), 4);
+    // The menu button still takes its tap where it shows.
+    press("menu");
+    EXPECT_EQ(header->tabState(), "showExitTab");
 }
