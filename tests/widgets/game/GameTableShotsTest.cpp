@@ -336,6 +336,10 @@ TEST_F(GameTableShotsTest, TheExitTabAndTheTimerTabComeDownOverTheHeaderAtTheTap
         }
         host->pumpEvents();
     };
+    // A payday over the first piece, as it pops up.
+    zv::shout(ZV_MSG("ShowPaydayAmount"), 1, 1250.0);
+    run([] { return false; }, 400);
+    shot("payday");
     tap("menu");
     run([] { return false; }, 700);
     ASSERT_EQ(header->tabState(), "onscreen");
