@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "TableFixture.h"
+#include "BoardFixture.h"
 #include "app/DataLoader.h"
 #include "models/BoardTracks.h"
 #include "models/GameSession.h"
@@ -18,15 +18,15 @@
 
 using ::testing::ElementsAre;
 
-class BoardWidgetTest : public TableFixture {
+class BoardWidgetTest : public BoardFixture {
 protected:
     void SetUp() override {
-        TableFixture::SetUp();
+        BoardFixture::SetUp();
         savedTemplate = DataLoader::GameScreenTemplate;
     }
     void TearDown() override {
         DataLoader::GameScreenTemplate = savedTemplate;
-        TableFixture::TearDown();
+        BoardFixture::TearDown();
     }
     /// The board with the pieces of a party built.
     BoardWidget* boardWith(const std::vector<std::string>& seats) {

@@ -47,10 +47,10 @@ namespace {
 /// the pieces and badges built when the board is set up, paydays paid, dice thrown from the seeded
 /// generator, turns passed on at once, the game begun once the party is made. It also loads the
 /// texture groups one after the other, as the start-up does.
-class TableStandIn : public zvElement {
-    ZV_CLASS(TableStandIn, zvElement)
+class OffscreenTable : public zvElement {
+    ZV_CLASS(OffscreenTable, zvElement)
 public:
-    static TableStandIn* live;
+    static OffscreenTable* live;
     void onCreate() { live = this; }
     void onRelease() { live = nullptr; }
     bool texturesReady = false;
@@ -88,19 +88,19 @@ private:
 };
 
 /// The table's backdrop, as the game background shows it.
-class Backdrop : public zvElement {
-    ZV_CLASS(Backdrop, zvElement)
+class BoardBackdrop : public zvElement {
+    ZV_CLASS(BoardBackdrop, zvElement)
 public:
     void onCreate() {
         scene->createGpuSpriteNode("bkg")->usingTextureFromLibraryAtlas("background_01", "bkg_01")->attach("background");
     }
 };
 
-class ShotApp : public zvApp {
+class BoardShotApp : public zvApp {
 public:
     using zvApp::zvApp;
     void onCreate() override {
-        zv::create<TableStandIn>();
+        zv::create<OffscreenTable>();
         zv::create<Scene>();
         zv::create<DataLoader>();
         zv::create<TextureLoader>();
@@ -115,21 +115,21 @@ const uint32_t kSeatColours[6] = {0x775478, 0xA8B240, 0xDB753C, 0x769BA3, 0xEE41
 
 }  // namespace
 
-TableStandIn* TableStandIn::live = nullptr;
-ZV_REGISTER(TableStandIn, "tests.widgets", zv::IListener)
-void TableStandIn::bind(zv::Binder<TableStandIn>& b) {
-    b.ZV_METHOD(TableStandIn, onCreate)
-        .ZV_METHOD(TableStandIn, onRelease)
-        .ZV_METHOD(TableStandIn, onTextureCreationConfirmed)
-        .ZV_METHOD(TableStandIn, onPartyCreated)
-        .ZV_METHOD(TableStandIn, onSetupBoard)
-        .ZV_METHOD(TableStandIn, onShowCard)
-        .ZV_METHOD(TableStandIn, onMathRollDie)
-        .ZV_METHOD(TableStandIn, onRollDie3D)
-        .ZV_METHOD(TableStandIn, onRequestNextPlayer);
+OffscreenTable* OffscreenTable::live = nullptr;
+ZV_REGISTER(OffscreenTable, "tests.widgets", zv::IListener)
+void OffscreenTable::bind(zv::Binder<OffscreenTable>& b) {
+    b.ZV_METHOD(OffscreenTable, onCreate)
+        .ZV_METHOD(OffscreenTable, onRelease)
+        .ZV_METHOD(OffscreenTable, onTextureCreationConfirmed)
+        .ZV_METHOD(OffscreenTable, onPartyCreated)
+        .ZV_METHOD(OffscreenTable, onSetupBoard)
+        .ZV_METHOD(OffscreenTable, onShowCard)
+        .ZV_METHOD(OffscreenTable, onMathRollDie)
+        .ZV_METHOD(OffscreenTable, onRollDie3D)
+        .ZV_METHOD(OffscreenTable, onRequestNextPlayer);
 }
-ZV_REGISTER(Backdrop, "tests.widgets", 0)
-void Backdrop::bind(zv::Binder<Backdrop>& b) { b.ZV_METHOD(Backdrop, onCreate); }
+ZV_REGISTER(BoardBackdrop, "tests.widgets", 0)
+void BoardBackdrop::bind(zv::Binder<BoardBackdrop>& b) { b.ZV_METHOD(BoardBackdrop, onCreate); }
 
 class GameTableShotsTest : public FrameworkTest {
 protected:
@@ -145,7 +145,7 @@ protected:
         if (!runtime->hasGl()) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
         host = std::make_unique<tnHost>(*runtime);
         zv::runtime().supportsTouch = false;
-        app = zv::init<ShotApp>();
+        app = zv::init<BoardShotApp>();
         ASSERT_TRUE(run([] { return standIn() && standIn()->texturesReady && !zv::Globals::get("fasttrack").isNothing(); },
                         60000))
             << "the data and the atlases did not load";
@@ -159,7 +159,7 @@ protected:
         if (!cwd.empty()) std::filesystem::current_path(cwd);
         FrameworkTest::TearDown();
     }
-    static TableStandIn* standIn() { return TableStandIn::live; }
+    static OffscreenTable* standIn() { return OffscreenTable::live; }
     /// Frame ticks of the manual clock until `done`, with real time for the loaders' workers.
     bool run(const std::function<bool()>& done, double ms) {
         for (double t = 0; t < ms && !done(); t += 1000.0 / 30) {
@@ -252,7 +252,7 @@ protected:
 
 TEST_F(GameTableShotsTest, SixBotsPlayOnTheBoardWithTheirBadgesAndThePiecesStandOnTheirSpaces) {
     zv::Random::seed(11);
-    zv::create<Backdrop>();
+    zv::create<BoardBackdrop>();
     zv::create<BoardWidget>();
     zv::create<HeaderWidget>();
     auto* bots = zv::create<BotDialog>();
@@ -300,7 +300,7 @@ TEST_F(GameTableShotsTest, SixBotsPlayOnTheBoardWithTheirBadgesAndThePiecesStand
 }
 
 TEST_F(GameTableShotsTest, TheExitTabAndTheTimerTabComeDownOverTheHeaderAtTheTapsOfAPlayer) {
-    zv::create<Backdrop>();
+    zv::create<BoardBackdrop>();
     zv::create<BoardWidget>();
     auto* header = zv::create<HeaderWidget>();
     zv::List seats;

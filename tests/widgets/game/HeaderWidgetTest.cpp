@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "TableFixture.h"
+#include "BoardFixture.h"
 #include "app/Scene.h"
 #include "app/SoundLibrary.h"
 #include "models/GameSession.h"
@@ -19,7 +19,7 @@
 
 using ::testing::ElementsAre;
 
-class HeaderWidgetTest : public TableFixture {
+class HeaderWidgetTest : public BoardFixture {
 protected:
     HeaderWidget* headerWith(const std::vector<std::string>& seats, bool online = false) {
         GameSession::onlineGameSession = online;

@@ -1,4 +1,4 @@
-#include "TableFixture.h"
+#include "BoardFixture.h"
 
 #include <fstream>
 #include <sstream>
@@ -21,52 +21,52 @@
 #include "zelvane/tools/helpers/zvJSONCodec.h"
 #include "zelvane/tools/zvSceneT.h"
 
-ZV_REGISTER(TableJournal, "tests.widgets", zv::IListener)
+ZV_REGISTER(BoardJournal, "tests.widgets", zv::IListener)
 
-void TableJournal::bind(zv::Binder<TableJournal>& b) {
-    b.ZV_METHOD(TableJournal, onShowCard)
-        .ZV_METHOD(TableJournal, onActivePlayerMoved)
-        .ZV_METHOD(TableJournal, onPlaySound)
-        .ZV_METHOD(TableJournal, onLogAction)
-        .ZV_METHOD(TableJournal, onFlowAlert)
-        .ZV_METHOD(TableJournal, onEndTurn)
-        .ZV_METHOD(TableJournal, onActivateTimer)
-        .ZV_METHOD(TableJournal, onBoardsPopulated)
-        .ZV_METHOD(TableJournal, onRepositionDreams)
-        .ZV_METHOD(TableJournal, onReattachPlayers);
+void BoardJournal::bind(zv::Binder<BoardJournal>& b) {
+    b.ZV_METHOD(BoardJournal, onShowCard)
+        .ZV_METHOD(BoardJournal, onActivePlayerMoved)
+        .ZV_METHOD(BoardJournal, onPlaySound)
+        .ZV_METHOD(BoardJournal, onLogAction)
+        .ZV_METHOD(BoardJournal, onFlowAlert)
+        .ZV_METHOD(BoardJournal, onEndTurn)
+        .ZV_METHOD(BoardJournal, onActivateTimer)
+        .ZV_METHOD(BoardJournal, onBoardsPopulated)
+        .ZV_METHOD(BoardJournal, onRepositionDreams)
+        .ZV_METHOD(BoardJournal, onReattachPlayers);
 }
 
-void TableJournal::add(const std::string& line) { entries.push_back({line, zv::clock().nowMs()}); }
+void BoardJournal::add(const std::string& line) { entries.push_back({line, zv::clock().nowMs()}); }
 
-std::vector<std::string> TableJournal::lines(const std::string& prefix) const {
+std::vector<std::string> BoardJournal::lines(const std::string& prefix) const {
     std::vector<std::string> out;
     for (const Entry& e : entries)
         if (e.line.rfind(prefix, 0) == 0) out.push_back(e.line);
     return out;
 }
 
-double TableJournal::timeOf(const std::string& line, double since) const {
+double BoardJournal::timeOf(const std::string& line, double since) const {
     for (const Entry& e : entries)
         if (e.line == line && e.ms > since) return e.ms;
     return -1;
 }
 
-size_t TableJournal::count(const std::string& line) const {
+size_t BoardJournal::count(const std::string& line) const {
     size_t n = 0;
     for (const Entry& e : entries) n += e.line == line;
     return n;
 }
 
-void TableJournal::onShowCard(const std::string& kind, zv::Value player, zv::Value target) {
+void BoardJournal::onShowCard(const std::string& kind, zv::Value player, zv::Value target) {
     auto* p = player.as<Player>();
     add("ShowCard " + kind + " " + (p ? p->playerName() : "-") + (target.isNothing() ? "" : " " + target.toString()));
 }
 
-void TableJournal::onBoardsPopulated(int32_t ratRace, int32_t fastTrack) {
+void BoardJournal::onBoardsPopulated(int32_t ratRace, int32_t fastTrack) {
     add("BoardsPopulated " + std::to_string(ratRace) + " " + std::to_string(fastTrack));
 }
 
-void MemoryReader::read(const std::string& path, Done done) {
+void MemoryFiles::read(const std::string& path, Done done) {
     tn::FileResult r;
     if (auto f = files.find(path); f != files.end()) {
         r.ok = true;
@@ -130,7 +130,7 @@ void loadShippedData() {
 }
 }  // namespace
 
-void TableFixture::SetUp() {
+void BoardFixture::SetUp() {
     FrameworkTest::SetUp();
     zv::Random::seed(7);
     runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768});
@@ -159,10 +159,10 @@ void TableFixture::SetUp() {
     ASSERT_TRUE(tnGpuTextureLibrary::isLoaded("ui") && tnGpuTextureLibrary::isLoaded("fasttrack"));
     zv::create<GameSession>();
     zv::create<PlayerFactory>();
-    journal = zv::create<TableJournal>();
+    journal = zv::create<BoardJournal>();
 }
 
-void TableFixture::TearDown() {
+void BoardFixture::TearDown() {
     delete app;
     app = nullptr;
     host.reset();
@@ -170,7 +170,7 @@ void TableFixture::TearDown() {
     runtime.reset();
 }
 
-std::vector<Player*> TableFixture::party(const std::vector<std::string>& seats) {
+std::vector<Player*> BoardFixture::party(const std::vector<std::string>& seats) {
     zv::List list;
     for (size_t i = 0; i < 6; ++i) {
         PlayerSlot s;
@@ -190,20 +190,20 @@ std::vector<Player*> TableFixture::party(const std::vector<std::string>& seats) 
     return out;
 }
 
-zv::List TableFixture::players() const {
+zv::List BoardFixture::players() const {
     PlayerFactory* f = PlayerFactory::current();
     return f ? f->players : zv::List();
 }
 
-GameSession* TableFixture::session() const {
+GameSession* BoardFixture::session() const {
     return dynamic_cast<GameSession*>(GameSession::staticClass().singleton);
 }
 
-void TableFixture::advance(double ms) {
+void BoardFixture::advance(double ms) {
     for (double t = 0; t < ms; t += 1000.0 / 30) zv::MainLoop::advance(clock, 1000.0 / 30);
 }
 
-void TableFixture::click(float x, float y) {
+void BoardFixture::click(float x, float y) {
     zvp::Event e;
     e.type = zvp::EventType::MouseMove;
     e.x = x;
@@ -218,7 +218,7 @@ void TableFixture::click(float x, float y) {
     host->pumpEvents();
 }
 
-std::pair<float, float> TableFixture::centreOfInput(zvElement* owner, const std::string& id) const {
+std::pair<float, float> BoardFixture::centreOfInput(zvElement* owner, const std::string& id) const {
     tnSceneNode* input = owner ? owner->scene->node("i" + id) : nullptr;
     if (!input || !input->content()) return {-1, -1};
     const zvp::Rect r = input->content()->localBounds();
@@ -226,7 +226,7 @@ std::pair<float, float> TableFixture::centreOfInput(zvElement* owner, const std:
     return {p.x, p.y};
 }
 
-bool TableFixture::clickInput(zvElement* owner, const std::string& id) {
+bool BoardFixture::clickInput(zvElement* owner, const std::string& id) {
     const auto [x, y] = centreOfInput(owner, id);
     if (x < 0) return false;
     click(x, y);

@@ -21,8 +21,8 @@ class Player;
 class GameSession;
 
 /// Every message the widgets send, with the clock's time, and the answers a test sets.
-class TableJournal : public zvElement {
-    ZV_CLASS(TableJournal, zvElement)
+class BoardJournal : public zvElement {
+    ZV_CLASS(BoardJournal, zvElement)
 public:
     struct Entry {
         std::string line;
@@ -49,13 +49,13 @@ public:
 };
 
 /// Files served from memory on the next pass of the main loop.
-class MemoryReader : public tn::IFileReader {
+class MemoryFiles : public tn::IFileReader {
 public:
     std::map<std::string, std::vector<uint8_t>> files;
     void read(const std::string& path, Done done) override;
 };
 
-class TableFixture : public FrameworkTest {
+class BoardFixture : public FrameworkTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -76,7 +76,7 @@ protected:
     std::unique_ptr<zvp::HeadlessRuntime> runtime;
     std::unique_ptr<tnHost> host;
     zvApp* app = nullptr;
-    TableJournal* journal = nullptr;
-    MemoryReader reader;
+    BoardJournal* journal = nullptr;
+    MemoryFiles reader;
     tn::MemoryTextureUploader gpu;
 };
