@@ -11,9 +11,12 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
+#include "platform/display/Stage.h"
+#include "tarnelle/tnScene.h"
 #include "views/HeaderElement.h"
 #include "widgets/game/BoardWidget.h"
 #include "zelvane/core/zvFactory.h"
+#include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/zvSceneT.h"
 #include "zelvane/tools/zvSoundT.h"
 
@@ -344,4 +347,25 @@ TEST_F(HeaderWidgetTest, OnAWideScreenTheBoardIsCentredTheButtonsKeepRightAndThe
     // The menu button still takes its tap where it shows.
     press("menu");
     EXPECT_EQ(header->tabState(), "showExitTab");
+}
+
+TEST_F(HeaderWidgetTest, OnATouchDeviceThePrimaryTouchPressesTheButtonsAndASecondFingerDoesNot) {
+    zv::Globals::set("MOUSE_INPUT", false, nullptr);
+    zv::Globals::set("TOUCH_INPUT", true, nullptr);
+    headerWith({"player", "bot"});
+    const auto [x, y] = centreOfInput(header, "menu");
+    auto touch = [](int id, float tx, float ty, bool primary) {
+        tnScene::stage().touchBegin(id, tx, ty, primary);
+        tnScene::stage().touchEnd(id, tx, ty);
+    };
+    touch(2, x, y, false);
+    EXPECT_EQ(header->tabState(), "offscreen");
+    touch(1, x, y, true);
+    EXPECT_EQ(header->tabState(), "showExitTab");
+    advance(600);
+    const auto no = centreOfInput(header, "exitButton2");
+    touch(3, no.first, no.second, false);
+    EXPECT_EQ(header->tabState(), "onscreen");
+    touch(1, no.first, no.second, true);
+    EXPECT_EQ(header->tabState(), "hideExitTab");
 }
