@@ -7,6 +7,7 @@
 #include "platform/gpu2d/Fonts.h"
 #include "templates/Card.h"
 #include "templates/GameScreen.h"
+#include "templates/Header.h"
 #include "templates/StatementSheet.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -39,7 +40,7 @@ std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = templates::StatementSheet;
 std::string DataLoader::CardTemplate = templates::Card;
-std::string DataLoader::HeaderTemplate = kEmptyTemplate;
+std::string DataLoader::HeaderTemplate = templates::Header;
 std::string DataLoader::DreamSelectorTemplate = kEmptyTemplate;
 std::string DataLoader::EndGameTemplate = kEmptyTemplate;
 
