@@ -79,8 +79,24 @@ size_t controlAt(std::string_view t, size_t i) {
     return 0;
 }
 
+/// Whether any byte of the word could start a control (below 0x20, 0x7F or 0xC2), eight at a time.
+bool mayHoldControl(uint64_t w) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto below = [&](uint64_t x, uint64_t n) { return (x - ones * n) & ~x & highs; };
+    return (below(w, 0x20) | below(w ^ (ones * 0x7F), 1) | below(w ^ (ones * 0xC2), 1)) != 0;
+}
+
 bool hasControl(std::string_view t) {
-    for (size_t i = 0; i < t.size(); ++i)
+    // Most lines hold no byte that could start a control: whole words of such bytes are skipped.
+    size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, t.data() + i, 8);
+        if (!mayHoldControl(w)) continue;
+        for (size_t j = i; j < i + 8; ++j)
+            if (controlAt(t, j)) return true;
+    }
+    for (; i < t.size(); ++i)
         if (controlAt(t, i)) return true;
     return false;
 }

@@ -38,6 +38,29 @@ TEST_F(LogTest, ControlCharactersAreEscapedOnTheirWayOut) {
     EXPECT_EQ(logLines.at(0).find('\x1b'), std::string::npos) << "the debug output gets the escaped line too";
 }
 
+TEST_F(LogTest, ASingleControlIsFoundWhereverItStands) {
+    // Lines are scanned eight bytes at a time: a control in any place of a word, across two words
+    // or in the short tail is escaped, and bytes that only look like a start pass.
+    using namespace std::string_literals;
+    struct Case {
+        std::string line, kept;
+    } cases[] = {
+        {"\x1b"s + "bcdefghijklmnop", "\\x1Bbcdefghijklmnop"},
+        {"abcdefg\x1b" "ijklmnop", "abcdefg\\x1Bijklmnop"},
+        {"abcdefghijklmno\x07", "abcdefghijklmno\\x07"},
+        {"abcdefghijklmnopq\x7f", "abcdefghijklmnopq\\x7F"},
+        {"abcdefg\xc2\x85ijklmno", "abcdefg\\u0085ijklmno"},
+        {"abcdefg\xc2\xa9ijklmno \x7e\x20!", "abcdefg\xc2\xa9ijklmno \x7e\x20!"},
+        {"\t\t\t\t\t\t\t\tПривет", "\t\t\t\t\t\t\t\tПривет"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        zvLog::reset();
+        zvLog::addLine(c.line);
+        EXPECT_EQ(zvLog::line(0), "      1 | " + c.kept);
+    }
+}
+
 TEST_F(LogTest, NumberColumnIsSevenWide) {
     EXPECT_EQ(zvLog::formatLineNumber(), "      1");
     zvLog::setObserver(nullptr);
