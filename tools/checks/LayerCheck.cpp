@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -10,6 +9,19 @@ namespace fs = std::filesystem;
 namespace zvcheck {
 
 namespace {
+/// The file named by a quoted include (`#include "a/b.h"`, spaces allowed around `#`), or empty.
+std::string quotedInclude(std::string_view line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string_view::npos || line[i] != '#') return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string_view::npos || line.compare(i, 7, "include") != 0) return {};
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string_view::npos || line[i] != '"') return {};
+    const size_t end = line.find('"', i + 1);
+    if (end == std::string_view::npos || end == i + 1) return {};
+    return std::string(line.substr(i + 1, end - i - 1));
+}
+
 bool isSource(const fs::path& p) {
     const std::string ext = p.extension().string();
     return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc";
@@ -50,7 +62,6 @@ std::vector<LayerCheck::Violation> LayerCheck::run() const {
         }
     }
 
-    static const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<Violation> out;
     filesRead_ = 0;
     for (const fs::path& file : files) {
@@ -63,9 +74,9 @@ std::vector<LayerCheck::Violation> LayerCheck::run() const {
         int number = 0;
         while (std::getline(in, line)) {
             ++number;
-            std::smatch m;
-            if (!std::regex_search(line, m, includeLine)) continue;
-            const fs::path target = resolve(file, m[1].str());
+            const std::string included = quotedInclude(line);
+            if (included.empty()) continue;
+            const fs::path target = resolve(file, included);
             if (target.empty()) continue;
             const std::string targetRel = relativeTo(target, root_);
             const auto targetLayer = table_.layerOf(targetRel);
