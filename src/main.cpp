@@ -9,18 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/DataLoader.h"
 #include "app/LaunchOptions.h"
-#include "app/Scene.h"
-#include "app/SoundLibrary.h"
-#include "app/StartupScreen.h"
-#include "app/TextureLoader.h"
-#include "app/Vocab.h"
-#include "models/GameSession.h"
-#include "models/PlayerFactory.h"
-#include "models/TimerInput.h"
-#include "tarnelle/tnScene.h"
-#include "platform/display/Stage.h"
+#include "app/qz_android.h"
 #include "platform/HeadlessRuntime.h"
 #include "platform/Image.h"
 #include "platform/SdlRuntime.h"
@@ -36,25 +26,6 @@
 #include "zelvane/zv.h"
 
 namespace {
-
-/// The root of the game: what it creates once the GPU 2D root exists, in start-up order.
-class GameApp : public zvApp {
-public:
-    using zvApp::zvApp;
-    void onCreate() override {
-        zv::log("Version " ZV_VERSION);
-        zv::create<Scene>();
-        zv::create<DataLoader>();
-        zv::create<TextureLoader>();
-        zv::create<Vocab>();
-        zv::create<SoundLibrary>();
-        // The turn timer restarts on every click or touch of the stage.
-        TimerInput::setStage(tnScene::stage().shared_from_this());
-        zv::create<GameSession>();
-        zv::create<PlayerFactory>();
-        zv::create<StartupScreen>();
-    }
-};
 
 std::string exeFolder() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
 
@@ -115,7 +86,7 @@ int main(int argc, char** argv) {
 
     {
         tnHost host(*runtime);
-        zvApp* app = zv::init<GameApp>();
+        zvApp* app = zv::init<qz_android>();
         if (windowed) {
             host.run();
         } else {

@@ -5,6 +5,8 @@
 
 #include "gamedata/GameDataCheck.h"
 #include "platform/gpu2d/Fonts.h"
+#include "templates/ModeSelect.h"
+#include "templates/Splash.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/core/zvRuntime.h"
@@ -28,9 +30,9 @@ std::map<std::string, std::string>& registeredFonts() {
 }  // namespace
 
 std::string DataLoader::path;
-std::string DataLoader::SplashTemplate = kEmptyTemplate;
+std::string DataLoader::SplashTemplate = templates::Splash;
 std::string DataLoader::TitleTemplate = kEmptyTemplate;
-std::string DataLoader::ModeSelectTemplate = kEmptyTemplate;
+std::string DataLoader::ModeSelectTemplate = templates::ModeSelect;
 std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = kEmptyTemplate;

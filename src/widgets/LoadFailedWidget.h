@@ -1,0 +1,23 @@
+#pragma once
+// What the player sees when a start-up load fails: what could not be loaded, one line each, and a
+// quit button. Drawn from rectangles and text only, since the pictures may be what failed; its
+// texts are built in, since the vocabulary may be too.
+#include <string>
+#include <vector>
+
+#include "zelvane/zvElement.h"
+
+class LoadFailedWidget : public zvElement {
+    ZV_CLASS(LoadFailedWidget, zvElement)
+public:
+    static constexpr const char* kCannotQuit = "unable to quit on this platform.";
+
+    void onCreate();
+    void onClick(zvObject* target, const zv::Value& event);
+    void onTouchBegin(zvObject* target, const zv::Value& event);
+    /// The lines shown under the intro.
+    std::string failuresText() const;
+
+private:
+    void pressed(const std::string& name);
+};
