@@ -65,8 +65,8 @@ void LoadFailedWidget::onCreate() {
     if (tnSceneNode* quit = scene->node("quitBtn")) quit->autoInput();
 }
 
-std::string LoadFailedWidget::failuresText() const {
-    auto* t = scene->get<tnGpuTextNode>("failuresText");
+std::string LoadFailedWidget::textOf(const std::string& id) const {
+    auto* t = scene->get<tnGpuTextNode>(id);
     return t ? t->text() : std::string();
 }
 

@@ -15,9 +15,11 @@ public:
     void onCreate();
     void onClick(zvObject* target, const zv::Value& event);
     void onTouchBegin(zvObject* target, const zv::Value& event);
-    /// The lines shown under the intro.
-    std::string failuresText() const;
+    /// The lines shown under the intro, and the hint under the button.
+    std::string failuresText() const { return textOf("failuresText"); }
+    std::string hintText() const { return textOf("hintText"); }
 
 private:
     void pressed(const std::string& name);
+    std::string textOf(const std::string& id) const;
 };
