@@ -22,18 +22,18 @@
 class BenchTicker : public zvElement {
     ZV_CLASS(BenchTicker, zvElement)
 public:
-    void $run_onUpdate() { ++ticks; }
-    void $on_onEnter() {}
-    void $off_onEnter() {}
+    void onRunUpdate() { ++ticks; }
+    void onOnEnter() {}
+    void onOffEnter() {}
     void fired() { ++calls; }
     int64_t ticks = 0;
     int64_t calls = 0;
 };
 ZV_REGISTER(BenchTicker, "bench", 0)
 void BenchTicker::bind(zv::Binder<BenchTicker>& b) {
-    b.ZV_METHOD(BenchTicker, $run_onUpdate)
-        .ZV_METHOD(BenchTicker, $on_onEnter)
-        .ZV_METHOD(BenchTicker, $off_onEnter)
+    b.method<&BenchTicker::onRunUpdate>("$run_onUpdate")
+        .method<&BenchTicker::onOnEnter>("$on_onEnter")
+        .method<&BenchTicker::onOffEnter>("$off_onEnter")
         .ZV_METHOD(BenchTicker, fired);
 }
 
@@ -77,7 +77,7 @@ struct ClockWorld {
 
 void BM_TickWithActiveStates(benchmark::State& state) {
     ClockWorld w;
-    for (int64_t i = 0; i < state.range(0); ++i) zvApp::create<BenchTicker>()->$activate("run");
+    for (int64_t i = 0; i < state.range(0); ++i) zvApp::create<BenchTicker>()->activateState("run");
     for (int i = 0; i < 10; ++i) w.tick();  // reach the steady state
     const int64_t before = gAllocations.load();
     for (auto _ : state) w.tick();
@@ -104,8 +104,8 @@ void BM_HundredThousandStateToggles(benchmark::State& state) {
     auto* t = zvApp::create<BenchTicker>();
     for (auto _ : state) {
         for (int i = 0; i < 50000; ++i) {
-            t->$activate("on");
-            t->$activate("off");
+            t->activateState("on");
+            t->activateState("off");
         }
         w.tick();
     }

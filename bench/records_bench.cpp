@@ -10,10 +10,15 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "zelvane/core/zvFactory.h"
+#include "zelvane/core/zvMainLoop.h"
 #include "zelvane/debug/zvCommandManager.h"
 #include "zelvane/debug/zvLog.h"
 #include "zelvane/tools/helpers/zvJSONCodec.h"
+#include "zelvane/tools/helpers/zvURLLoader.h"
+#include "zelvane/tools/zvJSONT.h"
 #include "zelvane/tools/helpers/zvXMLDoc.h"
 #include "zelvane/tools/zvDataT.h"
 #include "zelvane/zv.h"
@@ -119,3 +124,65 @@ void BM_SmallRecord(benchmark::State& state) {
 BENCHMARK(BM_SmallRecord);
 
 }  // namespace
+
+namespace {
+
+// Resident memory of the process now, in bytes.
+double residentBytes() {
+    std::ifstream in("/proc/self/statm");
+    double pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+class TextSink : public zvElement {
+    ZV_CLASS(TextSink, zvElement)
+public:
+    void onURLLoad(const zv::Value& text, const zv::Value&) {
+        size = text.text().size();
+        grown = residentBytes() - before;
+    }
+    void onError(const zv::Value&) { size = 0; grown = -1; }
+    double before = 0, grown = 0;
+    size_t size = static_cast<size_t>(-1);
+};
+
+// A 64 MB file loaded as text: the resident memory it adds when it arrives, as a counter (the
+// text itself is 64 MB; every extra copy on the way shows).
+void BM_LargeTextLoad(benchmark::State& state) {
+    zv::resetForTests();
+    zvLog::setTrace(false);
+    const auto folder = std::filesystem::temp_directory_path() / ("zv-bench-large-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const size_t bytes = 64u << 20;
+    {
+        std::ofstream out(folder / "large.txt", std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (size_t i = 0; i < bytes / block.size(); ++i) out << block;
+    }
+    zvURLLoader::setDataRoot(folder.string());
+    auto root = std::make_unique<zvApp>();
+    double grownMB = 0;
+    for (auto _ : state) {
+        auto* sink = zvApp::create<TextSink>();
+        sink->before = residentBytes();
+        sink->json()->loadURL("large.txt");
+        while (sink->size == static_cast<size_t>(-1)) {
+            zv::MainLoop::drainPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (sink->size != bytes) state.SkipWithError("the text did not arrive whole");
+        grownMB = sink->grown / (1 << 20);
+        sink->release();
+        zvFactory::collectGarbage();
+    }
+    state.counters["resident_growth_MB"] = grownMB;
+    root.reset();
+    zv::resetForTests();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LargeTextLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+ZV_REGISTER(TextSink, "bench", 0)
+void TextSink::bind(zv::Binder<TextSink>& b) { b.ZV_METHOD(TextSink, onURLLoad).ZV_METHOD(TextSink, onError); }

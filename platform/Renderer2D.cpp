@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/GlApi.h"
 
@@ -31,8 +32,14 @@ const char* kFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform vec3 uOffset;
 out vec4 oColor;
-void main() { oColor = texture(uTex, vUv) * vColor; }
+void main() {
+    vec4 t = texture(uTex, vUv);
+    oColor = t * vColor;
+    // A colour offset adds to every covered pixel, kept premultiplied and within its alpha.
+    oColor.rgb = min(oColor.rgb + uOffset * oColor.a, vec3(oColor.a));
+}
 )";
 
 constexpr int kMaxBlurTaps = 32;
@@ -146,6 +153,7 @@ bool Renderer2D::init(std::string* error) {
     }
     projLoc_ = glGetUniformLocation(program_, "uProj");
     texLoc_ = glGetUniformLocation(program_, "uTex");
+    offsetLoc_ = glGetUniformLocation(program_, "uOffset");
     blurProjLoc_ = glGetUniformLocation(blurProgram_, "uProj");
     blurTexLoc_ = glGetUniformLocation(blurProgram_, "uTex");
     blurStepLoc_ = glGetUniformLocation(blurProgram_, "uStep");
@@ -211,6 +219,7 @@ TextureId Renderer2D::createTexture(int width, int height, const uint8_t* rgba,
     t.width = width;
     t.height = height;
     t.options = options;
+    t.serial = ++nextSerial_;
     glGenTextures(1, &t.gl);
     bindTexture(t.gl);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -253,6 +262,7 @@ bool Renderer2D::updateTexture(TextureId id, int x, int y, int width, int height
     }
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (t->options.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    t->serial = ++nextSerial_;
     return true;
 }
 
@@ -291,6 +301,16 @@ int Renderer2D::textureWidth(TextureId id) const {
 }
 int Renderer2D::textureHeight(TextureId id) const {
     return texture(id) ? texture(id)->height : 0;
+}
+
+uint64_t Renderer2D::textureBytes() const {
+    uint64_t bytes = 0;
+    for (const Texture& t : textures_) {
+        if (!t.gl) continue;
+        const uint64_t level = static_cast<uint64_t>(t.width) * static_cast<uint64_t>(t.height) * 4;
+        bytes += t.options.mipmaps ? level * 4 / 3 : level;
+    }
+    return bytes;
 }
 
 int Renderer2D::liveTextures() const {
@@ -359,6 +379,7 @@ void Renderer2D::beginFrame(int width, int height, unsigned screenFramebuffer) {
     indices_.clear();
     hasPending_ = false;
     stats_ = {};
+    offset_ = Rgba{0, 0, 0, 0};
     restoreState();
 }
 
@@ -368,6 +389,7 @@ FrameStats Renderer2D::endFrame() {
 }
 
 void Renderer2D::restoreState() {
+    if (fingerprinting_) return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_STENCIL_TEST);
@@ -385,6 +407,7 @@ void Renderer2D::restoreState() {
 }
 
 void Renderer2D::bindSurface() {
+    if (fingerprinting_) return;
     const Surface& s = surface();
     glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
     glViewport(0, 0, s.width, s.height);
@@ -402,6 +425,12 @@ void Renderer2D::projection(float m[16]) const {
 }
 
 void Renderer2D::clear(Rgba c) {
+    if (fingerprinting_) {
+        fold(0xC1EA5ull);
+        fold(&c, sizeof c);
+        fold(targetStack_.size());
+        return;
+    }
     flush();
     if (scissorOn_ != 0) {
         glDisable(GL_SCISSOR_TEST);
@@ -465,6 +494,7 @@ Renderer2D::BatchKey Renderer2D::currentKey(TextureId tex) const {
     BatchKey key;
     key.texture = tex;
     key.blend = blend_;
+    key.offset = static_cast<uint32_t>(offset_.r) << 16 | static_cast<uint32_t>(offset_.g) << 8 | offset_.b;
     const Surface& s = surface();
     if (!s.clips.empty()) {
         const RectF& c = s.clips.back();
@@ -498,6 +528,7 @@ void Renderer2D::applyScissor(const BatchKey& key) {
 
 void Renderer2D::pushTarget(RenderTargetId id) {
     if (id == 0 || id > targets_.size() || targets_[id - 1].fbo == 0) return;
+    if (fingerprinting_) fold((uint64_t{0x7A56E7} << 32) | id);
     flush();
     const Target& t = targets_[id - 1];
     Surface s;
@@ -511,6 +542,7 @@ void Renderer2D::pushTarget(RenderTargetId id) {
 
 void Renderer2D::popTarget() {
     if (targetStack_.empty()) return;
+    if (fingerprinting_) fold(0x909ull);
     flush();
     targetStack_.pop_back();
     bindSurface();
@@ -527,6 +559,16 @@ void Renderer2D::drawTriangles(TextureId tex, const Vertex* vertices, size_t ver
     }
     const BatchKey key = currentKey(tex == kNoTexture ? white_ : tex);
     if (key.clipped && (key.sw == 0 || key.sh == 0)) return;  // fully clipped away
+    if (fingerprinting_) {
+        const Texture& t = *texture(key.texture);
+        const int64_t k[9] = {static_cast<int64_t>(t.serial), t.options.smooth * 2 + t.options.repeat,
+                              static_cast<int64_t>(key.blend), key.clipped, key.sx, key.sy, key.sw, key.sh,
+                              static_cast<int64_t>(targetStack_.size())};
+        fold(k, sizeof k);
+        fold(vertices, vertexCount * sizeof(Vertex));
+        fold(indices, indexCount * sizeof(uint32_t));
+        return;
+    }
     if (hasPending_ && !(key == pending_)) flush();
     pending_ = key;
     hasPending_ = true;
@@ -572,7 +614,7 @@ void Renderer2D::drawRaw(unsigned glTexture, const Vertex* v, size_t vcount, con
 }
 
 void Renderer2D::flush() {
-    if (!hasPending_ || indices_.empty()) {
+    if (fingerprinting_ || !hasPending_ || indices_.empty()) {
         hasPending_ = false;
         vertices_.clear();
         indices_.clear();
@@ -586,6 +628,9 @@ void Renderer2D::flush() {
     projection(proj);
     glUniformMatrix4fv(projLoc_, 1, GL_FALSE, proj);
     glUniform1i(texLoc_, 0);
+    glUniform3f(offsetLoc_, static_cast<float>((pending_.offset >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((pending_.offset >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(pending_.offset & 0xFF) / 255.0f);
     drawRaw(t ? t->gl : 0, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
     vertices_.clear();
     indices_.clear();
@@ -599,6 +644,12 @@ bool Renderer2D::blur(RenderTargetId source, RenderTargetId destination, float r
     const Target dst = targets_[destination - 1];
     if (!src.fbo || !dst.fbo || src.width != dst.width || src.height != dst.height || source == destination) {
         return false;
+    }
+    if (fingerprinting_) {
+        const uint64_t k[4] = {0xB1D5ull, source, destination, 0};
+        fold(k, sizeof k);
+        fold(&radius, sizeof radius);
+        return true;
     }
     flush();
     const RenderTargetId temp = createRenderTarget(src.width, src.height, true);
@@ -643,6 +694,7 @@ bool Renderer2D::blur(RenderTargetId source, RenderTargetId destination, float r
 std::vector<uint8_t> Renderer2D::readPixels(int x, int y, int width, int height) {
     std::vector<uint8_t> out;
     if (width <= 0 || height <= 0) return out;
+    if (fingerprinting_) return std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0);
     flush();
     const Surface& s = surface();
     out.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -658,6 +710,49 @@ std::vector<uint8_t> Renderer2D::readPixels(int x, int y, int width, int height)
         }
     }
     return out;
+}
+
+// ---- fingerprint
+
+void Renderer2D::beginFingerprint(int width, int height) {
+    flush();
+    screen_ = Surface{};
+    screen_.width = std::max(width, 1);
+    screen_.height = std::max(height, 1);
+    targetStack_.clear();
+    fingerprinting_ = true;
+    print_ = 0x9E3779B97F4A7C15ull;
+    const int64_t size[2] = {screen_.width, screen_.height};
+    fold(size, sizeof size);
+}
+
+uint64_t Renderer2D::endFingerprint() {
+    fingerprinting_ = false;
+    targetStack_.clear();
+    return print_;
+}
+
+void Renderer2D::fold(uint64_t v) {
+    // A multiply-rotate mix: cheap per word and good enough to tell two frames apart.
+    print_ ^= v + 0x9E3779B97F4A7C15ull + (print_ << 6) + (print_ >> 2);
+    print_ *= 0xFF51AFD7ED558CCDull;
+    print_ ^= print_ >> 29;
+}
+
+void Renderer2D::fold(const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (bytes >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        fold(w);
+        p += 8;
+        bytes -= 8;
+    }
+    if (bytes) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, bytes);
+        fold(w ^ (uint64_t{bytes} << 56));
+    }
 }
 
 Rgba Renderer2D::readPixel(int x, int y) {

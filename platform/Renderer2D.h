@@ -67,6 +67,8 @@ class Renderer2D {
     int textureWidth(TextureId id) const;
     int textureHeight(TextureId id) const;
     int liveTextures() const;
+    // Bytes of pixels the live textures and render targets hold (mipmaps counted).
+    uint64_t textureBytes() const;
 
     // Render to texture: a framebuffer with a colour texture (premultiplied, cleared transparent).
     RenderTargetId createRenderTarget(int width, int height, bool smooth = true);
@@ -85,6 +87,10 @@ class Renderer2D {
     void clear(Rgba color);
     void setBlendMode(BlendMode mode) { blend_ = mode; }
     BlendMode blendMode() const { return blend_; }
+    // A colour added to what the draws that follow cover (the offsets of a colour transform; alpha
+    // unused); black adds nothing.
+    void setColorOffset(Rgba rgb) { offset_ = Rgba{rgb.r, rgb.g, rgb.b, 0}; }
+    Rgba colorOffset() const { return offset_; }
 
     // Clip rectangles in current target pixels; each push intersects with the one below.
     void pushClip(const RectF& rect);
@@ -113,11 +119,24 @@ class Renderer2D {
     int surfaceHeight() const { return surface().height; }
     Rgba readPixel(int x, int y);
 
+    // The fingerprint pass: a frame walked as usual with nothing sent to GL. Every draw, clear,
+    // clip, target change and blur folds into one number instead, so two passes that would draw the
+    // same picture give the same number and a changed picture (almost surely) another. Textures fold
+    // by a serial that changes whenever their pixels do, and by their sampling. Textures and targets
+    // may still be made during the pass (text caches fill as they are drawn).
+    void beginFingerprint(int width, int height);
+    uint64_t endFingerprint();
+    bool fingerprinting() const { return fingerprinting_; }
+    // For what a caller draws on its own during a frame (the 3D scene inside a layer).
+    void fold(uint64_t value);
+    void fold(const void* data, size_t bytes);
+
   private:
     struct Texture {
         unsigned gl = 0;
         int width = 0, height = 0;
         TextureOptions options;
+        uint64_t serial = 0;  // new on every change of pixels
     };
     struct Target {
         unsigned fbo = 0;
@@ -133,6 +152,7 @@ class Renderer2D {
     struct BatchKey {
         TextureId texture = kNoTexture;
         BlendMode blend = BlendMode::Normal;
+        uint32_t offset = 0;  // 0xRRGGBB added colour
         bool clipped = false;
         int sx = 0, sy = 0, sw = 0, sh = 0;
         bool operator==(const BatchKey&) const = default;
@@ -152,7 +172,7 @@ class Renderer2D {
     void drawRaw(unsigned glTexture, const Vertex* v, size_t vcount, const uint32_t* idx, size_t icount);
 
     unsigned program_ = 0, blurProgram_ = 0;
-    int projLoc_ = -1, texLoc_ = -1;
+    int projLoc_ = -1, texLoc_ = -1, offsetLoc_ = -1;
     int blurProjLoc_ = -1, blurTexLoc_ = -1, blurStepLoc_ = -1, blurTapsLoc_ = -1, blurWeightsLoc_ = -1;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     TextureId white_ = kNoTexture;
@@ -169,11 +189,15 @@ class Renderer2D {
     bool hasPending_ = false;
 
     BlendMode blend_ = BlendMode::Normal;
+    Rgba offset_{0, 0, 0, 0};
     int appliedBlend_ = -1;
     unsigned boundTexture_ = 0;
     unsigned drawnTexture_ = 0;  // texture of the last draw call, for the bind counter
     int scissorOn_ = -1;
     FrameStats stats_;
+    bool fingerprinting_ = false;
+    uint64_t print_ = 0;
+    uint64_t nextSerial_ = 0;
 };
 
 }  // namespace zvp

@@ -39,6 +39,27 @@ uint64_t nextInstance() {
 using Box = BoundsOf<Rect>;
 }  // namespace
 
+Filter Filter::glow(uint32_t color, float alpha, float blurX, float blurY, float strength) {
+    Filter f;
+    f.kind = Kind::Glow;
+    f.distance = 0;
+    f.color = color;
+    f.alpha = alpha;
+    f.blurX = blurX;
+    f.blurY = blurY;
+    f.strength = strength;
+    return f;
+}
+
+Filter Filter::blur(float blurX, float blurY) {
+    Filter f;
+    f.kind = Kind::Blur;
+    f.distance = 0;
+    f.blurX = blurX;
+    f.blurY = blurY;
+    return f;
+}
+
 DisplayObject::DisplayObject() : name("instance" + std::to_string(nextInstance())) {}
 
 DisplayObject::~DisplayObject() = default;

@@ -76,13 +76,19 @@ struct BoundsOf {
 
 using ListenerId = uint64_t;
 
-/// A drop shadow filter as the runtime describes it (angle in degrees, quality 1 = lowest).
-struct DropShadow {
+/// A filter as the runtime describes it: a drop shadow (the default), a glow (a shadow that is
+/// not moved away) or a blur of the object itself. Angle in degrees, quality 1 = lowest.
+struct Filter {
+    enum class Kind : uint8_t { DropShadow, Glow, Blur };
+    Kind kind = Kind::DropShadow;
     float distance = 4, angle = 45;
     uint32_t color = 0;
     float alpha = 1, blurX = 4, blurY = 4, strength = 1;
     int quality = 1;
+    static Filter glow(uint32_t color, float alpha = 1, float blurX = 6, float blurY = 6, float strength = 2);
+    static Filter blur(float blurX = 4, float blurY = 4);
 };
+using DropShadow = Filter;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
@@ -96,7 +102,7 @@ public:
     float alpha = 1;
     bool visible = true;
     bool mouseEnabled = true;
-    std::vector<DropShadow> filters;
+    std::vector<Filter> filters;
 
     Container* parent() const { return parent_; }
     Matrix localMatrix() const;

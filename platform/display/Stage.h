@@ -42,6 +42,12 @@ public:
     }
     std::function<void()> onResize;
     std::function<void()> onOrientationChange;
+    /// The runtime's throttle event: the app is hidden or minimised ("throttle", with the frame rate
+    /// it is drawn at meanwhile) or visible again ("resume", with the frame rate of the frame clock).
+    void throttle(const std::string& state, double targetFrameRate) {
+        if (onThrottle) onThrottle(state, targetFrameRate);
+    }
+    std::function<void(const std::string& state, double targetFrameRate)> onThrottle;
 
     void mouseMove(float x, float y);
     void mouseDown(float x, float y);
@@ -66,7 +72,8 @@ public:
     ListenerId addFocusListener(std::function<void(TextField* lost, TextField* gained)> fn);
     void removeFocusListener(ListenerId id);
 
-    /// The runtime's display-frame event: listeners run once per drawn frame.
+    /// The runtime's display-frame event: listeners run once per frame of the runtime, whether or not
+    /// the frame is drawn (a frame that would show nothing new is not).
     ListenerId addFrameListener(std::function<void()> fn);
     void removeFrameListener(ListenerId id);
     void enterFrame();

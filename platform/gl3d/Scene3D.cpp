@@ -174,10 +174,18 @@ void Scene3D::start() {
 }
 
 void Scene3D::frame() {
+    if (enterFrame()) drawFrame();
+}
+
+bool Scene3D::enterFrame() {
+    if (paused_) return false;
+    run(enterFrame_);
+    return !paused_;  // paused by a per-frame listener: this frame is not drawn
+}
+
+void Scene3D::drawFrame() {
     if (paused_) return;
     ++frames_;
-    run(enterFrame_);
-    if (paused_) return;  // paused by a per-frame listener: this frame is not drawn
     if (program_) {
         glBindFramebuffer(GL_FRAMEBUFFER, runtime_->screenFramebuffer());
         glDisable(GL_SCISSOR_TEST);
@@ -189,6 +197,50 @@ void Scene3D::frame() {
     }
     run(afterDraw_);
     if (program_) runtime_->present();
+}
+
+namespace {
+struct Print {
+    uint64_t h = 0xCBF29CE484222325ull;
+    void add(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        add(&v, sizeof v);
+    }
+};
+
+void printObject(Print& p, const Object3D& o) {
+    if (!o.visible) return;
+    p.add(o.transform.m.data(), o.transform.m.size() * sizeof(float));
+    if (const auto* mesh = dynamic_cast<const Mesh*>(&o)) {
+        p.add(static_cast<const void*>(mesh->geometry.get()));
+        if (mesh->geometry) p.add(mesh->geometry->indices.size());
+        p.add(mesh->material.color);
+    }
+    p.add(o.children().size());
+    for (const auto& c : o.children()) printObject(p, *c);
+}
+}  // namespace
+
+uint64_t Scene3D::fingerprint() const {
+    Print p;
+    p.add(paused_);
+    p.add(camera.position);
+    p.add(camera.target);
+    p.add(camera.up);
+    p.add(camera.fovY);
+    p.add(camera.near);
+    p.add(camera.far);
+    p.add(light.direction);
+    p.add(light.color);
+    p.add(light.ambient);
+    p.add(clearColor);
+    p.add(viewport_);
+    printObject(p, *root_);
+    return p.h;
 }
 
 void Scene3D::render() {

@@ -117,8 +117,16 @@ public:
     void resume() { paused_ = false; }
     bool paused() const { return paused_; }
 
-    /// One frame on the runtime's per-frame event.
+    /// One frame on the runtime's per-frame event: `enterFrame`, then `drawFrame` unless a listener
+    /// paused the scene.
     void frame();
+    /// The per-frame listeners only (the dice physics steps there); false when paused.
+    bool enterFrame();
+    /// Clears, draws, runs the after-draw listeners and presents; nothing while paused.
+    void drawFrame();
+    /// What a frame would show: camera, light, clear colour, viewport and every visible object's
+    /// place, geometry and material. Equal numbers mean the same picture (almost surely).
+    uint64_t fingerprint() const;
     /// Draws the scene into the frame being drawn, without clearing its colour or presenting.
     void render();
     int framesDrawn() const { return frames_; }

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "platform/Utf8.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/NativeTextField.h"
 #include "platform/gpu2d/Display.h"
 #include "platform/gpu2d/Fonts.h"
 #include "platform/gpu2d/Painter.h"
+#include "platform/gpu2d/RendererRegistry.h"
 
 namespace zvp::g2d {
 namespace {
@@ -123,7 +128,7 @@ void roundRect(Renderer2D& r, const Matrix& m, float x, float y, float w, float 
     fan(r, m, outline, {x + w / 2, y + h / 2}, c);
 }
 
-void drawText(Renderer2D& r, const zvp::TextField& t, const Matrix& m, float alpha) {
+void drawText(Renderer2D& r, const zvp::TextField& t, const Matrix& m, Rgba c) {
     if (t.text.empty() || t.size <= 0) return;
     const float scale = std::max(std::sqrt(std::fabs(m.a * m.d - m.b * m.c)), 0.01f);
     const int px = std::max(1, static_cast<int>(std::lround(t.size * scale)));
@@ -136,7 +141,6 @@ void drawText(Renderer2D& r, const zvp::TextField& t, const Matrix& m, float alp
     s.align = t.align == "center" ? HAlign::Center : t.align == "right" ? HAlign::Right : HAlign::Left;
     const TextLayout l = TextLayout::build(*f, t.text, s);
     f->syncTextures(r);
-    const Rgba c = withAlpha(t.color, alpha);
     Painter p{&r, nullptr, 0, 0};
     for (const GlyphQuad& q : l.quads())
         if (q.page >= 0)
@@ -197,14 +201,196 @@ void drawField(Renderer2D& r, NativeTextField& f, float alpha) {
     }
 }
 
-void draw(Renderer2D& r, const DisplayObject& o, const Matrix& parent, float parentAlpha) {
+// A colour transform carried down the tree: each colour becomes colour x mul + off.
+struct Tone {
+    float mr = 1, mg = 1, mb = 1, ma = 1;
+    float orr = 0, og = 0, ob = 0;
+    /// This one applied after an inner transform.
+    Tone around(const ColorTransform& in) const {
+        return Tone{in.redMultiplier * mr,   in.greenMultiplier * mg,   in.blueMultiplier * mb,
+                    in.alphaMultiplier * ma, in.redOffset * mr + orr,   in.greenOffset * mg + og,
+                    in.blueOffset * mb + ob};
+    }
+    /// The vertex colour of a colour (the multipliers); the offsets go to the renderer.
+    Rgba apply(uint32_t rgb, float alpha) const {
+        auto ch = [](uint32_t v, float k) {
+            return static_cast<uint8_t>(std::clamp(static_cast<float>(v) * k, 0.0f, 255.0f) + 0.5f);
+        };
+        return Rgba{ch((rgb >> 16) & 0xFF, mr), ch((rgb >> 8) & 0xFF, mg), ch(rgb & 0xFF, mb),
+                    static_cast<uint8_t>(std::clamp(alpha * ma, 0.0f, 1.0f) * 255.0f + 0.5f)};
+    }
+    Rgba offset() const {
+        auto ch = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+        return Rgba{ch(orr), ch(og), ch(ob), 0};
+    }
+};
+
+// Pictures become textures of the renderer that draws them, once per picture, and go when the
+// picture goes. A renderer that the registry does not know gets textures for one frame only.
+struct BitmapTexture {
+    std::weak_ptr<const zvp::Image> image;
+    TextureId id = kNoTexture;
+    RendererRef owner;
+};
+std::map<const zvp::Image*, BitmapTexture>& bitmapTextures() {
+    static std::map<const zvp::Image*, BitmapTexture> m;
+    return m;
+}
+std::vector<std::pair<Renderer2D*, TextureId>>& frameTextures() {
+    static std::vector<std::pair<Renderer2D*, TextureId>> v;
+    return v;
+}
+
+void pruneBitmapTextures() {
+    std::erase_if(bitmapTextures(), [](auto& e) {
+        Renderer2D* r = e.second.owner.get();
+        if (!r) return true;  // its renderer went, and its textures with it
+        if (!e.second.image.expired()) return false;
+        r->destroyTexture(e.second.id);
+        return true;
+    });
+}
+
+TextureId textureFor(Renderer2D& r, const std::shared_ptr<const zvp::Image>& img, bool smooth) {
+    if (!img || img->empty()) return kNoTexture;
+    const RendererRef ref = refOf(&r);
+    auto& m = bitmapTextures();
+    if (ref.renderer) {
+        if (auto it = m.find(img.get()); it != m.end()) {
+            if (it->second.image.lock() == img && it->second.owner.get() == &r) {
+                r.setSmoothing(it->second.id, smooth);
+                return it->second.id;
+            }
+            if (Renderer2D* old = it->second.owner.get()) old->destroyTexture(it->second.id);
+            m.erase(it);
+        }
+    }
+    TextureOptions o;
+    o.smooth = smooth;
+    const TextureId id = r.createTexture(img->width, img->height, img->rgba.data(), o);
+    if (ref.renderer) m[img.get()] = BitmapTexture{img, id, ref};
+    else frameTextures().emplace_back(&r, id);
+    return id;
+}
+
+// Offscreen pairs for filters, one per nesting depth, kept per renderer and grown as needed.
+struct FilterTargets {
+    RendererRef owner;
+    struct Pair {
+        RenderTargetId a = 0, b = 0;
+        int w = 0, h = 0;
+    };
+    std::vector<Pair> byDepth;
+};
+FilterTargets& filterTargets() {
+    static FilterTargets t;
+    return t;
+}
+int filterDepth = 0;
+
+const FilterTargets::Pair* targetsFor(Renderer2D& r, int depth, int w, int h) {
+    FilterTargets& t = filterTargets();
+    const RendererRef ref = refOf(&r);
+    if (!ref.renderer) return nullptr;
+    if (t.owner.get() != &r || t.owner.generation != ref.generation) t = FilterTargets{ref, {}};
+    if (static_cast<int>(t.byDepth.size()) <= depth) t.byDepth.resize(depth + 1);
+    FilterTargets::Pair& p = t.byDepth[depth];
+    if (p.w < w || p.h < h) {
+        if (p.a) r.destroyRenderTarget(p.a);
+        if (p.b) r.destroyRenderTarget(p.b);
+        // Rounded up, so that a growing object does not make new targets every frame.
+        p.w = std::max(p.w, (w + 63) / 64 * 64);
+        p.h = std::max(p.h, (h + 63) / 64 * 64);
+        p.a = r.createRenderTarget(p.w, p.h);
+        p.b = r.createRenderTarget(p.w, p.h);
+    }
+    return p.a && p.b ? &p : nullptr;
+}
+
+struct Frame {
+    Renderer2D& r;
+    int width, height;
+};
+
+void draw(const Frame& fr, const DisplayObject& o, const Matrix& parent, float parentAlpha, const Tone& parentTone,
+          bool filtered = false);
+
+// The object drawn offscreen round its bounds, then its filters from that picture (shadows and
+// glows behind it, a blur in its place), then the object itself.
+bool drawFiltered(const Frame& fr, const DisplayObject& o, const Matrix& parent, float parentAlpha, const Tone& tone) {
+    Renderer2D& r = fr.r;
+    const Matrix m = parent * o.localMatrix();
+    BoundsOf<Rect> box;
+    box.add(m, o.localBounds());
+    if (!box.any) return true;
+    float spread = 0;
+    for (const Filter& f : o.filters) spread = std::max(spread, std::max(f.blurX, f.blurY) + std::fabs(f.distance));
+    const float margin = std::ceil(spread) + 4;
+    const Rect b = box.rect();
+    const float x0 = std::max(0.0f, std::floor(b.x - margin)), y0 = std::max(0.0f, std::floor(b.y - margin));
+    const float x1 = std::min(static_cast<float>(fr.width), std::ceil(b.x + b.width + margin));
+    const float y1 = std::min(static_cast<float>(fr.height), std::ceil(b.y + b.height + margin));
+    if (x1 <= x0 || y1 <= y0) return true;  // off the frame
+    const FilterTargets::Pair* t = targetsFor(r, filterDepth, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    if (!t) return false;
+    const RenderTargetId a = t->a, bt = t->b;
+    const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
+    Matrix shift;
+    shift.tx = -x0;
+    shift.ty = -y0;
+    r.pushTarget(a);
+    r.clear({0, 0, 0, 0});
+    ++filterDepth;
+    draw(Frame{r, t->w, t->h}, o, shift * parent, parentAlpha, tone, true);
+    --filterDepth;
+    r.popTarget();
+    const BlendMode saved = r.blendMode();
+    const Rgba savedOffset = r.colorOffset();
+    r.setBlendMode(BlendMode::Normal);
+    Painter p{&r, nullptr, 0, 0};
+    bool blurred = false;
+    for (const Filter& f : o.filters) {
+        const float radius = std::max(f.blurX, f.blurY) * 0.5f;
+        if (radius > 0.25f) r.blur(a, bt, radius);
+        const TextureId picture = r.targetTexture(radius > 0.25f ? bt : a);
+        if (f.kind == Filter::Kind::Blur) {
+            r.setColorOffset({0, 0, 0, 0});
+            p.rect(Matrix{}, {x0, y0, tw, th}, Rgba{}, picture);
+            blurred = true;
+            continue;
+        }
+        // The silhouette in the filter's colour: no colour of its own, the colour as an offset.
+        const float rad = f.angle * std::numbers::pi_v<float> / 180.0f;
+        const float dx = f.kind == Filter::Kind::DropShadow ? std::cos(rad) * f.distance : 0;
+        const float dy = f.kind == Filter::Kind::DropShadow ? std::sin(rad) * f.distance : 0;
+        r.setColorOffset(Rgba::fromHex(f.color));
+        // A strength above 1 thickens the edge: the silhouette is laid down that many times.
+        const int passes = std::clamp(static_cast<int>(std::ceil(f.strength)), 1, 4);
+        const float each = std::clamp(f.alpha * f.strength / static_cast<float>(passes), 0.0f, 1.0f);
+        for (int i = 0; i < passes; ++i)
+            p.rect(Matrix{}, {x0 + dx, y0 + dy, tw, th}, Rgba{0, 0, 0, static_cast<uint8_t>(each * 255 + 0.5f)}, picture);
+    }
+    r.setColorOffset({0, 0, 0, 0});
+    if (!blurred) p.rect(Matrix{}, {x0, y0, tw, th}, Rgba{}, r.targetTexture(a));
+    r.setBlendMode(saved);
+    r.setColorOffset(savedOffset);
+    return true;
+}
+
+void draw(const Frame& fr, const DisplayObject& o, const Matrix& parent, float parentAlpha, const Tone& parentTone,
+          bool filtered) {
     if (!o.visible || o.alpha <= 0) return;
+    auto* clip = dynamic_cast<const MovieClip*>(&o);
+    const Tone tone = clip ? parentTone.around(clip->colorTransform) : parentTone;
+    if (!filtered && !o.filters.empty() && fr.r.ready() && drawFiltered(fr, o, parent, parentAlpha, tone)) return;
+    Renderer2D& r = fr.r;
     const Matrix m = parent * o.localMatrix();
     const float a = parentAlpha * o.alpha;
+    r.setColorOffset(tone.offset());
     if (auto* s = dynamic_cast<const zvp::Shape*>(&o)) {
         Painter p{&r, nullptr, 0, 0};
         for (const zvp::Shape::Fill& f : s->fills()) {
-            const Rgba c = withAlpha(f.color, f.alpha * a);
+            const Rgba c = tone.apply(f.color, f.alpha * a);
             if (f.kind == zvp::Shape::Fill::Stroke) {
                 stroke(r, m, f.points, false, f.lineWidth, c);
                 continue;
@@ -225,25 +411,46 @@ void draw(Renderer2D& r, const DisplayObject& o, const Matrix& parent, float par
                     p.rect(m, {f.x, f.y, f.w, f.h}, c);
                 }
             }
-            if (f.lineWidth > 0) stroke(r, m, outlineOf(f), true, f.lineWidth, withAlpha(f.lineColor, f.lineAlpha * a));
+            if (f.lineWidth > 0) stroke(r, m, outlineOf(f), true, f.lineWidth, tone.apply(f.lineColor, f.lineAlpha * a));
         }
+    } else if (auto* bmp = dynamic_cast<const Bitmap*>(&o)) {
+        if (const TextureId tex = textureFor(r, bmp->image, bmp->smoothing))
+            Painter{&r, nullptr, 0, 0}.rect(m, {0, 0, bmp->contentWidth(), bmp->contentHeight()}, tone.apply(0xFFFFFF, a),
+                                            tex);
     } else if (auto* view = dynamic_cast<const NativeTextView*>(&o)) {
         if (NativeTextField* f = view->field()) drawField(r, *f, a);
     } else if (auto* t = dynamic_cast<const zvp::TextField*>(&o)) {
-        if (t->background) Painter{&r, nullptr, 0, 0}.rect(m, {0, 0, t->width, t->height}, withAlpha(t->backgroundColor, a));
+        if (t->background)
+            Painter{&r, nullptr, 0, 0}.rect(m, {0, 0, t->width, t->height}, tone.apply(t->backgroundColor, a));
         if (t->differenceBlend) r.setBlendMode(BlendMode::Difference);
-        drawText(r, *t, m, a);
+        drawText(r, *t, m, tone.apply(t->color, a));
         if (t->differenceBlend) r.setBlendMode(BlendMode::Normal);
     }
     if (auto* c = dynamic_cast<const zvp::Container*>(&o))
-        for (const auto& child : c->children()) draw(r, *child, m, a);
+        for (const auto& child : c->children()) draw(fr, *child, m, a, tone);
+    r.setColorOffset(parentTone.offset());
 }
 
 }  // namespace
 
-void drawClassic(Renderer2D& renderer, const DisplayObject& root, int, int) {
+void drawClassic(Renderer2D& renderer, const DisplayObject& root, int width, int height) {
+    drawClassicObject(renderer, root, Matrix{}, width, height);
+}
+
+void drawClassicObject(Renderer2D& renderer, const DisplayObject& root, const Matrix& parent, int width, int height) {
+    pruneBitmapTextures();
     renderer.setBlendMode(BlendMode::Normal);
-    draw(renderer, root, Matrix{}, 1.0f);
+    renderer.setColorOffset({0, 0, 0, 0});
+    draw(Frame{renderer, width, height}, root, parent, 1.0f, Tone{});
+    renderer.setColorOffset({0, 0, 0, 0});
+    // Textures made for a renderer the registry does not know last this frame only.
+    renderer.flush();
+    auto& once = frameTextures();
+    std::erase_if(once, [&renderer](const auto& e) {
+        if (e.first != &renderer) return false;
+        renderer.destroyTexture(e.second);
+        return true;
+    });
 }
 
 }  // namespace zvp::g2d

@@ -37,13 +37,7 @@ void Framework::start() {
     if (root_ && onRootCreated) onRootCreated(*root_);
 }
 
-void Framework::nextFrame() {
-    if (!started_ || !root_) return;
-    ++frames_;
-    if (!renderer_) return;
-    Renderer2D& r = *renderer_;
-    r.beginFrame(viewport_.width, viewport_.height, runtime_->screenFramebuffer());
-    if (!shared_) r.clear({0, 0, 0, 255});
+void Framework::walk(Renderer2D& r) {
     Painter p{&r, &Fonts::shared(), viewport_.width, viewport_.height};
     Matrix m;
     if (stageWidth_ > 0 && stageHeight_ > 0) {
@@ -53,6 +47,16 @@ void Framework::nextFrame() {
     m.tx = static_cast<float>(viewport_.x);
     m.ty = static_cast<float>(viewport_.y);
     root_->render(p, m, 1.0f, BlendMode::Normal);
+}
+
+void Framework::nextFrame() {
+    if (!started_ || !root_) return;
+    ++frames_;
+    if (!renderer_) return;
+    Renderer2D& r = *renderer_;
+    r.beginFrame(viewport_.width, viewport_.height, runtime_->screenFramebuffer());
+    if (!shared_) r.clear({0, 0, 0, 255});
+    walk(r);
     stats_ = r.endFrame();
     if (drawOver) {
         r.beginFrame(viewport_.width, viewport_.height, runtime_->screenFramebuffer());
@@ -60,6 +64,22 @@ void Framework::nextFrame() {
         r.endFrame();
     }
     if (!shared_) runtime_->present();
+}
+
+uint64_t Framework::fingerprint(uint64_t extra) {
+    if (!started_ || !root_ || !renderer_) return ++blindPrints_;
+    Renderer2D& r = *renderer_;
+    r.beginFingerprint(viewport_.width, viewport_.height);
+    r.fold(extra);
+    const int32_t v[4] = {viewport_.x, viewport_.y, viewport_.width, viewport_.height};
+    r.fold(v, sizeof v);
+    const float stage[2] = {stageWidth_, stageHeight_};
+    r.fold(stage, sizeof stage);
+    if (!shared_) r.clear({0, 0, 0, 255});
+    walk(r);
+    r.fold(0xD7A30ull);  // the classic list starts on a frame of its own
+    if (drawOver) drawOver(r);
+    return r.endFingerprint();
 }
 
 }  // namespace zvp::g2d

@@ -45,6 +45,10 @@ public:
 
     /// Draws the whole tree once into the current frame (without a renderer it only counts).
     void nextFrame();
+    /// What the next frame would show, as the renderer's fingerprint of a pass that draws nothing
+    /// (Renderer2D::beginFingerprint); `extra` folds in what others draw into the same frame.
+    /// Without a renderer nothing can be told apart: every call gives a new number.
+    uint64_t fingerprint(uint64_t extra = 0);
     int framesDrawn() const { return frames_; }
     const FrameStats& lastStats() const { return stats_; }
     Renderer2D* renderer() const { return renderer_.get(); }
@@ -58,6 +62,7 @@ public:
     std::function<void(Container&)> onRootCreated;
 
 private:
+    void walk(Renderer2D& r);
     RootFactory factory_;
     Viewport viewport_;
     IRuntime* runtime_;
@@ -67,6 +72,7 @@ private:
     std::unique_ptr<Renderer2D> renderer_;
     std::shared_ptr<Container> root_;
     int frames_ = 0;
+    uint64_t blindPrints_ = 0;
     AnimationClock clock_;
     FrameStats stats_;
 };

@@ -26,6 +26,20 @@ double quintInOut(double t) {
     const double u = 2 * t - 2;
     return 0.5 * u * u * u * u * u + 1;
 }
+EaseFn byName(std::string_view n) {
+    static const struct {
+        std::string_view name;
+        EaseFn fn;
+    } table[] = {{"linear", linear},       {"none", linear},          {"quadIn", quadIn},
+                 {"quadOut", quadOut},     {"quadInOut", quadInOut},  {"easeIn", quadIn},
+                 {"easeOut", quadOut},     {"easeInOut", quadInOut},  {"cubicIn", cubicIn},
+                 {"cubicOut", cubicOut},   {"cubicInOut", cubicInOut}, {"quintIn", quintIn},
+                 {"quintOut", quintOut},   {"quintInOut", quintInOut}, {"strongIn", quintIn},
+                 {"strongOut", quintOut},  {"strongInOut", quintInOut}};
+    for (const auto& e : table)
+        if (e.name == n) return e.fn;
+    return nullptr;
+}
 }  // namespace ease
 
 Tweener& Tweener::global() {

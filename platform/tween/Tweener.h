@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zvp {
@@ -23,6 +24,9 @@ double cubicInOut(double t);
 double quintIn(double t);
 double quintOut(double t);
 double quintInOut(double t);
+/// The curve of a name ("linear", "quadIn", "cubicInOut", "quintOut", "strongOut" = quintOut ...),
+/// or null for a name it does not know.
+EaseFn byName(std::string_view name);
 }  // namespace ease
 
 class TweenTarget {
@@ -30,6 +34,8 @@ public:
     virtual ~TweenTarget() = default;
     virtual bool getTweenProperty(const std::string& name, double& value) const = 0;
     virtual bool setTweenProperty(const std::string& name, double value) = 0;
+    /// The name of what is tweened, as handles take it when given none.
+    virtual std::string tweenName() const { return {}; }
 };
 
 struct TweenProp {

@@ -5,6 +5,7 @@
 
 #include "gamedata/GameDataCheck.h"
 #include "platform/gpu2d/Fonts.h"
+#include "templates/GameScreen.h"
 #include "templates/ModeSelect.h"
 #include "templates/Splash.h"
 #include "zelvane/core/zvGlobals.h"
@@ -35,7 +36,7 @@ std::string DataLoader::TitleTemplate = kEmptyTemplate;
 std::string DataLoader::ModeSelectTemplate = templates::ModeSelect;
 std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
-std::string DataLoader::GameScreenTemplate = kEmptyTemplate;
+std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = kEmptyTemplate;
 std::string DataLoader::CardTemplate = kEmptyTemplate;
 std::string DataLoader::HeaderTemplate = kEmptyTemplate;
@@ -113,13 +114,13 @@ void DataLoader::loadData() {
         if (zvURLLoader::resolvePath(f[name], file, error)) zvp::g2d::Fonts::shared().add(name, file);
         else log("[DataLoader] font", name, error);
     }
-    for (const char* step : kSteps) $queue(step);
+    for (const char* step : kSteps) queueState(step);
     loadNext();
 }
 
 void DataLoader::loadNext() {
-    $next();
-    const std::string step = $().toString();
+    nextState();
+    const std::string step = stateEntry().toString();
     if (step == "complete") {
         pending_.clear();
         zv::List dreams;

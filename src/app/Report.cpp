@@ -1,9 +1,10 @@
 #include "app/Report.h"
 
+#include "app/Vocab.h"
+#include "platform/Uuid.h"
 #include "zelvane/zv.h"
 
-std::string Report::gameSessionId;
-std::string Report::userID;
+std::string Report::gameSessionID;
 
 namespace {
 std::vector<zv::Record>& pending() {
@@ -15,10 +16,18 @@ std::vector<zv::Record>& pending() {
 
 zv::Record base(int32_t schema) {
     return zv::Record{{"schema", zv::Value(schema)},
-                      {"gameSessionId", zv::Value(Report::gameSessionId)},
-                      {"userID", zv::Value(Report::userID)}};
+                      {"gameSessionID", zv::Value(Report::gameSessionID)},
+                      {"userID", zv::Value(Vocab::userID)}};
 }
 }  // namespace
+
+void Report::newGameSession() { gameSessionID = zvp::newUuid(); }
+
+bool Report::joinGameSession(const std::string& id) {
+    if (!zvp::isUuid(id)) return false;
+    gameSessionID = id;
+    return true;
+}
 
 void Report::gameStarted(const std::string& name, const std::string& dream) {
     zv::Record r = base(SCHEMA_GAME_STARTED);
@@ -54,6 +63,5 @@ std::vector<zv::Record> Report::take() {
 
 void Report::reset() {
     pending().clear();
-    gameSessionId.clear();
-    userID.clear();
+    gameSessionID.clear();
 }

@@ -13,10 +13,14 @@ public:
     static constexpr int32_t SCHEMA_WIN = 1103;
     static constexpr int32_t SCHEMA_LOSE = 1104;
 
-    /// Set by the connector when a game starts; every record of that game carries it.
-    static std::string gameSessionId;
-    /// The user id that the reports name this device by.
-    static std::string userID;
+    /// The identifier of the game in progress; every record of that game carries it, with the
+    /// launch user id of `Vocab`.
+    static std::string gameSessionID;
+    /// Starts the reports of a new game under a fresh identifier.
+    static void newGameSession();
+    /// Takes another device's identifier of the game; false (and nothing changes) when it has not
+    /// the form of one.
+    static bool joinGameSession(const std::string& id);
 
     static void gameStarted(const std::string& name, const std::string& dream);
     static void win(const std::string& name, bool dreamWin, double passiveIncome, double goal);

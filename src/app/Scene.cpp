@@ -1,5 +1,7 @@
 #include "app/Scene.h"
 
+#include "platform/gl3d/Scene3D.h"
+#include "tarnelle/externals/3d/tn3DScene.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuLayerNode.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/nodes/tnLayerNode.h"
@@ -14,8 +16,12 @@ double Scene::SCALED_WIDTH = 1;
 double Scene::SCALED_HEIGHT = 1;
 
 namespace {
+uint32_t backdrop = Scene::BACKDROP_COLOR;
 const bool registered = [] {
-    tnScene::addReset([] { Scene::SCALED_WIDTH = Scene::SCALED_HEIGHT = 1; });
+    tnScene::addReset([] {
+        Scene::SCALED_WIDTH = Scene::SCALED_HEIGHT = 1;
+        backdrop = Scene::BACKDROP_COLOR;
+    });
     return true;
 }();
 }  // namespace
@@ -30,6 +36,7 @@ void Scene::bind(zv::Binder<Scene>& b) {
 
 void Scene::onCreate() {
     tnGpuScene::setTextureScaleFactor(1);
+    setBackdropColor(BACKDROP_COLOR);  // never white around the pictures, whatever the window's shape
     globals->set("INPUT_SCALE", 1.0 / (tnScene::stageWidth() / 1024.0));
     scene->createGpuLayerNode("background", 100);
     scene->createGpuLayerNode("controlsUI", 110);
@@ -43,6 +50,15 @@ void Scene::onCreate() {
     fit();
 }
 
+void Scene::setBackdropColor(uint32_t rgb) {
+    backdrop = rgb & 0xFFFFFF;
+    // The 3D scene's clear starts every frame.
+    if (zvp::gl3d::Scene3D* s3 = tn3DScene::scene())
+        s3->clearColor = {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f};
+}
+
+uint32_t Scene::backdropColor() { return backdrop; }
+
 void Scene::adjustLayer(tnSceneNode* layer, double s, double x, double y) {
     if (!layer) return;
     layer->setScale(s);
@@ -53,13 +69,16 @@ void Scene::adjustLayer(tnSceneNode* layer, double s, double x, double y) {
 void Scene::fit() {
     tnScene::logStats();
     const double w = tnScene::stageWidth(), h = tnScene::stageHeight();
-    const double s = h / SCENE_HEIGHT;
+    // Narrower than the design: fitted by the width, centred in the height.
+    const bool narrow = w * SCENE_HEIGHT < h * SCENE_WIDTH;
+    const double s = narrow ? w / SCENE_WIDTH : h / SCENE_HEIGHT;
+    const double top = narrow ? (h - SCENE_HEIGHT * s) * 0.5 : 0;
     SCALED_WIDTH = w / s;
-    for (const char* id : {"OverlayUI", "OverlayUIInput", "input"}) adjustLayer(tnScene::getLayer(id), s, 0, 0);
-    for (const char* id : {"controlsUI", "gpuUI", "gpuUI2", "gpuUI3"}) adjustLayer(tnGpuScene::getLayer(id), s, 0, 0);
+    for (const char* id : {"OverlayUI", "OverlayUIInput", "input"}) adjustLayer(tnScene::getLayer(id), s, 0, top);
+    for (const char* id : {"controlsUI", "gpuUI", "gpuUI2", "gpuUI3"}) adjustLayer(tnGpuScene::getLayer(id), s, 0, top);
     const double b = w / SCENE_WIDTH;
     SCALED_HEIGHT = h / b;
-    adjustLayer(tnGpuScene::getLayer("background"), b, 0, 0);
+    adjustLayer(tnGpuScene::getLayer("background"), b, 0, top);
     tnNativeTextNode::refreshAll();  // native fields float above the stage: they follow the fit now
 }
 

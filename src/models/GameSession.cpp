@@ -10,6 +10,7 @@
 #include "directors/ProcessCardClick.h"
 #include "gamedata/Constants.h"
 #include "models/Board.h"
+#include "models/BoardTracks.h"
 #include "models/IFinancialAsset.h"
 #include "models/Investment.h"
 #include "models/Player.h"
@@ -94,12 +95,7 @@ void GameSession::bind(zv::Binder<GameSession>& b) {
 }
 
 namespace {
-constexpr int32_t kMaxSteps = 1000;  // far beyond any throw; keeps a bad value from spinning the move
 constexpr const char* kDeckKinds[] = {"doodad", "market", "smalldeal", "bigdeal"};
-
-bool isStop(bool fastTrack, uint32_t pos) {
-    return fastTrack ? (pos == 5 || pos == 21 || pos == 37) : (pos == 5 || pos == 13 || pos == 21);
-}
 
 std::string textOf(const zv::Value& v) { return v.isText() ? v.text() : std::string(); }
 
@@ -134,6 +130,8 @@ void GameSession::logAction(const std::string& text) { shout(ZV_MSG("LogAction")
 
 void GameSession::onBeginGame(bool online) {
     onlineGameSession = online;
+    // An online game carries the host's identifier, set when the game was announced.
+    if (!online) Report::newGameSession();
     shout(ZV_MSG("SetupBoard"));
     log("Begin Game - Begin Turn");
     requestBeginTurn();
@@ -329,7 +327,7 @@ void GameSession::move(int32_t steps) {
         const uint32_t pos = (p->boardPosition() + 1) % static_cast<uint32_t>(size);
         p->setBoardPosition(pos);
         ++moved;
-        if (isStop(ft, pos)) break;
+        if (BoardTracks::game().isStop(ft, pos)) break;
     }
     p->setRollRemaining(steps - moved);
     if (onlineGameSession && (p->isLocalPlayer() || (p->isAIPlayer() && isGameHost)))
@@ -473,6 +471,12 @@ void GameSession::onAttemptDealPurchase(zv::Record card, zv::Value countValue) {
     }
     const std::string type = textOf(card.get("type"));
     const bool shares = type.find("stock") != std::string::npos;
+    // A negative cost marks a share event (or a broken card): applied by SpecialStockEvent, never
+    // traded, or its price would change sign.
+    if (amountOf(card.get("cost")) < 0 || amountOf(card.get("downpay")) < 0) {
+        log("[GameSession] a card with a negative cost is not bought or sold:", card.get("key"));
+        return;
+    }
     int32_t count = countValue.isNothing() ? 1 : countValue.toInt();
     if (count < 0 && !shares) {
         log("[GameSession] only shares are sold back:", type);

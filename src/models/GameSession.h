@@ -15,6 +15,8 @@ public:
     /// This device runs the bots and applies their outcomes.
     static bool hasControl() { return isGameHost || !onlineGameSession; }
     static void resetStatics();
+    /// The longest move: far beyond any throw, so that a bad value cannot spin the move.
+    static constexpr int32_t kMaxSteps = 1000;
 
     int32_t ratRaceSize = 0;
     int32_t fastTrackSize = 0;

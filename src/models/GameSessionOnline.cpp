@@ -5,9 +5,13 @@
 #include <limits>
 #include <vector>
 
+#include "app/Report.h"
+#include "gamedata/Constants.h"
+#include "models/BoardTracks.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
+#include "zelvane/core/zvGlobals.h"
 #include "zelvane/zv.h"
 
 int32_t GameSession::localUserId = GameSession::kNoUser;
@@ -57,7 +61,10 @@ const std::vector<Command>& commands() {
          From::Decider,
          {{"dream", Kind::Text}, {"playerId", Kind::Int}, {"multiplier", Kind::Int}}},
         {"markInvestmentPurchased", "NetworkInvestmentPurchased", From::Decider, {{"spaceId", Kind::Int}}},
-        {"startGame", "SyncPlayersFromHost", From::Host, {{"players", Kind::Record}}},
+        {"startGame",
+         "SyncPlayersFromHost",
+         From::Host,
+         {{"players", Kind::Record}, {"gameSessionID", Kind::Text, true}}},
         {"notifyHostSelected", "SetHost", From::Server, {{"hostId", Kind::Int, true}}},
     };
     return kCommands;
@@ -82,46 +89,121 @@ bool hasKind(const zv::Value& v, Kind k) {
 
 enum class FieldKind { Number, Text, Flag, List };
 
-// The keys a player record may carry across devices, with their kinds.
-const std::vector<std::pair<std::string, FieldKind>>& playerKeys() {
-    static const std::vector<std::pair<std::string, FieldKind>> kKeys = [] {
-        std::vector<std::pair<std::string, FieldKind>> k;
-#define ZV_NUM(g, S, key) k.emplace_back(key, FieldKind::Number);
-#define ZV_TXT(g, S, key) k.emplace_back(key, FieldKind::Text);
-#define ZV_FLG(g, S, key) k.emplace_back(key, FieldKind::Flag);
-#define ZV_DBT(g, S, key, p) k.emplace_back(key, FieldKind::Number);
-        ZV_PLAYER_INT_RW(ZV_NUM) ZV_PLAYER_INT_R(ZV_NUM) ZV_PLAYER_UINT_RW(ZV_NUM)
-        ZV_PLAYER_TEXT_RW(ZV_TXT) ZV_PLAYER_TEXT_R(ZV_TXT)
-        ZV_PLAYER_FLAG_RW(ZV_FLG) ZV_PLAYER_FLAG_R(ZV_FLG)
-        ZV_PLAYER_SCALED_DEBT(ZV_DBT)
-#undef ZV_NUM
-#undef ZV_TXT
-#undef ZV_FLG
-#undef ZV_DBT
-        for (const char* n : {"cash", "charityCount", "bankruptCount", "creditCardLiability", "boatLiability", "loan",
-                              "dreamId", "passiveIncome", "totalExpenses"})
-            k.emplace_back(n, FieldKind::Number);
-        for (const char* n : {"realestate", "stocks", "investments"}) k.emplace_back(n, FieldKind::List);
-        return k;
-    }();
-    return kKeys;
+struct Field {
+    const char* key;
+    FieldKind kind;
+    double min = 0, max = 0;  // numbers: the range the rules keep the figure in
+};
+
+constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr double kUInt32Max = std::numeric_limits<uint32_t>::max();
+// Cash is a real; beyond 2^53 it no longer counts in whole units.
+constexpr double kCashMax = 9007199254740992.0;
+// Names and texts of a record are shown on every device; seat names are far shorter.
+constexpr size_t kMaxTextChars = 64;
+
+// The keys a player record may carry across devices, with the ranges of the rules. The board
+// position and the dream depend on the board and the dreams, and are checked on their own.
+const std::vector<Field>& playerFields() {
+    static const std::vector<Field> kFields = {
+        {"id", FieldKind::Number, 1, Constants::PLAYERLIMIT},
+        {"remoteID", FieldKind::Number, -1, kInt32Max},
+        {"dieCount", FieldKind::Number, 1, 3},
+        {"rollRemaining", FieldKind::Number, 0, GameSession::kMaxSteps},
+        {"downsizeCount", FieldKind::Number, 0, 2},
+        {"mostRecentPayday", FieldKind::Number, 0, kInt32Max},
+        {"children", FieldKind::Number, 0, 3},
+        {"creditCardPayment", FieldKind::Number, 0, kInt32Max},
+        {"boatPayment", FieldKind::Number, 0, kInt32Max},
+        {"winPassiveIncome", FieldKind::Number, 0, kInt32Max},
+        {"dreamCostMultiplier", FieldKind::Number, 1, 9},
+        {"salary", FieldKind::Number, 0, kInt32Max},
+        {"taxes", FieldKind::Number, 0, kInt32Max},
+        {"mortgagePayment", FieldKind::Number, 0, kInt32Max},
+        {"schoolLoanPayment", FieldKind::Number, 0, kInt32Max},
+        {"carLoanPayment", FieldKind::Number, 0, kInt32Max},
+        {"retailPayment", FieldKind::Number, 0, kInt32Max},
+        {"otherExpenses", FieldKind::Number, 0, kInt32Max},
+        {"savings", FieldKind::Number, 0, kInt32Max},
+        {"childPerExpense", FieldKind::Number, 0, kInt32Max},
+        {"color", FieldKind::Number, 0, 0xFFFFFF},
+        {"loanPayment", FieldKind::Number, 0, kUInt32Max},
+        // Turns lost in a row to the timer (a bot's -1 is held as the largest unsigned value).
+        {"timerSkipCount", FieldKind::Number, 0, kUInt32Max},
+        {"boardPosition", FieldKind::Number, 0, kUInt32Max},
+        {"mortgageLiability", FieldKind::Number, 0, kInt32Max},
+        {"schoolLoanLiability", FieldKind::Number, 0, kInt32Max},
+        {"carLoanLiability", FieldKind::Number, 0, kInt32Max},
+        {"retailDebtLiability", FieldKind::Number, 0, kInt32Max},
+        {"cash", FieldKind::Number, 0, kCashMax},
+        {"charityCount", FieldKind::Number, 0, 5},
+        {"bankruptCount", FieldKind::Number, -2, 3},
+        {"creditCardLiability", FieldKind::Number, 0, kInt32Max},
+        {"boatLiability", FieldKind::Number, 0, kInt32Max},
+        {"loan", FieldKind::Number, 0, kUInt32Max},
+        {"dreamId", FieldKind::Number, -1, kInt32Max},
+        {"passiveIncome", FieldKind::Number, -kInt32Max, kInt32Max},
+        {"totalExpenses", FieldKind::Number, 0, kInt32Max},
+        {"name", FieldKind::Text},
+        {"gender", FieldKind::Text},
+        {"dream", FieldKind::Text},
+        {"career", FieldKind::Text},
+        {"leftGame", FieldKind::Flag},
+        {"fastTrack", FieldKind::Flag},
+        {"dreamWin", FieldKind::Flag},
+        {"creditCardHighlight", FieldKind::Flag},
+        {"boatHighlight", FieldKind::Flag},
+        {"loanHighlight", FieldKind::Flag},
+        {"isFirstPlayer", FieldKind::Flag},
+        // Assets are bought during the game; a game starts with none.
+        {"realestate", FieldKind::List},
+        {"stocks", FieldKind::List},
+        {"investments", FieldKind::List},
+    };
+    return kFields;
+}
+
+size_t charsOf(const std::string& t) {
+    size_t n = 0;
+    for (const char c : t) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
 }
 
 /// Empty text when the record may replace a player's; else what is wrong with it.
 std::string checkPlayerRecord(const zv::Record& rec) {
+    const auto& fields = playerFields();
     for (const auto& [key, v] : rec.entries()) {
-        const auto& keys = playerKeys();
-        const auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& e) { return e.first == key; });
-        if (it == keys.end()) return "unknown key " + key;
+        const auto it = std::find_if(fields.begin(), fields.end(), [&k = key](const Field& f) { return k == f.key; });
+        if (it == fields.end()) return "unknown key " + key;
         bool ok = false;
-        switch (it->second) {
-            case FieldKind::Number: ok = v.isNumber() && std::isfinite(v.toNumber()); break;
-            case FieldKind::Text: ok = v.isText(); break;
+        switch (it->kind) {
+            case FieldKind::Number: {
+                const double d = v.isNumber() ? v.toNumber() : std::nan("");
+                ok = std::isfinite(d) && d >= it->min && d <= it->max && (key == "cash" || std::trunc(d) == d);
+                if (v.isNumber() && !ok) return key + " out of range: " + zv::numberToString(d);
+                break;
+            }
+            case FieldKind::Text:
+                ok = v.isText() && charsOf(v.text()) <= kMaxTextChars;
+                break;
             case FieldKind::Flag: ok = v.isBool(); break;
-            // Assets are bought during the game; a game starts with none.
             case FieldKind::List: ok = v.isList() && v.asList().empty(); break;
         }
         if (!ok) return "bad value for " + key;
+    }
+    // The position counts on the player's own track; the dream is one of the dreams and its space.
+    const BoardTracks& board = BoardTracks::game();
+    const bool fastTrack = rec.get("fastTrack").toBool();
+    if (rec.has("boardPosition") && rec.get("boardPosition").toNumber() >= board.size(fastTrack))
+        return "boardPosition off the board: " + zv::numberToString(rec.get("boardPosition").toNumber());
+    const zv::List dreams = zv::Globals::get("dreams").asList();
+    const double dreamId = rec.has("dreamId") ? rec.get("dreamId").toNumber() : -1;
+    if (dreamId >= 0 && (!dreams || dreamId >= static_cast<double>(dreams.size())))
+        return "dreamId out of range: " + zv::numberToString(dreamId);
+    if (dreamId >= 0 && rec.has("dream")) {
+        const zv::Value id = dreams[static_cast<size_t>(dreamId)]["id"];
+        const std::string want = id.isText() ? id.text() : zv::numberToString(id.toNumber());
+        if (rec.get("dream").text() != want) return "dream " + rec.get("dream").text() + " is not dream " + want;
     }
     return {};
 }
@@ -217,14 +299,29 @@ bool GameSession::onRemoteCommand(int32_t sender, const std::string& command, zv
     }
     if (name == "startGame") {
         const zv::Record players = args[0].asRecord();
+        if (players.size() < 1 || players.size() > Constants::PLAYERLIMIT) {
+            log("[GameSession] dropped startGame from", sender, ": players", static_cast<int32_t>(players.size()));
+            return false;
+        }
+        std::vector<double> ids;
         for (const auto& [key, rec] : players.entries()) {
-            const std::string fault = rec.isRecord() ? checkPlayerRecord(rec.asRecord()) : "not a record";
+            std::string fault = rec.isRecord() ? checkPlayerRecord(rec.asRecord()) : "not a record";
+            const double id = rec["id"].toNumber();
+            if (fault.empty() && std::find(ids.begin(), ids.end(), id) != ids.end())
+                fault = "id " + zv::numberToString(id) + " twice";
+            ids.push_back(id);
             if (!fault.empty()) {
                 log("[GameSession] dropped startGame from", sender, ": player", key, fault);
                 return false;
             }
         }
         if (hostUserId == kNoUser) hostUserId = sender;
+        // The reports of every device name the game by the host's identifier.
+        const zv::Value game = args[1];
+        if (!game.isText() || !Report::joinGameSession(game.text())) {
+            log("[GameSession] startGame from", sender, "names no game:", game, "- its reports get an identifier of their own");
+            Report::newGameSession();
+        }
         shout(ZV_MSG("SyncPlayersFromHost"), players, localUserId);
         shout(ZV_MSG("BeginGame"), true);
         return true;

@@ -12,6 +12,12 @@
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvTime.h"
 
+namespace {
+// The states of the stage's throttle event.
+constexpr const char* kThrottle = "throttle";
+constexpr const char* kResume = "resume";
+}  // namespace
+
 tnHost::tnHost(zvp::IRuntime& runtime) : runtime_(runtime) {
     tnScene::setRuntime(&runtime);
     zvp::IRuntime* rt = &runtime;
@@ -30,7 +36,22 @@ void tnHost::pumpEvents() {
     while (runtime_.pollEvent(e)) {
         switch (e.type) {
             case zvp::EventType::Quit: quit_ = true; break;
-            case zvp::EventType::Resize: stage.resize(e.width, e.height); break;
+            case zvp::EventType::Resize:
+                stale_ = true;
+                stage.resize(e.width, e.height);
+                break;
+            case zvp::EventType::Expose: stale_ = true; break;
+            case zvp::EventType::Background:
+                if (throttled_) break;
+                throttled_ = true;
+                stage.throttle(kThrottle, 0);  // nothing is drawn while nobody can see it
+                break;
+            case zvp::EventType::Return:
+                if (!throttled_) break;
+                throttled_ = false;
+                stale_ = true;
+                stage.throttle(kResume, zvTime::fps());
+                break;
             case zvp::EventType::OrientationChange: stage.changeOrientation(); break;
             case zvp::EventType::MouseMove:
                 if (e.buttons & 1u) zvp::NativeTextField::pointerMove(e.x, e.y);
@@ -85,8 +106,20 @@ void tnHost::pumpEvents() {
 
 void tnHost::frame() {
     tnScene::stage().enterFrame();
+    // The 3D scene's update steps the dice physics: it runs whether or not the frame is drawn.
+    const bool has3D = tn3DScene::scene() != nullptr;
+    if (has3D && !tn3DScene::update()) return;  // paused: no frame at all
+    if (throttled_) return;
+    const uint64_t print = tnGpuScene::fingerprint(has3D ? tn3DScene::fingerprint() : 0);
+    if (!stale_ && print == lastPrint_) {
+        ++skipped_;
+        return;
+    }
+    stale_ = false;
+    lastPrint_ = print;
+    ++drawn_;
     // Without a 3D scene holder the GPU 2D framework owns the frame and presents it itself.
-    if (tn3DScene::scene()) tn3DScene::enterFrame();
+    if (has3D) tn3DScene::drawFrame();
     else tnGpuScene::nextFrame();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/display/Stage.h"
 #include "tarnelle/externals/3d/tn3DScene.h"
 #include "tarnelle/nodes/tnLayerNode.h"
+#include "zelvane/core/zvTime.h"
 #include "zelvane/zvApp.h"
 
 ZV_REGISTER(tnScene, "tarnelle", 0)
@@ -53,6 +54,8 @@ void tnScene::onCreate() {
     zvp::Stage& s = stage();
     s.onResize = [] { stageResized(); };
     s.onOrientationChange = [] { orientationChanged(); };
+    // The frame clock listens to the stage's throttle event.
+    s.onThrottle = [](const std::string& state, double rate) { zvTime::onThrottle(state.c_str(), rate); };
 }
 
 void tnScene::setRuntime(zvp::IRuntime* runtime) {

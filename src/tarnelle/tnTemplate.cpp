@@ -113,3 +113,11 @@ std::string tnTemplate::elementText(const std::string& e) const {
     n.print(out, "", pugi::format_raw);
     return out.str();
 }
+
+std::vector<std::string> tnTemplate::elementsWith(const std::string& name, const std::string& value) const {
+    std::vector<std::string> out;
+    for (const pugi::xml_node& n : doc_->child("template").children()) {
+        if (n.type() == pugi::node_element && value == n.attribute(name.c_str()).value()) out.emplace_back(n.name());
+    }
+    return out;
+}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -34,6 +35,8 @@ public:
     std::string text(const std::string& element) const;
     /// The element as XML text, or its text when it holds only text.
     std::string elementText(const std::string& element) const;
+    /// The names of the children whose attribute has that value, in document order.
+    std::vector<std::string> elementsWith(const std::string& name, const std::string& value) const;
 
     /// The runtime's text-to-number rule; NaN for a text that is not a number.
     static double toNumber(std::string_view s);

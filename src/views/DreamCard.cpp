@@ -8,7 +8,6 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "zelvane/core/zvGlobals.h"
-#include "views/NodeTween.h"
 #include "zelvane/tools/helpers/zvTweenable.h"
 #include "zelvane/tools/zvSceneT.h"
 #include "zelvane/tools/zvTweenT.h"
@@ -68,9 +67,9 @@ void DreamCard::flyInto(tnSceneNode* container) {
     zvp::TweenVars move;
     move.props = {{"x", landX_}, {"y", landY_}, {"rotation", radians(-degrees_)}};
     move.ease = zvp::ease::quadInOut;
-    tween()->add(NodeTween::of(box), "flight")->to(duration_, std::move(move));
+    tween()->add(box, "flight")->to(duration_, std::move(move));
     zvp::TweenVars shrink;
     shrink.props = {{"scaleX", kLandedScale}, {"scaleY", kLandedScale}};
     shrink.ease = zvp::ease::quadIn;
-    tween()->add(NodeTween::of(box), "shrink")->to(duration_, std::move(shrink));
+    tween()->add(box, "shrink")->to(duration_, std::move(shrink));
 }

@@ -8,7 +8,6 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnTemplate.h"
-#include "views/NodeTween.h"
 #include "zelvane/tools/helpers/zvTweenable.h"
 #include "zelvane/tools/zvSceneT.h"
 #include "zelvane/tools/zvTweenT.h"
@@ -70,7 +69,7 @@ void SplashWidget::slideUp(zvObject* object, double dy, double delay) {
     to.props = {{"y", y}};
     to.delay = delay;
     to.ease = zvp::ease::quadOut;
-    tween()->add(NodeTween::of(node), node->nid())->to(1, std::move(to));
+    tween()->add(node, node->nid())->to(1, std::move(to));
 }
 
 void SplashWidget::onClick(zvObject* target, const zv::Value&) {

@@ -3,6 +3,7 @@
 #include "tarnelle/externals/3d/tn3DScene.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/core/zvClock.h"
+#include "zelvane/core/zvFieldSnapshot.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/core/zvMainLoop.h"
@@ -30,6 +31,7 @@ bool addResetHook(void (*hook)()) {
 
 void resetForTests() {
     zvFactory::resetForTests();
+    zvFieldSnapshot::resetForTests();
     zvTime::shutdown();
     Globals::reset();
     tn3DScene::resetForTests();

@@ -26,6 +26,14 @@ zvApp::zvApp(void* stage, const zv::ClassInfo* launcher) {
 }
 
 zvApp::~zvApp() {
+    // The tree goes with its root: every object under it is released (its hooks run, its pending
+    // calls and states go back), then the memory of released and idle pooled objects is freed,
+    // so nothing the run made outlives it.
+    releaseCreatedObjects(nullptr);
+    zvFactory::poolRecycledObjects();
+    zvFactory::collectGarbage();
+    zvFactory::poolRecycledObjects();
+    zvFactory::flushAll();
     if (root() == this) root() = nullptr;
     for (zvAttachable* a : _createdObjects) a->forgetCreator();
 }

@@ -7,6 +7,7 @@ public:
     /// Becomes the root; throws "multiple zvApps created" when one exists. `stage` is the
     /// runtime's top display container (may be null headless).
     explicit zvApp(void* stage = nullptr, const zv::ClassInfo* launcher = nullptr);
+    /// Releases everything under the root and frees released and pooled objects.
     ~zvApp() override;
     zvApp(const zvApp&) = delete;
     zvApp& operator=(const zvApp&) = delete;

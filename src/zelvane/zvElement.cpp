@@ -57,35 +57,13 @@ void zvElement::bind(zv::Binder<zvElement>& b) {
         .method<&zvElement::shown>("shown")
         .method<&zvElement::hidden>("hidden")
         .method<&zvElement::delayRelease>("delayRelease")
-        .raw("$activate",
-             [](zvElement& e, zv::Args a) {
-                 return zv::Value(static_cast<zvObject*>(e.$activate(a.empty() ? "" : a[0].toString())));
-             })
-        .raw("$deactivate",
-             [](zvElement& e, zv::Args a) {
-                 e.$deactivate(a.empty() ? "" : a[0].toString());
-                 return zv::Value();
-             })
-        .raw("$queue",
-             [](zvElement& e, zv::Args a) {
-                 e.$queue(a.empty() ? "" : a[0].toString(), a.size() > 1 && a[1].toBool());
-                 return zv::Value();
-             })
-        .raw("$next",
-             [](zvElement& e, zv::Args a) {
-                 e.$next(a.empty() || a[0].isNothing() ? "" : a[0].toString());
-                 return zv::Value();
-             })
-        .raw("$group",
-             [](zvElement& e, zv::Args a) {
-                 if (a.size() >= 2) e.$group(a[0].toString(), a[1].toString());
-                 return zv::Value();
-             })
-        .raw("$", [](zvElement& e, zv::Args a) { return e.$(a.empty() || a[0].isNothing() ? "main" : a[0].toString()); })
-        .raw("$relay", [](zvElement& e, zv::Args a) {
-            if (!a.empty()) e.$relay(a[0].toString(), a.subspan(1));
-            return zv::Value();
-        });
+        .method<&zvElement::activateState>("$activate", "")
+        .method<&zvElement::deactivateState>("$deactivate", "")
+        .method<&zvElement::queueState>("$queue", "", false)
+        .method<&zvElement::nextState>("$next", "")
+        .method<&zvElement::groupState>("$group")
+        .method<&zvElement::stateEntry>("$", "main")
+        .method<&zvElement::relayState>("$relay");
 }
 
 zvObject* zvElement::createTool(const zv::ClassInfo& type, zvHolder* creator) {
@@ -164,13 +142,13 @@ zvObject* zvElement::gob(const zv::ClassInfo& type, const std::string& name) {
 
 void zvElement::delayRelease() { action()->delayF(1, "release", {}); }
 
-zvState* zvElement::$activate(const std::string& s) { return state()->activate(s); }
-void zvElement::$deactivate(const std::string& s) { state()->deactivate(s); }
-void zvElement::$queue(const std::string& s, bool reset) { state()->queue(s, reset); }
-void zvElement::$next(const std::string& group) { state()->next(group); }
-void zvElement::$group(const std::string& s, const std::string& group) { state()->group(s, group); }
-zv::Value zvElement::$(const std::string& name) { return state()->entry(name); }
-void zvElement::$relay(const std::string& op, zv::Args args) { state()->relay(op, args); }
+zvState* zvElement::activateState(const std::string& s) { return state()->activate(s); }
+void zvElement::deactivateState(const std::string& s) { state()->deactivate(s); }
+void zvElement::queueState(const std::string& s, bool reset) { state()->queue(s, reset); }
+void zvElement::nextState(const std::string& group) { state()->next(group); }
+void zvElement::groupState(const std::string& s, const std::string& group) { state()->group(s, group); }
+zv::Value zvElement::stateEntry(const std::string& name) { return state()->entry(name); }
+void zvElement::relayState(const std::string& op, zv::Args args) { state()->relay(op, args); }
 
 bool zvElement::setLinkedField(const std::string&, const zv::Value&) { return false; }
 

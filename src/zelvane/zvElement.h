@@ -76,13 +76,15 @@ public:
     zvObject* gob(const zv::ClassInfo& type, const std::string& name);
     void delayRelease();
 
-    zvState* $activate(const std::string& s);
-    void $deactivate(const std::string& s);
-    void $queue(const std::string& s, bool reset = false);
-    void $next(const std::string& group = "");
-    void $group(const std::string& s, const std::string& group);
-    zv::Value $(const std::string& name = "main");
-    void $relay(const std::string& op, zv::Args args);
+    // The state shortcuts, published as "$activate", "$deactivate", "$queue", "$next", "$group", "$"
+    // and "$relay".
+    zvState* activateState(const std::string& s);
+    void deactivateState(const std::string& s);
+    void queueState(const std::string& s, bool reset = false);
+    void nextState(const std::string& group = "");
+    void groupState(const std::string& s, const std::string& group);
+    zv::Value stateEntry(const std::string& name = "main");
+    void relayState(const std::string& op, zv::Args args);
 
     /// Sets an element field named like a hard link; false when the class has no such field.
     virtual bool setLinkedField(const std::string& name, const zv::Value& v);

@@ -6,6 +6,7 @@
 #include "zelvane/core/ObjectTable.h"
 #include "zelvane/core/zvBus.h"
 #include "zelvane/core/zvFactory.h"
+#include "zelvane/core/zvFieldSnapshot.h"
 #include "zelvane/core/zvRandom.h"
 #include "zelvane/debug/zvLog.h"
 #include "zelvane/utils/zvNull.h"
@@ -325,6 +326,7 @@ void zvObject::_create() {
     if (_answers == false) _answers = true;  // a recycled object answers again from its next creation
     zv::ObjectTable::bump(_slot);
     zvFactory::add(this);
+    zvFieldSnapshot::take(*this);
     const Hooks& h = hooks();
     hook(h.onPreCreate);
     hook(h._onCreate);
@@ -371,6 +373,7 @@ void zvObject::_recycle() {
     }
     stopListening();
     hook(hooks().onRecycle);
+    zvFieldSnapshot::restore(*this);
     leaveCreator();
     _paused = false;
     _enabled = false;

@@ -97,3 +97,75 @@ TEST_F(SceneFitTest, DisableInputStopsTheTwoInputLayersUntilEnabled) {
     EXPECT_TRUE(tnScene::getLayer("input")->inputEnabled());
     EXPECT_TRUE(tnScene::getLayer("OverlayUIInput")->inputEnabled());
 }
+
+TEST_F(SceneFitTest, ANarrowStageFitsTheDesignByItsWidthCentredInTheHeight) {
+    reboot(768, 1024);
+    zv::create<Scene>();
+    EXPECT_DOUBLE_EQ(Scene::SCALED_WIDTH, 1024) << "nothing of the design is cut at the right";
+    EXPECT_DOUBLE_EQ(Scene::SCALED_HEIGHT, 1024 / 0.75);
+    for (const char* id : {"controlsUI", "gpuUI", "gpuUI2", "gpuUI3", "background"}) {
+        EXPECT_FLOAT_EQ(gpuScale(id), 0.75f) << id;
+        EXPECT_FLOAT_EQ(tnGpuScene::getLayer(id)->gpuContent()->y, 224) << id;
+    }
+    for (const char* id : {"OverlayUI", "OverlayUIInput", "input"}) {
+        EXPECT_FLOAT_EQ(classicScale(id), 0.75f) << id;
+        EXPECT_FLOAT_EQ(tnScene::getLayer(id)->content()->y, 224) << id;
+    }
+}
+
+#include "platform/Screenshot.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
+#include "tarnelle/tnHost.h"
+#include "zelvane/tools/zvSceneT.h"
+#include "zelvane/zvElement.h"
+
+TEST_F(SceneFitTest, NoWindowShapeShowsWhiteAroundTheDesign) {
+    // A backdrop picture over the whole design and a marker in the design's bottom-right corner.
+    const uint32_t backdrop = 0x204060, marker = 0xC08040;
+    struct Shape {
+        const char* name;
+        int w, h;
+    } shapes[] = {{"4:3", 320, 240}, {"16:9", 427, 240}, {"21:9", 560, 240}, {"3:4", 240, 320}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        reboot(shape.w, shape.h, true);
+        if (!runtime->hasGl()) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
+        zv::create<Scene>();
+        Scene::setBackdropColor(0x102030);
+        auto* owner = zv::create<zvElement>();
+        const auto quad = [&](const char* id, const char* layer, float x, float y, float w, float h, uint32_t c) {
+            auto* n = owner->scene->createGpuTransformNode(id);
+            static_cast<zvp::g2d::Container&>(*n->gpuContent()).addChild(std::make_shared<zvp::g2d::Quad>(w, h, c));
+            n->setX(x)->setY(y);
+            n->attach(layer);
+        };
+        quad("backdrop", "background", 0, 0, 1024, 768, backdrop);
+        quad("corner", "gpuUI", 992, 736, 32, 32, marker);
+        tnHost host(*runtime);
+        host.frame();
+        zvp::Renderer2D& r = *tnGpuScene::framework()->renderer();
+        const zvp::Image shot = zvp::captureImage(r);
+        zvp::writePng(std::string("fit_") + std::to_string(shape.w) + "x" + std::to_string(shape.h) + ".png", shot);
+        int white = 0, uncovered = 0, other = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const uint8_t* p = shot.pixel(x, y);
+                const uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+                white += rgb == 0xFFFFFF;
+                uncovered += rgb == 0x102030;
+                other += rgb != 0x102030 && rgb != backdrop && rgb != marker;
+            }
+        EXPECT_EQ(white, 0);
+        EXPECT_EQ(other, 0) << "only the backdrop colour, the picture and the marker";
+        // The marker's centre, where the fit puts the design's corner: on the stage, not cut off.
+        const double s = std::min(shape.h / 768.0, shape.w / 1024.0);
+        const double top = (shape.h - 768 * s) / 2;
+        const zvp::Rgba m = r.readPixel(static_cast<int>(1008 * s), static_cast<int>(top + 752 * s));
+        EXPECT_EQ((uint32_t{m.r} << 16) | (uint32_t{m.g} << 8) | m.b, marker);
+        if (shape.h * 4 > shape.w * 3) {
+            EXPECT_GT(uncovered, 0) << "above and below the design: the backdrop colour";
+        } else {
+            EXPECT_EQ(uncovered, 0) << "the background spans the whole width and more than the height";
+        }
+    }
+}

@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
         }
         frames(5);
         capture = true;
+        host.invalidate();  // the shot is taken while a frame is drawn
         frames(1);
         const bool open = zvLog::instance() && zvLog::instance()->isOpen();
         const bool overlays = zvFPS::instance() && zvMemory::instance() && zvObjectList::instance() && zvStats::instance();
@@ -179,6 +180,7 @@ int main(int argc, char** argv) {
             kb.key(SDL_SCANCODE_GRAVE, 192);
             frames(3);
             capture = true;
+            host.invalidate();  // the shot is taken while a frame is drawn
             frames(1);
             std::string error;
             if (zvp::writePng(shot2Path, shot, &error)) std::printf("saved %s\n", shot2Path.c_str());

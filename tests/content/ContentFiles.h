@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "models/BoardTracks.h"
+
 namespace content {
 
 inline const std::string kAssetsDir = ZV_ASSETS_DIR;
@@ -38,6 +40,15 @@ inline const nlohmann::json& deck(const std::string& kind) {
 }
 inline const nlohmann::json& fastTrackSpaces() { return gamedata("fasttrack").at("fasttrack").at("spaces"); }
 inline const nlohmann::json& vocab() { return gamedata("vocab_en_us").at("vocab"); }
+inline const std::string& gameScreenTemplate() {
+  static const std::string text = readFile(kAssetsDir + "/templates/GameScreen.xml");
+  return text;
+}
+// The board as the game reads it from the authored game-screen template.
+inline const BoardTracks& board() {
+  static const BoardTracks tracks = BoardTracks::fromXml(gameScreenTemplate(), "GameScreen.xml");
+  return tracks;
+}
 
 inline std::string text(const nlohmann::json& record, const char* key) {
   return record.contains(key) && record[key].is_string() ? record[key].get<std::string>() : std::string();

@@ -6,6 +6,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using nlohmann::json;
 using content::number;
@@ -13,16 +15,15 @@ using content::text;
 
 namespace {
 
-// Kinds of the outer track's spaces by position, as the board lays them out. Paydays (MONEYFLUX
-// Day) are 5, 21 and 37; a player entering the fast track lands on 42.
-const char* const kFastTrack[] = {
-    "dream", "charity", "deal", "dream", "deal",  "moneyfluxday", "dream", "deal",         // 0-7
-    "dream", "tax",     "dream", "deal", "dream", "deal",         "dream", "deal",         // 8-15
-    "dream", "deal",    "dream", "deal", "dream", "moneyfluxday", "dream", "deal",         // 16-23
-    "dream", "divorce", "dream", "deal", "dream", "deal",         "dream", "deal",         // 24-31
-    "dream", "deal",    "dream", "deal", "dream", "moneyfluxday", "dream", "deal",         // 32-39
-    "dream", "lawsuit", "dream", "deal", "dream", "deal",         "dream", "deal"};        // 40-47
-constexpr int kFastTrackSize = static_cast<int>(std::size(kFastTrack));
+// Kinds of the outer track's spaces by position, as the game-screen template lays them out.
+const std::vector<std::string>& fastTrack() {
+  static const std::vector<std::string> kinds = [] {
+    std::vector<std::string> k;
+    for (const BoardSpace& s : content::board().track(true)) k.push_back(s.kind);
+    return k;
+  }();
+  return kinds;
+}
 
 // Dream pictures: the statement sheet animates exactly these from the fast-track atlas.
 const std::set<std::string> kDreamIcons = {
@@ -35,10 +36,10 @@ const std::set<std::string> kDreamIcons = {
     "yacht_racing"};
 
 TEST(FastTrack, TheBoardKeepsItsFixedPositions) {
-  ASSERT_EQ(kFastTrackSize, 48);
+  ASSERT_EQ(static_cast<int>(fastTrack().size()), 48);
   const std::map<int, std::string> fixed = {{1, "charity"}, {5, "moneyfluxday"}, {21, "moneyfluxday"},
                                             {25, "divorce"}, {37, "moneyfluxday"}};
-  for (const auto& [pos, kind] : fixed) EXPECT_EQ(kFastTrack[pos], kind) << pos;
+  for (const auto& [pos, kind] : fixed) EXPECT_EQ(fastTrack()[static_cast<size_t>(pos)], kind) << pos;
 }
 
 TEST(FastTrack, IdsAreUniquePositionsOnTheTrack) {
@@ -47,15 +48,15 @@ TEST(FastTrack, IdsAreUniquePositionsOnTheTrack) {
     const int id = s.at("id").get<int>();
     EXPECT_TRUE(ids.insert(id).second) << "duplicate id " << id;
     ASSERT_GE(id, 0);
-    ASSERT_LT(id, kFastTrackSize);
+    ASSERT_LT(id, static_cast<int>(fastTrack().size()));
   }
 }
 
 TEST(FastTrack, EveryDealAndDreamSpaceHasItsRecordAndNoOtherSpaceHasOne) {
   std::map<int, std::string> types;
   for (const json& s : content::fastTrackSpaces()) types[s.at("id").get<int>()] = text(s, "type");
-  for (int pos = 0; pos < kFastTrackSize; ++pos) {
-    const std::string kind = kFastTrack[pos];
+  for (int pos = 0; pos < static_cast<int>(fastTrack().size()); ++pos) {
+    const std::string kind = fastTrack()[static_cast<size_t>(pos)];
     const auto it = types.find(pos);
     if (kind == "deal")
       EXPECT_TRUE(it != types.end() && it->second == "investment") << "space " << pos;

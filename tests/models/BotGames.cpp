@@ -30,10 +30,7 @@ zv::Value toValue(const nlohmann::json& j) {
 }  // namespace
 
 bool loadShippedContent(const void* owner) {
-    std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "../../assets/gamedata";
-    // A compiler cache may leave __FILE__ relative to the build folder: then take the build's copy.
-    if (!std::filesystem::exists(dir))
-        dir = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "data/gamedata";
+    const std::filesystem::path dir = std::filesystem::path(ZV_ASSETS_DIR) / "gamedata";
     for (const char* f : {"vocab_en_us", "careers", "smalldeal", "bigdeal", "market", "doodads", "fasttrack"}) {
         std::ifstream in(dir / (std::string(f) + ".json"));
         if (!in) return false;

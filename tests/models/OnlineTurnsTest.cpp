@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "app/Report.h"
 #include "models/Board.h"
 #include "models/GameFixture.h"
+#include "platform/Uuid.h"
 #include "models/TestRelay.h"
 #include "zelvane/core/zvGlobals.h"
 
@@ -158,6 +160,79 @@ TEST_F(OnlineTurnsTest, PlayerRecordsOnlyFromTheHostAndOnlyKnownKeys) {
     EXPECT_THAT(watch->seen, ElementsAre());
     EXPECT_TRUE(start(101, copyWith("cash", zv::Value(1.0))));
     EXPECT_THAT(watch->seen, ElementsAre("SyncPlayersFromHost:100", "BeginGame:true"));
+}
+
+TEST_F(OnlineTurnsTest, PlayerRecordFiguresOutsideTheRulesAreRefused) {
+    const zv::Record rec = player(1)->blob();
+    auto with = [&](std::initializer_list<std::pair<const char*, zv::Value>> changes) {
+        zv::Record r;
+        for (const auto& [k, e] : rec.entries()) r.set(k, e);
+        for (const auto& [k, v] : changes) r.set(k, v);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        zv::Record record;
+        const char* log;  // null: accepted
+    };
+    const Case cases[] = {
+        {"a board position far off the board", with({{"boardPosition", zv::Value(1065515645.0)}}),
+         "player 101 boardPosition off the board: 1065515645"},
+        {"the rat race is shorter than the fast track", with({{"boardPosition", zv::Value(30.0)}}),
+         "boardPosition off the board: 30"},
+        {"the fast track holds 30", with({{"boardPosition", zv::Value(30.0)}, {"fastTrack", zv::Value(true)}}),
+         nullptr},
+        {"negative cash", with({{"cash", zv::Value(-520.0)}}), "cash out of range: -520"},
+        {"a seventh seat", with({{"id", zv::Value(7.0)}}), "id out of range: 7"},
+        {"four dice", with({{"dieCount", zv::Value(4.0)}}), "dieCount out of range: 4"},
+        {"a fourth child", with({{"children", zv::Value(4.0)}}), "children out of range: 4"},
+        {"a dream price past the limit", with({{"dreamCostMultiplier", zv::Value(10.0)}}),
+         "dreamCostMultiplier out of range: 10"},
+        {"a payment of half a unit", with({{"salary", zv::Value(3000.5)}}), "salary out of range: 3000.5"},
+        {"a debt beyond what a figure holds", with({{"mortgageLiability", zv::Value(3e9)}}),
+         "mortgageLiability out of range"},
+        {"a lost player", with({{"bankruptCount", zv::Value(-2.0)}}), nullptr},
+        {"a bankruptcy count no rule gives", with({{"bankruptCount", zv::Value(-3.0)}}), "bankruptCount out of range"},
+        {"a dream that is not in the list", with({{"dreamId", zv::Value(3.0)}}), "dreamId out of range: 3"},
+        {"a dream index that names another space", with({{"dreamId", zv::Value(1.0)}, {"dream", zv::Value("2")}}),
+         "dream 2 is not dream 10"},
+        {"a name too long to show", with({{"name", zv::Value(std::string(65, 'x'))}}), "bad value for name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        watch->seen.clear();
+        logLines.clear();
+        const bool ok =
+            send(101, "startGame", zv::Record{{"players", zv::Value(zv::Record{{"101", zv::Value(c.record)}})}});
+        EXPECT_EQ(ok, c.log == nullptr);
+        if (c.log) {
+            EXPECT_TRUE(logged(c.log));
+            EXPECT_THAT(watch->seen, ElementsAre()) << "nothing of a refused start is applied";
+        }
+    }
+    zv::Record seven;
+    for (int i = 0; i < 7; ++i) seven.set(std::to_string(200 + i), zv::Value(with({{"id", zv::Value(1.0 + i % 6)}})));
+    EXPECT_FALSE(send(101, "startGame", zv::Record{{"players", zv::Value(seven)}}));
+    EXPECT_TRUE(logged("players 7"));
+    const zv::Record twice{{"101", zv::Value(with({}))}, {"102", zv::Value(with({}))}};
+    EXPECT_FALSE(send(101, "startGame", zv::Record{{"players", zv::Value(twice)}}));
+    EXPECT_TRUE(logged("id 2 twice"));
+}
+
+TEST_F(OnlineTurnsTest, TheHostsGameIdentifierNamesTheReports) {
+    zv::Record rec;
+    for (const auto& [k, e] : player(1)->blob().entries()) rec.set(k, e);
+    const zv::Value players(zv::Record{{"101", zv::Value(rec)}});
+    const std::string host = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    EXPECT_TRUE(send(101, "startGame", zv::Record{{"players", players}, {"gameSessionID", zv::Value(host)}}));
+    EXPECT_EQ(Report::gameSessionID, host);
+    for (const char* bad : {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "not an identifier", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(send(101, "startGame", zv::Record{{"players", players}, {"gameSessionID", zv::Value(bad)}}));
+        EXPECT_TRUE(zvp::isUuid(Report::gameSessionID));
+        EXPECT_NE(Report::gameSessionID, host);
+        EXPECT_TRUE(logged("names no game"));
+    }
 }
 
 TEST_F(OnlineTurnsTest, WatchingDeviceTakesTheStepsActuallyMoved) {

@@ -321,6 +321,37 @@ TEST_F(TurnEngineTest, ShareSalesPayForSharesHeldOnly) {
     EXPECT_TRUE(p->realestate().empty());
 }
 
+TEST_F(TurnEngineTest, ShareEventsAreNeverBoughtOrSold) {
+    // Bought, an event's negative price would pay the buyer; sold, it would charge the seller.
+    Player* p = active();
+    hold(p, deckCard("smalldeal", 0), 100);
+    struct Case {
+        const char* what;
+        zv::Record card;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"a split bought", card({{"type", "stock"}, {"key", "ON2U"}, {"cost", -1.0}}), 100},
+        {"a reverse split sold", card({{"type", "stock"}, {"key", "ON2U"}, {"cost", -2.0}}), -100},
+        {"a wipe-out of any stock sold", card({{"type", "anystock"}, {"key", "ON2U"}, {"cost", -3.0}}), -50},
+        {"a property with a negative down payment", card({{"type", "property"}, {"key", "LAND"}, {"cost", 1000.0},
+                                                          {"downpay", -900.0}}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p->setCash(380);
+        table->seen.clear();
+        logLines.clear();
+        zv::shout(ZV_MSG("AttemptDealPurchase"), c.card, c.count);
+        EXPECT_DOUBLE_EQ(p->cash(), 380);
+        EXPECT_EQ(p->StockAmount("ON2U"), 100);
+        EXPECT_EQ(p->stocks().size(), 1u);
+        EXPECT_TRUE(p->realestate().empty());
+        EXPECT_TRUE(table->cards().empty()) << "the card stays open for its own buttons";
+        EXPECT_TRUE(logged("[GameSession] a card with a negative cost is not bought or sold"));
+    }
+}
+
 TEST_F(TurnEngineTest, BorrowingAndRepaying) {
     Player* p = active();
     zv::shout(ZV_MSG("AttemptBorrow"), 2000);

@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "app/Report.h"
+#include "app/Vocab.h"
 #include "models/TurnsFixture.h"
+#include "platform/Uuid.h"
+#include "zelvane/core/zvRuntime.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -56,6 +59,26 @@ TEST_F(StartOfTurnTest, FirstTurnPicksTheDreamThenStartsTheTurnProper) {
     EXPECT_THAT(table->logLines, ElementsAre("P1 passed on the deal.", "P1's turn"));
     EXPECT_TRUE(logged("In Queue end turn - Begin Turn"));
     EXPECT_THAT(table->seen, Contains("PlaySound:next_player"));
+}
+
+TEST_F(StartOfTurnTest, ReportsNameTheLaunchUserAndTheGame) {
+    zv::runtime().launchParams["userID"] = "u-42";
+    zvApp::create<Vocab>();
+    std::vector<std::string> games;
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game);
+        Report::take();
+        zv::shout(ZV_MSG("BeginGame"), false);
+        EXPECT_TRUE(zvp::isUuid(Report::gameSessionID)) << Report::gameSessionID;
+        games.push_back(Report::gameSessionID);
+        click("startgame", "buyBtn");
+        ASSERT_FALSE(Report::queued().empty());
+        const zv::Record r = Report::queued()[0];
+        EXPECT_EQ(r.get("userID").text(), "u-42");
+        EXPECT_EQ(r.get("gameSessionID").text(), Report::gameSessionID);
+    }
+    EXPECT_NE(games[0], games[1]) << "every game on this device is a game of its own";
+    zv::runtime().launchParams.erase("userID");
 }
 
 TEST_F(StartOfTurnTest, OrderOfTheFirstCard) {

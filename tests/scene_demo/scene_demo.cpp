@@ -275,6 +275,7 @@ int main(int argc, char** argv) {
                 if (shot && i == n - 1) {
                     capture = shot;
                     shot->pending = true;
+                    host.invalidate();  // the shot is taken while a frame is drawn
                 }
                 host.frame();
                 if (window) SDL_Delay(16);

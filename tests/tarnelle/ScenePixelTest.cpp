@@ -92,14 +92,15 @@ TEST_F(ScenePixelTest, AWindowResizeRefitsTheDrawing) {
     gpuQuad("background", 0, 0, 1024, 64, 0x0000FF);  // a strip along the top of the design
     host.frame();
     EXPECT_EQ(px(60, 40), (zvp::Rgba{0, 255, 0, 255}));
-    EXPECT_EQ(px(70, 40), (zvp::Rgba{255, 255, 255, 255})) << "white clear colour of the 3D frame";
+    const zvp::Rgba backdrop{0x2F, 0x24, 0x37, 255};
+    EXPECT_EQ(px(70, 40), backdrop) << "the 3D frame clears to the backdrop colour";
     // The window grows to 512 x 192: the interface follows the height, the background the width.
     runtime->setStageSize(512, 192);
     host.pumpEvents();
     EXPECT_DOUBLE_EQ(Scene::SCALED_WIDTH, 2048);
     host.frame();
     EXPECT_EQ(px(120, 90), (zvp::Rgba{0, 255, 0, 255})) << "interface at scale 1/4";
-    EXPECT_EQ(px(130, 90), (zvp::Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(px(130, 90), backdrop);
     EXPECT_EQ(px(500, 30), (zvp::Rgba{0, 0, 255, 255})) << "background at scale 1/2, full width";
-    EXPECT_EQ(px(500, 34), (zvp::Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(px(500, 34), backdrop);
 }

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "TextureTest.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/helpers/zvTextureAtlasLoader.h"
 #include "zelvane/zvApp.h"
@@ -354,6 +355,22 @@ TEST_F(LibraryTest, EmbeddedAndDrawnTextures) {
     EXPECT_EQ(tnGpuTextureLibrary::getTexture("drawn")->scale, 1);
     EXPECT_EQ(tnGpuTextureLibrary::loadedCount(), 3);
     EXPECT_EQ(gpu.live(), 3u);
+}
+
+TEST_F(LibraryTest, TexturesWithoutAScaleOfTheirOwnTakeTheScenesFactor) {
+    tnGpuScene::setTextureScaleFactor(2);
+    atlas("plain");
+    tnGpuTextureLibrary::addTextureAtlasPath("sharp", "sharp", "", "png", 4);
+    putAtlas("./sharp");
+    tnGpuTextureLibrary::loadTexture("plain");
+    tnGpuTextureLibrary::loadTexture("sharp");
+    for (const char* f : {"./plain.", "./plain.", "./sharp.", "./sharp."}) ASSERT_TRUE(reader.deliver(f));
+    ASSERT_TRUE(tnGpuTextureLibrary::getTextureAtlas("plain"));
+    EXPECT_EQ(tnGpuTextureLibrary::getTextureAtlas("plain")->texture().scale, 2);
+    EXPECT_EQ(tnGpuTextureLibrary::getTextureAtlas("sharp")->texture().scale, 4) << "a scale of its own wins";
+    tnGpuTextureLibrary::createTextureFromDrawable(picture(8, 8), "drawn");
+    EXPECT_EQ(tnGpuTextureLibrary::getTexture("drawn")->scale, 2);
+    tnGpuScene::setTextureScaleFactor(1);
 }
 
 }  // namespace

@@ -27,19 +27,19 @@ public:
     void onShow() { steps.push_back("show"); }
     void onHide() { steps.push_back("hide"); }
     void onStateChange(const std::string& s) { steps.push_back("change " + s); }
-    void $a_onEnter() { steps.push_back("enter a"); }
-    void $a_onExit() { steps.push_back("exit a, main=" + $().toString()); }
-    void $a_onReactivate() { steps.push_back("again a"); }
-    void $a_onRelease() { steps.push_back("release a"); }
-    void $b_onEnter() { steps.push_back("enter b"); }
-    void $b_onExit() {
+    void onAEnter() { steps.push_back("enter a"); }
+    void onAExit() { steps.push_back("exit a, main=" + stateEntry().toString()); }
+    void onAReactivate() { steps.push_back("again a"); }
+    void onARelease() { steps.push_back("release a"); }
+    void onBEnter() { steps.push_back("enter b"); }
+    void onBExit() {
         steps.push_back("exit b");
-        if (exitActivates) $activate("c");
+        if (exitActivates) activateState("c");
     }
-    void $c_onEnter() { steps.push_back("enter c"); }
-    void $x_onEnter() { steps.push_back("enter x"); }
-    void $y_onEnter() { steps.push_back("enter y"); }
-    void $tick_onUpdate() { ++ticks; }
+    void onCEnter() { steps.push_back("enter c"); }
+    void onXEnter() { steps.push_back("enter x"); }
+    void onYEnter() { steps.push_back("enter y"); }
+    void onTickUpdate() { ++ticks; }
     void ping(zv::Value v) { steps.push_back("ping " + (v.isAbsent() ? std::string("none") : v.toString())); }
     void bye() { release(); }
     void onPreRelease() { steps.push_back(std::string("preRelease tools:") + (link ? " link" : "")); }
@@ -58,16 +58,16 @@ void Gadget::bind(zv::Binder<Gadget>& b) {
     b.ZV_METHOD(Gadget, onShow)
         .ZV_METHOD(Gadget, onHide)
         .ZV_METHOD(Gadget, onStateChange)
-        .ZV_METHOD(Gadget, $a_onEnter)
-        .ZV_METHOD(Gadget, $a_onExit)
-        .ZV_METHOD(Gadget, $a_onReactivate)
-        .ZV_METHOD(Gadget, $a_onRelease)
-        .ZV_METHOD(Gadget, $b_onEnter)
-        .ZV_METHOD(Gadget, $b_onExit)
-        .ZV_METHOD(Gadget, $c_onEnter)
-        .ZV_METHOD(Gadget, $x_onEnter)
-        .ZV_METHOD(Gadget, $y_onEnter)
-        .ZV_METHOD(Gadget, $tick_onUpdate)
+        .method<&Gadget::onAEnter>("$a_onEnter")
+        .method<&Gadget::onAExit>("$a_onExit")
+        .method<&Gadget::onAReactivate>("$a_onReactivate")
+        .method<&Gadget::onARelease>("$a_onRelease")
+        .method<&Gadget::onBEnter>("$b_onEnter")
+        .method<&Gadget::onBExit>("$b_onExit")
+        .method<&Gadget::onCEnter>("$c_onEnter")
+        .method<&Gadget::onXEnter>("$x_onEnter")
+        .method<&Gadget::onYEnter>("$y_onEnter")
+        .method<&Gadget::onTickUpdate>("$tick_onUpdate")
         .ZV_METHOD(Gadget, ping)
         .ZV_METHOD(Gadget, bye)
         .ZV_METHOD(Gadget, onPreRelease)
@@ -170,55 +170,55 @@ TEST_F(ElementTest, TagsAnnounce) {
 }
 
 TEST_F(ElementTest, ActivatingLeavesTheGroupsCurrentState) {
-    g->$activate("a");
-    g->$activate("b");
+    g->activateState("a");
+    g->activateState("b");
     EXPECT_THAT(steps, ElementsAre("change a", "enter a", "exit a, main=a", "change b", "enter b"));
-    EXPECT_EQ(g->$("a"), zv::Value(false));
-    EXPECT_EQ(g->$("b"), zv::Value(true));
-    EXPECT_EQ(g->$(), zv::Value("b"));
+    EXPECT_EQ(g->stateEntry("a"), zv::Value(false));
+    EXPECT_EQ(g->stateEntry("b"), zv::Value(true));
+    EXPECT_EQ(g->stateEntry(), zv::Value("b"));
     steps.clear();
-    g->$deactivate("main");
+    g->deactivateState("main");
     EXPECT_THAT(steps, ElementsAre("exit b"));
-    EXPECT_EQ(g->$(), zv::Value(""));
+    EXPECT_EQ(g->stateEntry(), zv::Value(""));
     steps.clear();
-    g->$next();
+    g->nextState();
     EXPECT_THAT(steps, ElementsAre("change a", "enter a")) << "the first state is the default";
     steps.clear();
-    g->$next();
+    g->nextState();
     EXPECT_THAT(steps, ElementsAre("again a"));
 }
 
 TEST_F(ElementTest, QueuesAndGroups) {
-    g->$queue("x");
-    g->$queue("y");
-    g->$next();
-    g->$next();
-    g->$next();
+    g->queueState("x");
+    g->queueState("y");
+    g->nextState();
+    g->nextState();
+    g->nextState();
     EXPECT_THAT(steps, ElementsAre("change x", "enter x", "change y", "enter y", "change x", "enter x"));
-    g->$queue("a");
-    g->$queue("b", true);
+    g->queueState("a");
+    g->queueState("b", true);
     steps.clear();
-    g->$next();
+    g->nextState();
     EXPECT_THAT(steps, ElementsAre("change b", "enter b")) << "reset drops what was queued";
-    g->$group("b", "sheet");
+    g->groupState("b", "sheet");
     EXPECT_TRUE(logged("cannot change state b group more than once"));
     zv::Values none;
     auto* fresh = zvApp::create<Gadget>();
-    fresh->$next("empty");
+    fresh->nextState("empty");
     EXPECT_TRUE(logged("group empty has no default state set"));
 }
 
 TEST_F(ElementTest, ExitThatActivatesItsOwnGroupDoesNotRecurse) {
     g->exitActivates = true;
-    g->$activate("b");
-    g->$activate("a");
+    g->activateState("b");
+    g->activateState("a");
     EXPECT_THAT(steps, ElementsAre("change b", "enter b", "exit b", "change a", "enter a", "exit a, main=a",
                                    "change c", "enter c"));
-    EXPECT_EQ(g->$(), zv::Value("c"));
+    EXPECT_EQ(g->stateEntry(), zv::Value("c"));
 }
 
 TEST_F(ElementTest, ReleaseSendsTheReleaseHookNotExit) {
-    g->$activate("a");
+    g->activateState("a");
     steps.clear();
     g->release();
     EXPECT_EQ(steps.front(), "preRelease tools: link");
@@ -227,7 +227,7 @@ TEST_F(ElementTest, ReleaseSendsTheReleaseHookNotExit) {
 }
 
 TEST_F(ElementTest, UpdateHooksRunEachTickUnlessTheToolIsPaused) {
-    g->$activate("tick");
+    g->activateState("tick");
     ticks(3);
     EXPECT_EQ(g->ticks, 3);
     g->state()->pause();
@@ -236,7 +236,7 @@ TEST_F(ElementTest, UpdateHooksRunEachTickUnlessTheToolIsPaused) {
     g->state()->resume();
     ticks(1);
     EXPECT_EQ(g->ticks, 4);
-    g->$deactivate("tick");
+    g->deactivateState("tick");
     ticks(2);
     EXPECT_EQ(g->ticks, 4);
     EXPECT_EQ(zvTime::updateCount(), 0u);

@@ -12,6 +12,27 @@
 
 using ::testing::ElementsAre;
 
+namespace {
+// A class whose recycled instances get their first instance's fields back.
+class Snapshotted : public zvObject {
+    ZV_CLASS(Snapshotted, zvObject)
+public:
+    double count = 3;
+    std::string label = "card";
+    zv::List items;
+    zv::Record options;
+    zv::Value owner = nullptr;
+};
+}  // namespace
+ZV_REGISTER(Snapshotted, "tests", zv::IAutoRecyclable)
+void Snapshotted::bind(zv::Binder<Snapshotted>& b) {
+    b.field<&Snapshotted::count>("count")
+        .field<&Snapshotted::label>("label")
+        .field<&Snapshotted::items>("items")
+        .field<&Snapshotted::options>("options")
+        .field<&Snapshotted::owner>("owner");
+}
+
 class ObjectTest : public RootedTest {
 protected:
     void SetUp() override {
@@ -107,6 +128,37 @@ TEST_F(ObjectTest, RecycledObjectsArePooledAtTheEndOfTheTick) {
     EXPECT_EQ(zvApp::create<Pooled>(), b) << "last in, first out";
     EXPECT_THAT(journal(), ElementsAre("b:onPreCreate", "b:_onCreate", "b:onCreate"));
     EXPECT_EQ(zvApp::create<Pooled>(), a);
+}
+
+TEST_F(ObjectTest, AutoRecyclableObjectsComeBackWithTheirFirstFields) {
+    auto* a = zvApp::create<Snapshotted>();
+    EXPECT_THAT(logLines, ElementsAre("tests::Snapshotted auto recycle ", "------------------------------------:) ",
+                                      "count = 3 ", "label = card ", "items = new Array() ", "options = new Object() ",
+                                      "owner = null "));
+    logLines.clear();
+    auto* b = zvApp::create<Snapshotted>();
+    EXPECT_TRUE(logLines.empty()) << "only the first instance takes the snapshot";
+    const zv::List firstItems = a->items;
+    a->count = 9;
+    a->label = "deal";
+    a->items.push(1);
+    a->items.push(2);
+    a->options.set("k", true);
+    a->owner = zv::Value(static_cast<zvObject*>(b));
+    a->release();
+    EXPECT_THAT(logLines, ElementsAre("count - current: 9 new: 3 ", "label - current: deal new: card ",
+                                      "items - current: [1, 2] new: new Array() ",
+                                      "options - current: [object Object] new: new Object() ",
+                                      "owner - current: " + b->toString() + " new: null "));
+    EXPECT_EQ(a->count, 3);
+    EXPECT_EQ(a->label, "card");
+    EXPECT_TRUE(a->items.empty());
+    EXPECT_FALSE(a->items.sameAs(firstItems)) << "a fresh list, not the old one emptied";
+    EXPECT_EQ(a->options.size(), 0u);
+    EXPECT_TRUE(a->owner.isNull());
+    EXPECT_TRUE(a->released) << "its own state stays as the recycle left it";
+    zvFactory::poolRecycledObjects();
+    EXPECT_EQ(zvApp::create<Snapshotted>(), a);
 }
 
 TEST_F(ObjectTest, RecycledObjectAnswersNothingUntilCreatedAgain) {

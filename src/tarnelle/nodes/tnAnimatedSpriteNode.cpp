@@ -12,7 +12,7 @@ ZV_REGISTER(tnAnimatedSpriteNode, "tarnelle.nodes", 0)
 void tnAnimatedSpriteNode::bind(zv::Binder<tnAnimatedSpriteNode>& b) {
     b.ZV_METHOD(tnAnimatedSpriteNode, onPause)
         .ZV_METHOD(tnAnimatedSpriteNode, onResume)
-        .ZV_METHOD(tnAnimatedSpriteNode, $ManualPlay_onUpdate)
+        .method<&tnAnimatedSpriteNode::onManualPlayUpdate>("$ManualPlay_onUpdate")
         .ZV_METHOD(tnAnimatedSpriteNode, animationEnd)
         .ZV_METHOD(tnAnimatedSpriteNode, animationOut)
         .ZV_METHOD(tnAnimatedSpriteNode, trigger)
@@ -132,10 +132,10 @@ void tnAnimatedSpriteNode::play(const std::string& name, bool loop, bool playOut
     _totalFrames = _endFrame - _startFrame + 1;
     loop_ = loop;  // before the first frame: its action may read it
     if (auto c = clip()) c->gotoAndStop(_startFrame);
-    $activate(kState);
+    activateState(kState);
 }
 
-void tnAnimatedSpriteNode::$ManualPlay_onUpdate() {
+void tnAnimatedSpriteNode::onManualPlayUpdate() {
     auto c = clip();
     if (!c || _totalFrames <= 0 || _fps <= 0) return;
     _elapsedTime += time()->deltaT();
@@ -189,7 +189,7 @@ void tnAnimatedSpriteNode::animationEnd() {
     }
     _currentAnimation.clear();
     resetFrames();
-    $deactivate(kState);
+    deactivateState(kState);
     callElement("onAnimationEnd", n);
 }
 
@@ -199,7 +199,7 @@ void tnAnimatedSpriteNode::animationOut() {
     const std::string n = before(c->currentLabel(), "_out").value_or(std::string());
     _currentAnimation.clear();
     resetFrames();
-    $deactivate(kState);
+    deactivateState(kState);
     callElement(loop_ ? "onAnimationOut" : "onAnimationEnd", n);
     playNext();
 }
@@ -229,7 +229,7 @@ void tnAnimatedSpriteNode::playNext() {
 
 void tnAnimatedSpriteNode::stop() {
     if (animated_) {
-        if (state()->isActive(kState)) $deactivate(kState);
+        if (state()->isActive(kState)) deactivateState(kState);
     } else if (auto c = clip()) {
         c->stop();
     }
@@ -237,7 +237,7 @@ void tnAnimatedSpriteNode::stop() {
 
 void tnAnimatedSpriteNode::resumeAnimation() {
     if (animated_) {
-        if (!state()->isActive(kState)) $activate(kState);
+        if (!state()->isActive(kState)) activateState(kState);
     } else if (auto c = clip()) {
         c->play();
     }
@@ -248,18 +248,18 @@ void tnAnimatedSpriteNode::pose(const std::string& name) {
         log("[Tarnelle] play on a clip node that was not made animated:", name);
         return;
     }
-    if (state()->isActive(kState)) $deactivate(kState);
+    if (state()->isActive(kState)) deactivateState(kState);
     _currentAnimation = name;
     auto it = poses_.find(name);
     if (auto c = clip(); c && it != poses_.end()) c->gotoAndStop(it->second);
 }
 
 void tnAnimatedSpriteNode::onPause() {
-    if (animated_ && isPlaying() && state()->isActive(kState)) $deactivate(kState);
+    if (animated_ && isPlaying() && state()->isActive(kState)) deactivateState(kState);
 }
 
 void tnAnimatedSpriteNode::onResume() {
-    if (animated_ && isPlaying() && !state()->isActive(kState)) $activate(kState);
+    if (animated_ && isPlaying() && !state()->isActive(kState)) activateState(kState);
 }
 
 void tnAnimatedSpriteNode::_release() {

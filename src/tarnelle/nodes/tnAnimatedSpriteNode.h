@@ -37,7 +37,7 @@ public:
 
     void onPause();
     void onResume();
-    void $ManualPlay_onUpdate();
+    void onManualPlayUpdate();
     void animationEnd();
     void animationOut();
     void trigger();

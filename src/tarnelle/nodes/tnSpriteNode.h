@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Image.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObject.h"
 #include "tarnelle/tnSceneNode.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -11,16 +12,7 @@
 class tnSpriteNode final : public tnSceneNode, private zvURLLoader::Client {
     ZV_CLASS(tnSpriteNode, tnSceneNode)
 public:
-    /// A decoded picture as a display object of the picture's size.
-    class Bitmap : public zvp::DisplayObject {
-    public:
-        std::shared_ptr<const zvp::Image> image;
-        float contentWidth() const override { return image ? static_cast<float>(image->width) : 0; }
-        float contentHeight() const override { return image ? static_cast<float>(image->height) : 0; }
-        bool hitsLocal(zvp::Point p) const override {
-            return p.x >= 0 && p.y >= 0 && p.x < contentWidth() && p.y < contentHeight();
-        }
-    };
+    using Bitmap = zvp::Bitmap;
     /// The runtime's picture loader: an empty container until its picture arrives.
     class ImageLoader : public zvp::Container {
     public:

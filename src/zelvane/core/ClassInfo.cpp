@@ -56,6 +56,24 @@ Method& ClassInfo::addMethod(std::string_view name) {
     return m;
 }
 
+Field& ClassInfo::addField(std::string_view name) {
+    Field& f = ownFields_.emplace_back();
+    f.name = std::string(name);
+    return f;
+}
+
+std::vector<const Field*> ClassInfo::fields() const {
+    if (!final_) finalize();
+    std::vector<const Field*> out;
+    if (base_) out = base_->fields();
+    for (const Field& f : ownFields_) {
+        auto it = std::find_if(out.begin(), out.end(), [&](const Field* x) { return x->name == f.name; });
+        if (it != out.end()) *it = &f;
+        else out.push_back(&f);
+    }
+    return out;
+}
+
 void ClassInfo::finalize() const {
     if (final_) return;
     if (bind_) bind_(const_cast<ClassInfo&>(*this));

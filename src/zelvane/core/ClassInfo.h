@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -37,6 +38,16 @@ struct Method {
     Symbol name;
     Value (*invoke)(const Method& m, zvObject* self, Args args) = nullptr;
     alignas(std::max_align_t) unsigned char fn[2 * sizeof(void*)] = {};
+    /// Values of the trailing parameters, used where a call leaves them out (or passes absent).
+    std::vector<Value> defaults;
+};
+
+/// A public field of a class, read and written as a dynamic value (the field snapshot of
+/// recycled objects takes these).
+struct Field {
+    std::string name;
+    Value (*get)(const zvObject* self) = nullptr;
+    void (*set)(zvObject* self, const Value& v) = nullptr;
 };
 
 template <class C>
@@ -76,6 +87,10 @@ public:
 
     /// Adds an operation while the class binds itself.
     Method& addMethod(std::string_view name);
+    /// Adds a public field while the class binds itself.
+    Field& addField(std::string_view name);
+    /// The public fields, those of the bases first.
+    std::vector<const Field*> fields() const;
 
     // Factory bookkeeping, kept on the class so that no table is searched per creation.
     zvObject* singleton = nullptr;
@@ -93,6 +108,7 @@ private:
     Factory factory_;
     void (*bind_)(ClassInfo&);
     std::deque<Method> own_;
+    std::deque<Field> ownFields_;
     mutable bool final_ = false;
     mutable uint32_t mask_ = 0;
     mutable std::vector<const Method*> table_;
@@ -190,60 +206,163 @@ decltype(auto) withArgs(F&& f, A&&... a) {
     }
 }
 
-template <class F>
-struct MemberTraits;
-template <class R, class C, class... A>
-struct MemberTraits<R (C::*)(A...)> {
-    using Class = C;
-    using Result = R;
-    static constexpr size_t arity = sizeof...(A);
-};
-template <class R, class C, class... A>
-struct MemberTraits<R (C::*)(A...) const> : MemberTraits<R (C::*)(A...)> {};
-
+/// A trailing `Args` parameter takes every argument from its place on.
 template <class T>
-inline Bare<T> arg(Args args, size_t i) {
+inline constexpr bool isRest = std::is_same_v<Bare<T>, Args>;
+
+/// The value for parameter i of an operation with `arity` parameters that take defaults.
+inline const Value& pick(const Method& m, Args args, size_t i, size_t arity) {
     static const Value kAbsent;
-    return ValueCast<Bare<T>>::from(i < args.size() ? args[i] : kAbsent);
+    if (i < args.size() && !args[i].isAbsent()) return args[i];
+    const size_t d = m.defaults.size();
+    if (i + d >= arity) return m.defaults[i + d - arity];
+    return kAbsent;
 }
 
-template <auto M, class C, class R, class... A, size_t... I>
-Value call(zvObject* self, Args args, std::index_sequence<I...>) {
-    C* obj = static_cast<C*>(self);
-    if constexpr (std::is_void_v<R>) {
-        (obj->*M)(arg<A>(args, I)...);
-        return Value();
+template <class T>
+inline Bare<T> arg(const Method& m, Args args, size_t i, size_t arity) {
+    if constexpr (isRest<T>) {
+        return i < args.size() ? args.subspan(i) : Args{};
     } else {
-        return toValue((obj->*M)(arg<A>(args, I)...));
+        return ValueCast<Bare<T>>::from(pick(m, args, i, arity));
     }
 }
 
+/// How many leading parameters are unpacked one by one (all but a trailing `Args`).
+template <class... A>
+constexpr size_t plainArity() {
+    constexpr size_t n = sizeof...(A);
+    if constexpr (n == 0) {
+        return 0;
+    } else {
+        using Last = std::tuple_element_t<n - 1, std::tuple<A...>>;
+        return isRest<Last> ? n - 1 : n;
+    }
+}
+
+template <class R, class F>
+Value result(F&& f) {
+    if constexpr (std::is_void_v<R>) {
+        f();
+        return Value();
+    } else {
+        return toValue(f());
+    }
+}
+
+/// The C++ shape of what `method` binds: a member function, a data member (read as a getter) or a
+/// function taking the object first.
 template <auto M, class F = decltype(M)>
 struct Invoker;
 template <auto M, class R, class C, class... A>
 struct Invoker<M, R (C::*)(A...)> {
-    static Value invoke(const Method&, zvObject* self, Args args) {
-        return call<M, C, R, A...>(self, args, std::index_sequence_for<A...>{});
+    using Class = C;
+    static constexpr size_t arity = plainArity<A...>();
+    static Value invoke(const Method& m, zvObject* self, Args args) {
+        return run(m, static_cast<C*>(self), args, std::index_sequence_for<A...>{});
+    }
+    template <size_t... I>
+    static Value run(const Method& m, C* obj, Args args, std::index_sequence<I...>) {
+        return result<R>([&]() -> decltype(auto) { return (obj->*M)(arg<A>(m, args, I, arity)...); });
     }
 };
 template <auto M, class R, class C, class... A>
 struct Invoker<M, R (C::*)(A...) const> {
-    static Value invoke(const Method&, zvObject* self, Args args) {
-        return call<M, C, R, A...>(self, args, std::index_sequence_for<A...>{});
+    using Class = C;
+    static constexpr size_t arity = plainArity<A...>();
+    static Value invoke(const Method& m, zvObject* self, Args args) {
+        return run(m, static_cast<const C*>(self), args, std::index_sequence_for<A...>{});
     }
+    template <size_t... I>
+    static Value run(const Method& m, const C* obj, Args args, std::index_sequence<I...>) {
+        return result<R>([&]() -> decltype(auto) { return (obj->*M)(arg<A>(m, args, I, arity)...); });
+    }
+};
+template <auto M, class R, class C, class... A>
+struct Invoker<M, R (*)(C&, A...)> {
+    using Class = C;
+    static constexpr size_t arity = plainArity<A...>();
+    static Value invoke(const Method& m, zvObject* self, Args args) {
+        return run(m, *static_cast<C*>(self), args, std::index_sequence_for<A...>{});
+    }
+    template <size_t... I>
+    static Value run(const Method& m, C& obj, Args args, std::index_sequence<I...>) {
+        return result<R>([&]() -> decltype(auto) { return M(obj, arg<A>(m, args, I, arity)...); });
+    }
+};
+template <auto M, class T, class C>
+    requires(!std::is_function_v<T>)
+struct Invoker<M, T C::*> {
+    using Class = C;
+    static constexpr size_t arity = 0;
+    static Value invoke(const Method&, zvObject* self, Args) { return toValue(static_cast<C*>(self)->*M); }
+};
+
+template <auto S, class F = decltype(S)>
+struct SetterArg;
+template <auto S, class R, class C, class A>
+struct SetterArg<S, R (C::*)(A)> {
+    using Class = C;
+    using Type = Bare<A>;
+};
+template <auto S, class T, class C>
+    requires(!std::is_function_v<T>)
+struct SetterArg<S, T C::*> {
+    using Class = C;
+    using Type = Bare<T>;
+};
+
+/// A readable property: with an argument (not absent) it is set first; the reply is its value.
+template <auto G, auto S>
+struct PropertyInvoker {
+    static Value invoke(const Method& m, zvObject* self, Args args) {
+        if (!args.empty() && !args[0].isAbsent()) {
+            using SC = typename SetterArg<S>::Class;
+            auto* obj = static_cast<SC*>(self);
+            auto v = ValueCast<typename SetterArg<S>::Type>::from(args[0]);
+            if constexpr (std::is_member_function_pointer_v<decltype(S)>) (obj->*S)(std::move(v));
+            else obj->*S = std::move(v);
+        }
+        return Invoker<G>::invoke(m, self, {});
+    }
+};
+
+template <auto F, class P = decltype(F)>
+struct FieldAccess;
+template <auto F, class T, class C>
+struct FieldAccess<F, T C::*> {
+    static Value get(const zvObject* self) { return toValue(static_cast<const C*>(self)->*F); }
+    static void set(zvObject* self, const Value& v) { static_cast<C*>(self)->*F = ValueCast<Bare<T>>::from(v); }
 };
 
 }  // namespace detail
 
-/// What a class's `bind` is handed: `b.method<&C::onCreate>("onCreate")`.
+/// What a class's `bind` is handed. Names are strings, so hooks C++ cannot spell are bound by name:
+///   b.method<&C::onCreate>("onCreate")
+///   b.method<&C::onAnimateUpdate>("$animate_onUpdate")
+///   b.method<&C::gotoTemplate>("gotoTemplate", "", false)   // defaults of the trailing parameters
+/// A parameter of type `Args` last takes the remaining arguments.
 template <class C>
 class Binder {
 public:
     explicit Binder(ClassInfo& ci) : ci_(ci) {}
-    template <auto M>
-    Binder& method(std::string_view name) {
+    template <auto M, class... D>
+    Binder& method(std::string_view name, D&&... defaults) {
+        using I = detail::Invoker<M>;
+        static_assert(std::is_base_of_v<typename I::Class, C>, "bound operation belongs to another class");
+        static_assert(sizeof...(D) <= I::arity, "more defaults than parameters");
         Method& m = ci_.addMethod(name);
-        m.invoke = &detail::Invoker<M>::invoke;
+        m.invoke = &I::invoke;
+        (m.defaults.emplace_back(detail::toValue(std::forward<D>(defaults))), ...);
+        return *this;
+    }
+    /// A property read by `G` (getter or data member) and, given an argument, first written by `S`.
+    template <auto G, auto S>
+    Binder& property(std::string_view name) {
+        static_assert(std::is_base_of_v<typename detail::Invoker<G>::Class, C>);
+        static_assert(std::is_base_of_v<typename detail::SetterArg<S>::Class, C>);
+        Method& m = ci_.addMethod(name);
+        m.invoke = &detail::PropertyInvoker<G, S>::invoke;
         return *this;
     }
     /// An operation given as a function of the object and the raw arguments.
@@ -256,6 +375,14 @@ public:
             std::memcpy(&f, mm.fn, sizeof(f));
             return f(*static_cast<C*>(self), args);
         };
+        return *this;
+    }
+    /// A public data member, read and written as a dynamic value.
+    template <auto F>
+    Binder& field(std::string_view name) {
+        Field& f = ci_.addField(name);
+        f.get = &detail::FieldAccess<F>::get;
+        f.set = &detail::FieldAccess<F>::set;
         return *this;
     }
     ClassInfo& info() { return ci_; }

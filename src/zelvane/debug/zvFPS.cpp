@@ -13,7 +13,7 @@
 ZV_REGISTER(zvFPS, "zelvane.debug", 0)
 
 void zvFPS::bind(zv::Binder<zvFPS>& b) {
-    b.ZV_METHOD(zvFPS, onCreate).ZV_METHOD(zvFPS, onPreRelease).ZV_METHOD(zvFPS, onRelease).ZV_METHOD(zvFPS, $FPSUpdate_onUpdate);
+    b.ZV_METHOD(zvFPS, onCreate).ZV_METHOD(zvFPS, onPreRelease).ZV_METHOD(zvFPS, onRelease).method<&zvFPS::onFPSUpdate>("$FPSUpdate_onUpdate");
 }
 
 
@@ -33,10 +33,10 @@ void zvFPS::onCreate() {
         if (lastFrame_ >= 0) interval_ = now - lastFrame_;
         lastFrame_ = now;
     });
-    $activate("FPSUpdate");
+    activateState("FPSUpdate");
 }
 
-void zvFPS::$FPSUpdate_onUpdate() {
+void zvFPS::onFPSUpdate() {
     if (!field_) return;
     field_->x = static_cast<float>(scene->stageWidth()) / 2 - 40;
     field_->y = static_cast<float>(scene->stageHeight()) / 2 - 20;

@@ -18,7 +18,7 @@ public:
     void onCreate();
     void onPreRelease();
     void onRelease();
-    void $FPSUpdate_onUpdate();
+    void onFPSUpdate();
     const std::shared_ptr<zvp::TextField>& field() const { return field_; }
     /// Milliseconds between the two latest display frames (0 until two were drawn).
     double interval() const { return interval_; }

@@ -72,11 +72,56 @@ State& state() {
     static State s;
     return s;
 }
+
+/// Whether byte i of t starts a control character: C0 but tab, DEL, or C1 (U+0080..U+009F).
+size_t controlAt(std::string_view t, size_t i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return 1;
+    if (c == 0xC2 && i + 1 < t.size()) {
+        const auto d = static_cast<unsigned char>(t[i + 1]);
+        if (d >= 0x80 && d <= 0x9F) return 2;
+    }
+    return 0;
+}
+
+bool hasControl(std::string_view t) {
+    for (size_t i = 0; i < t.size(); ++i)
+        if (controlAt(t, i)) return true;
+    return false;
+}
 }  // namespace
 
-void zvLog::addLine(const std::string& text) {
+std::string zvLog::escapeControls(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = controlAt(text, i);
+        if (n == 0) {
+            out += text[i++];
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i + n - 1]);
+        if (n == 1 && c == '\n') out += "\\n";
+        else if (n == 1 && c == '\r') out += "\\r";
+        else {
+            out += n == 1 ? "\\x" : "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        i += n;
+    }
+    return out;
+}
+
+void zvLog::addLine(const std::string& raw) {
     State& s = state();
-    if (text.empty()) return;
+    if (raw.empty()) return;
+    // Text from outside (launch parameters, files, the network) may carry terminal controls:
+    // nothing reaches the terminal or the panel raw.
+    std::string escaped;
+    if (hasControl(raw)) escaped = escapeControls(raw);
+    const std::string& text = escaped.empty() ? raw : escaped;
     if (s.trace) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);

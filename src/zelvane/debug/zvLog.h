@@ -20,7 +20,10 @@ class Shape;
 /// background of its own; the static side is the log sink and the prompt's history.
 class zvLog : public zvp::Container {
 public:
+    /// The sink. Control characters (but tab) reach neither the debug output nor the panel raw:
+    /// line feed and carriage return are written \n and \r, others \xNN (C1: \u00NN).
     static void addLine(const std::string& text);
+    static std::string escapeControls(std::string_view text);
     /// A null text is dropped like an empty one.
     static void addLine(const char* text);
     /// The next line's number as text, right-aligned in seven columns.

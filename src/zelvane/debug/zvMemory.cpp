@@ -17,7 +17,7 @@ void zvMemory::bind(zv::Binder<zvMemory>& b) {
     b.ZV_METHOD(zvMemory, onCreate)
         .ZV_METHOD(zvMemory, onPreRelease)
         .ZV_METHOD(zvMemory, onRelease)
-        .ZV_METHOD(zvMemory, $MEMUpdate_onUpdate);
+        .method<&zvMemory::onMEMUpdate>("$MEMUpdate_onUpdate");
 }
 
 
@@ -35,10 +35,10 @@ std::string zvMemory::memoryText(uint64_t bytes) {
 void zvMemory::onCreate() {
     zvOverlaySlot<zvMemory>::take(this);
     field_ = zvOverlayCounter(*scene, "MEM", 100000.1);
-    $activate("MEMUpdate");
+    activateState("MEMUpdate");
 }
 
-void zvMemory::$MEMUpdate_onUpdate() {
+void zvMemory::onMEMUpdate() {
     if (!field_) return;
     field_->y = static_cast<float>(scene->stageHeight()) / 2 - 20;
     const zvp::MemoryFigures m = zvp::processMemory();

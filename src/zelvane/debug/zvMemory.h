@@ -18,7 +18,7 @@ public:
     void onCreate();
     void onPreRelease();
     void onRelease();
-    void $MEMUpdate_onUpdate();
+    void onMEMUpdate();
     const std::shared_ptr<zvp::TextField>& field() const { return field_; }
     /// The text for a count of bytes: MiB floored to two decimals, shortest form, then "MB".
     static std::string memoryText(uint64_t bytes);

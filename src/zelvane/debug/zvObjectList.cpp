@@ -14,7 +14,7 @@ void zvObjectList::bind(zv::Binder<zvObjectList>& b) {
     b.ZV_METHOD(zvObjectList, onCreate)
         .ZV_METHOD(zvObjectList, onPreRelease)
         .ZV_METHOD(zvObjectList, onRelease)
-        .ZV_METHOD(zvObjectList, $OBJSUpdate_onUpdate);
+        .method<&zvObjectList::onOBJSUpdate>("$OBJSUpdate_onUpdate");
 }
 
 
@@ -38,10 +38,10 @@ void zvObjectList::onCreate() {
     if (!layer && (layer = scene->createLayerNode("OBJS", 100000.3))) { layer->enableInput(); layer->center(); }
     if (layer)
         if (auto* c = dynamic_cast<zvp::Container*>(layer->content().get())) c->addChild(field_);
-    $activate("OBJSUpdate");
+    activateState("OBJSUpdate");
 }
 
-void zvObjectList::$OBJSUpdate_onUpdate() {
+void zvObjectList::onOBJSUpdate() {
     if (!field_) return;
     // The census changes seldom: lay it out again only when it did.
     std::string text = zvFactory::reportString();

@@ -18,7 +18,7 @@ public:
     void onCreate();
     void onPreRelease();
     void onRelease();
-    void $OBJSUpdate_onUpdate();
+    void onOBJSUpdate();
     const std::shared_ptr<zvp::TextField>& field() const { return field_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "zelvane/tools/zvDataT.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,14 +64,58 @@ bool makeFolder(const std::string& folder, std::string& error) {
     return true;
 }
 
-/// Temporary files of a save that never finished (the process died before the rename).
+/// The store's lock, held shared by every save in flight (in any process) and taken exclusively,
+/// without waiting, by the cleaning of temporary files: so no save loses its temporary file.
+class StoreLock {
+public:
+    StoreLock(const std::string& store, int how) {
+        fd_ = ::open((zvDataT::pathFor(store) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        int rc;
+        do rc = ::flock(fd_, how);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~StoreLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+/// Temporary files of saves that never finished (the process died before the rename); only when
+/// no save of the store is in flight anywhere.
 void removeStaleTemps(const std::string& store) {
+    const StoreLock lock(store, LOCK_EX | LOCK_NB);
+    if (!lock.held()) return;
     const std::string prefix = zvDataT::fileNameFor(store) + ".tmp.";
     std::error_code ec;
     for (fs::directory_iterator it(zvDataT::storageRoot(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) == 0) fs::remove(it->path(), ec);
     }
+}
+
+/// Copies a store file that cannot be read beside it, so that the next save does not destroy
+/// what may still be rescued; gives the copy's path, or "" when no copy could be made.
+std::string keepUnreadable(const std::string& path, const std::string& bytes) {
+    std::string copy = path + ".unreadable.XXXXXX";
+    const int fd = ::mkstemp(copy.data());
+    if (fd < 0) return {};
+    const bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(copy.c_str());
+        return {};
+    }
+    return copy;
 }
 
 zv::Record readStore(const std::string& store) {
@@ -81,17 +126,15 @@ zv::Record readStore(const std::string& store) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (!in) {
-        zv::log(kLoadError, store, "cannot read " + path);
-        return zv::Record();
-    }
-    zv::Value v;
     std::string error;
-    if (!zvJSONCodec::parse(ss.str(), v, error) || !v.isRecord()) {
-        zv::log(kLoadError, store, (error.empty() ? std::string("not a record") : error) + " in " + path);
-        return zv::Record();
-    }
-    return v.asRecord();
+    zv::Value v;
+    if (!in) error = "cannot read it";
+    else if (!zvJSONCodec::parse(ss.str(), v, error)) error = error.empty() ? "invalid JSON" : error;
+    else if (!v.isRecord()) error = "not a record";
+    if (error.empty()) return v.asRecord();
+    const std::string copy = keepUnreadable(path, ss.str());
+    zv::log(kLoadError, store, error + " in " + path + (copy.empty() ? "; no copy could be kept" : "; kept as " + copy));
+    return zv::Record();
 }
 
 bool writeStore(const std::string& store, const zv::Record& data) {
@@ -106,6 +149,8 @@ bool writeStore(const std::string& store, const zv::Record& data) {
         return false;
     }
     const std::string path = zvDataT::pathFor(store);
+    // Held until the rename is done, so that no process opening the store takes the temporary file.
+    const StoreLock saving(store, LOCK_SH);
     std::string tmp = path + ".tmp.XXXXXX";
     const int fd = ::mkstemp(tmp.data());  // made with mode 0600
     if (fd < 0) {

@@ -1,7 +1,11 @@
 #pragma once
 // Named persistent key-value stores, one file per store under the user's data folder. A store is
 // opened once per process and shared by every data tool; `save` writes it atomically (temporary
-// file, flush, rename), so a crash at any point leaves the last saved copy readable.
+// file, flush, rename), so a crash at any point leaves the last saved copy readable. Several
+// processes may share a store: a save holds the store's lock (`<file>.lock`, shared) until its
+// rename, and opening a store removes left-over temporary files only while no save holds it.
+// A store file that cannot be read starts the store empty and is first copied aside
+// (`<file>.unreadable.XXXXXX`), so the next save does not destroy it.
 #include <functional>
 #include <string>
 

@@ -8,7 +8,7 @@ ZV_REGISTER(zvJSONT, "zelvane.tools", 0)
 
 namespace {
 // Runs on a loader's worker: the values it builds belong to nobody else until they are handed over.
-bool parseJSON(const std::string& text, std::shared_ptr<void>& out, std::string& error) {
+bool parseJSON(std::string& text, std::shared_ptr<void>& out, std::string& error) {
     auto value = std::make_shared<zv::Value>();
     if (!zvJSONCodec::parse(text, *value, error)) {
         error = "invalid JSON: " + error;

@@ -7,7 +7,7 @@ ZV_REGISTER(zvXMLT, "zelvane.tools", 0)
 
 namespace {
 // Runs on a loader's worker; the document object is made on the main thread.
-bool parseXML(const std::string& text, std::shared_ptr<void>& out, std::string& error) {
+bool parseXML(std::string& text, std::shared_ptr<void>& out, std::string& error) {
     std::shared_ptr<pugi::xml_document> doc = zvXMLDoc::read(text, error);
     if (!doc) {
         error = "invalid XML: " + error;

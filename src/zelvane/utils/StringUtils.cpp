@@ -3,6 +3,9 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <unordered_map>
 
 namespace {
 
@@ -229,68 +232,156 @@ u16 truncate16(const u16& s, int64_t length, const u16& suffix) {
 }
 
 // Patterns of countOf/remove: alternatives separated by "|", each a sequence of literal characters
-// and the anchors "^" (start of text) and "$" (end of text).
+// and the anchors "^" (start of text) and "$" (end of text). At each position the first
+// alternative (in pattern order) that matches there wins. Matching takes time linear in the text
+// and the pattern together, whatever they hold: the unanchored alternatives run as one automaton
+// (Aho-Corasick, over both reversed, so that each position learns the first alternative that
+// starts there), and an anchored alternative can only match at one position.
 class Pattern {
   public:
     Pattern(const u16& source, bool caseSensitive) : caseSensitive_(caseSensitive) {
-        alternatives_.emplace_back();
+        nodes_.emplace_back();
+        std::vector<Alt> alts(1);
         for (char16_t c : source) {
-            if (c == u'|')
-                alternatives_.emplace_back();
-            else if (c == u'^')
-                alternatives_.back().push_back(kBegin);
-            else if (c == u'$')
-                alternatives_.back().push_back(kEnd);
-            else
-                alternatives_.back().push_back(c);
+            if (c == u'|') {
+                alts.emplace_back();
+            } else if (c == u'^') {
+                alts.back().begin = true;
+                alts.back().beginAtStart = alts.back().beginAtStart && alts.back().lit.empty();
+            } else if (c == u'$') {
+                alts.back().end = true;
+                alts.back().endOffset = std::min(alts.back().endOffset, alts.back().lit.size());
+            } else {
+                alts.back().lit += fold(c);
+            }
         }
+        for (size_t i = 0; i < alts.size(); ++i) {
+            Alt& a = alts[i];
+            a.index = static_cast<int32_t>(i);
+            // An anchor inside the literals can never hold (a "^" after a character, a "$" before one).
+            if ((a.begin && !a.beginAtStart) || (a.end && a.endOffset != a.lit.size())) continue;
+            if (a.begin || a.end) anchored_.push_back(a);
+            else insert(a);
+        }
+        lengths_.resize(alts.size());
+        for (size_t i = 0; i < alts.size(); ++i) lengths_[i] = alts[i].lit.size();
+        link();
     }
 
     // Calls found(begin, end) for every match, left to right, never overlapping. An empty match
     // moves the search on by one character.
     template <typename F>
     void forEachMatch(const u16& s, F found) const {
+        const std::vector<int32_t> first = firstAlternatives(s);
         size_t p = 0;
         while (p <= s.size()) {
-            size_t len = npos;
-            for (const auto& alt : alternatives_) {
-                len = matchAt(alt, s, p);
-                if (len != npos) break;
-            }
-            if (len == npos) {
+            const int32_t a = first[p];
+            if (a == kNone) {
                 ++p;
                 continue;
             }
+            const size_t len = lengths_[static_cast<size_t>(a)];
             found(p, p + len);
             p += len == 0 ? 1 : len;
         }
     }
 
   private:
-    static constexpr int32_t kBegin = -1;
-    static constexpr int32_t kEnd = -2;
+    static constexpr int32_t kNone = INT32_MAX;
+    struct Alt {
+        u16 lit;
+        int32_t index = 0;
+        bool begin = false, beginAtStart = true;
+        bool end = false;
+        size_t endOffset = npos;
+    };
+    struct Node {
+        std::vector<int32_t> kids;
+        int32_t fail = 0;
+        int32_t first = kNone;  // the first alternative that ends here, by itself or a suffix
+    };
 
-    size_t matchAt(const std::vector<int32_t>& alt, const u16& s, size_t p) const {
-        size_t q = p;
-        for (int32_t item : alt) {
-            if (item == kBegin) {
-                if (q != 0) return npos;
-            } else if (item == kEnd) {
-                if (q != s.size()) return npos;
-            } else {
-                if (q >= s.size() || !same(s[q], static_cast<char16_t>(item))) return npos;
-                ++q;
-            }
-        }
-        return q - p;
+    char16_t fold(char16_t c) const { return caseSensitive_ ? c : toUpper(c); }
+    static uint64_t edgeKey(int32_t node, char16_t c) { return (static_cast<uint64_t>(node) << 16) | c; }
+    int32_t edge(int32_t node, char16_t c) const {
+        const auto it = edges_.find(edgeKey(node, c));
+        return it == edges_.end() ? -1 : it->second;
     }
 
-    bool same(char16_t a, char16_t b) const {
-        return a == b || (!caseSensitive_ && toUpper(a) == toUpper(b));
+    void insert(const Alt& a) {
+        int32_t node = 0;
+        for (auto it = a.lit.rbegin(); it != a.lit.rend(); ++it) {
+            int32_t next = edge(node, *it);
+            if (next < 0) {
+                next = static_cast<int32_t>(nodes_.size());
+                nodes_.emplace_back();
+                nodes_[static_cast<size_t>(node)].kids.push_back(next);
+                edges_.emplace(edgeKey(node, *it), next);
+                chars_.resize(nodes_.size());
+                chars_[static_cast<size_t>(next)] = *it;
+            }
+            node = next;
+        }
+        int32_t& f = nodes_[static_cast<size_t>(node)].first;
+        f = std::min(f, a.index);
+    }
+
+    // Failure links in breadth-first order; each node also learns the first alternative among
+    // those that end at it or at one of its suffixes.
+    void link() {
+        chars_.resize(nodes_.size());
+        std::vector<int32_t> queue(nodes_[0].kids.begin(), nodes_[0].kids.end());
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int32_t v = queue[q];
+            Node& n = nodes_[static_cast<size_t>(v)];
+            n.first = std::min(n.first, nodes_[static_cast<size_t>(n.fail)].first);
+            for (int32_t kid : n.kids) {
+                const char16_t c = chars_[static_cast<size_t>(kid)];
+                int32_t f = n.fail;
+                int32_t target = edge(f, c);
+                while (target < 0 && f != 0) {
+                    f = nodes_[static_cast<size_t>(f)].fail;
+                    target = edge(f, c);
+                }
+                nodes_[static_cast<size_t>(kid)].fail = target >= 0 && target != kid ? target : 0;
+                queue.push_back(kid);
+            }
+        }
+    }
+
+    // For each position 0..n of s, the first alternative that matches there (or kNone).
+    std::vector<int32_t> firstAlternatives(const u16& s) const {
+        const size_t n = s.size();
+        std::vector<int32_t> first(n + 1, kNone);
+        int32_t state = 0;
+        first[n] = nodes_[0].first;
+        for (size_t j = n; j-- > 0;) {
+            const char16_t c = fold(s[j]);
+            int32_t next = edge(state, c);
+            while (next < 0 && state != 0) {
+                state = nodes_[static_cast<size_t>(state)].fail;
+                next = edge(state, c);
+            }
+            state = next < 0 ? 0 : next;
+            first[j] = nodes_[static_cast<size_t>(state)].first;
+        }
+        for (const Alt& a : anchored_) {
+            if (a.lit.size() > n) continue;
+            const size_t p = a.end ? n - a.lit.size() : 0;
+            if (a.begin && p != 0) continue;
+            bool same = true;
+            for (size_t k = 0; same && k < a.lit.size(); ++k) same = fold(s[p + k]) == a.lit[k];
+            if (same) first[p] = std::min(first[p], a.index);
+        }
+        return first;
     }
 
     bool caseSensitive_;
-    std::vector<std::vector<int32_t>> alternatives_;
+    std::vector<Node> nodes_;
+    std::vector<char16_t> chars_;  // the character on the edge into each node
+    std::unordered_map<uint64_t, int32_t> edges_;
+    std::vector<Alt> anchored_;
+    std::vector<size_t> lengths_;
 };
 
 }  // namespace
@@ -440,18 +531,22 @@ std::string StringUtils::removeExtraWhitespace(Text text) {
 
 std::string StringUtils::padLeft(Text text, std::string_view pad, int32_t length) {
     const u16 s = toU16(text), p = toU16(pad);
-    if (p.empty() || static_cast<int64_t>(s.size()) >= length) return toU8(s);
-    const size_t times = (static_cast<size_t>(length) - s.size() + p.size() - 1) / p.size();
+    const int64_t target = std::min<int64_t>(length, kMaxPaddedLength);
+    if (p.empty() || static_cast<int64_t>(s.size()) >= target) return toU8(s);
+    const size_t times = (static_cast<size_t>(target) - s.size() + p.size() - 1) / p.size();
     u16 out;
+    out.reserve(times * p.size() + s.size());
     for (size_t i = 0; i < times; ++i) out += p;
     return toU8(out + s);
 }
 
 std::string StringUtils::padRight(Text text, std::string_view pad, int32_t length) {
     const u16 s = toU16(text), p = toU16(pad);
-    if (p.empty() || static_cast<int64_t>(s.size()) >= length) return toU8(s);
-    const size_t times = (static_cast<size_t>(length) - s.size() + p.size() - 1) / p.size();
+    const int64_t target = std::min<int64_t>(length, kMaxPaddedLength);
+    if (p.empty() || static_cast<int64_t>(s.size()) >= target) return toU8(s);
+    const size_t times = (static_cast<size_t>(target) - s.size() + p.size() - 1) / p.size();
     u16 out = s;
+    out.reserve(s.size() + times * p.size());
     for (size_t i = 0; i < times; ++i) out += p;
     return toU8(out);
 }
@@ -577,19 +672,31 @@ std::string StringUtils::stripTags(Text text) {
 // --- distance --------------------------------------------------------------------------------------
 
 int32_t StringUtils::editDistance(Text source, Text target) {
-    const u16 a = toU16(source), b = toU16(target);
-    std::vector<int32_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int32_t>(j);
-    for (size_t i = 1; i <= a.size(); ++i) {
-        int32_t diagonal = row[0];
-        row[0] = static_cast<int32_t>(i);
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const int32_t above = row[j];
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
+    const u16 sa = toU16(source), sb = toU16(target);
+    std::u16string_view a(sa), b(sb);
+    // What both share at the ends costs nothing, and near-equal long texts become short.
+    while (!a.empty() && !b.empty() && a.front() == b.front()) a.remove_prefix(1), b.remove_prefix(1);
+    while (!a.empty() && !b.empty() && a.back() == b.back()) a.remove_suffix(1), b.remove_suffix(1);
+    if (a.size() > b.size()) std::swap(a, b);
+    const size_t n = a.size(), m = b.size();
+    if (n == 0) return static_cast<int32_t>(m);
+    // Only cells within k of the diagonal: exact whenever the distance is at most k, which holds
+    // for every pair the whole table fits the budget for.
+    const size_t k = n * (m + 1) <= kMaxDistanceCells ? m : (kMaxDistanceCells / n - 1) / 2;
+    if (k < m - n) return static_cast<int32_t>(m);  // too far apart to tell within the budget
+    constexpr int32_t kFar = INT32_MAX / 2;
+    std::vector<int32_t> prev(m + 1, kFar), cur(m + 1, kFar);
+    for (size_t j = 0; j <= std::min(m, k); ++j) prev[j] = static_cast<int32_t>(j);
+    for (size_t i = 1; i <= n; ++i) {
+        const size_t lo = i > k ? i - k : 1, hi = std::min(m, i + k);
+        cur[lo - 1] = lo == 1 && i <= k ? static_cast<int32_t>(i) : kFar;
+        for (size_t j = lo; j <= hi; ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        if (hi < m) cur[hi + 1] = kFar;
+        std::swap(prev, cur);
     }
-    return row[b.size()];
+    // Beyond k the band only gives an upper bound, and the longer length is one too.
+    return static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(prev[m]), m));
 }
 
 double StringUtils::similarity(Text source, Text target) {

@@ -35,6 +35,7 @@ class StringUtils {
 
     // Non-overlapping matches of part, taken as a pattern in which ] [ { } ( ) * + ? . and backslash
     // are literal while ^ $ | keep their meaning (anchors at the ends of the text, alternatives).
+    // Time and memory grow linearly with the text and the pattern, whatever they hold.
     static int32_t countOf(Text text, std::string_view part, bool caseSensitive = true);
     // Text with every match of part (as for countOf) removed.
     static std::string remove(Text text, std::string_view part, bool caseSensitive = true);
@@ -51,7 +52,9 @@ class StringUtils {
     static std::string removeExtraWhitespace(Text text);
 
     // Pad put before (after) the text again and again while it is shorter than length; the result
-    // may overshoot by part of a pad. An empty pad leaves the text as it is.
+    // may overshoot by part of a pad. An empty pad leaves the text as it is. A length above
+    // kMaxPaddedLength pads to kMaxPaddedLength.
+    static constexpr int32_t kMaxPaddedLength = 1 << 20;
     static std::string padLeft(Text text, std::string_view pad, int32_t length);
     static std::string padRight(Text text, std::string_view pad, int32_t length);
 
@@ -72,7 +75,11 @@ class StringUtils {
     // Without "<", optional "/", one or more characters other than ">", ">".
     static std::string stripTags(Text text);
 
-    // Levenshtein distance; null counts as the empty text.
+    // Levenshtein distance; null counts as the empty text. Work is bounded by kMaxDistanceCells
+    // table cells: the result is exact whenever the distance (after the common start and end are
+    // set aside) is at most about kMaxDistanceCells / (2 x the shorter length); beyond that it is
+    // an upper bound, at most the greater length.
+    static constexpr size_t kMaxDistanceCells = size_t{1} << 24;
     static int32_t editDistance(Text source, Text target);
     // (1 - editDistance / greater length) x 100; 100 when both are empty.
     static double similarity(Text source, Text target);

@@ -8,6 +8,7 @@
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvClickable.h"
+#include "zelvane/tools/helpers/zvTweenTargets.h"
 #include "zelvane/tools/helpers/zvTouchable.h"
 #include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvMouseT.h"
@@ -17,30 +18,6 @@
 ZV_REGISTER(zvScroller, "zelvane.utils", 0)
 
 namespace {
-// A creator's property read and written through its operation of that name.
-class PropertyTarget : public zvp::TweenTarget {
-public:
-    PropertyTarget(zvObject* o, const std::string& prop)
-        : owner_(static_cast<const zvObject*>(o)), prop_(prop), sym_(zv::Symbol::intern(prop)) {}
-    bool getTweenProperty(const std::string& name, double& value) const override {
-        zvObject* o = owner_.asObject();
-        if (!o || name != prop_) return false;
-        value = o->call(sym_).toNumber();
-        return true;
-    }
-    bool setTweenProperty(const std::string& name, double value) override {
-        zvObject* o = owner_.asObject();
-        if (!o || name != prop_) return false;
-        o->call(sym_, value);
-        return true;
-    }
-
-private:
-    zv::Value owner_;
-    std::string prop_;
-    zv::Symbol sym_;
-};
-
 uint32_t nowMs() { return static_cast<uint32_t>(static_cast<int64_t>(zv::clock().nowMs())); }
 double stageY(const zv::Value& e) { return e.asRecord() ? e.asRecord().get("stageY").toNumber() : 0; }
 bool primary(const zv::Value& e) {
@@ -90,7 +67,8 @@ zvScroller* zvScroller::disableSpring() {
 }
 
 std::shared_ptr<zvp::TweenTarget> zvScroller::target() {
-    if (!target_ && creator() && !_prop.empty()) target_ = std::make_shared<PropertyTarget>(creator(), _prop);
+    // The creator's own target: killing its tweens stops every tween of the creator.
+    if (!target_ && creator()) target_ = zvTweenTargets::of(creator());
     return target_;
 }
 
@@ -136,7 +114,7 @@ void zvScroller::childrenTakeInput(bool on) {
 }
 
 void zvScroller::killTweens() {
-    if (target_) zvp::Tweener::global().killTweensOf(target_.get());
+    if (auto t = target()) zvp::Tweener::global().killTweensOf(t.get());
 }
 
 void zvScroller::stop() {
@@ -185,8 +163,7 @@ void zvScroller::end() {
         const double seconds = (nowMs() - t2) / 1000.0;
         // A release in the same millisecond as the older sample has no measurable speed.
         const double velocity = seconds > 0 ? (p - y2) / seconds : 0;
-        if (auto t = target())
-        {
+        if (auto t = target(); t && !_prop.empty()) {
             zvp::Tweener::ThrowOptions o;
             o.ease = zvp::ease::quintOut;
             o.minDuration = 0.3;

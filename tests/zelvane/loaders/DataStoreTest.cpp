@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "LoaderTestSupport.h"
+#include "zelvane/debug/zvLog.h"
 #include "zelvane/tools/helpers/zvJSONCodec.h"
 #include "zelvane/tools/zvDataT.h"
 
@@ -112,9 +113,10 @@ TEST_F(DataStoreTest, CrashMidSaveLeavesTheLastSavedCopy) {
         ASSERT_EQ(WEXITSTATUS(status), 0) << "the child stopped at the step";
         newRun();
         EXPECT_EQ(owner->data()->get("queue").get("v").toString(), "first");
-        // The half-written temporary file was cleared away when the store was opened.
+        // The half-written temporary file was cleared away when the store was opened (the dead
+        // process holds the store's lock no more).
         for (const auto& e : fs::directory_iterator(zvDataT::storageRoot()))
-            EXPECT_EQ(e.path().filename(), "queue.json") << e.path();
+            EXPECT_THAT(e.path().filename().string(), ::testing::AnyOf("queue.json", "queue.json.lock")) << e.path();
     }
 }
 
@@ -149,11 +151,65 @@ TEST_F(DataStoreTest, ClearAndSaveOfStoresNotOpenedYet) {
     EXPECT_EQ(owner->data()->get("a").size(), 0u);
 }
 
-TEST_F(DataStoreTest, BrokenFileStartsEmptyWithALogLine) {
+TEST_F(DataStoreTest, BrokenFileStartsEmptyWithALogLineAndIsKeptAside) {
     fs::create_directories(zvDataT::storageRoot());
-    std::ofstream(zvDataT::pathFor("bad")) << "{\"k\": ";
+    const std::string broken = "{\"k\": ";
+    std::ofstream(zvDataT::pathFor("bad")) << broken;
     EXPECT_EQ(owner->data()->get("bad").size(), 0u);
     EXPECT_TRUE(logged("zvDataT load error bad"));
+    EXPECT_TRUE(logged("kept as " + zvDataT::pathFor("bad") + ".unreadable."));
+    owner->data()->get("bad").set("k", 2);
+    ASSERT_TRUE(owner->data()->save("bad"));
+    // The save replaced the store; the unreadable bytes are still there to rescue.
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(zvDataT::storageRoot()))
+        if (e.path().filename().string().find(".unreadable.") != std::string::npos) {
+            std::ifstream in(e.path());
+            kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    EXPECT_THAT(kept, ::testing::ElementsAre(broken));
+    newRun();
+    EXPECT_EQ(owner->data()->get("bad").get("k").toInt(), 2);
+}
+
+TEST_F(DataStoreTest, TwoProcessesSavingAndOpeningOneStoreLoseNoSave) {
+    // Each process opens the store afresh (as a new run would), changes its own entry and saves,
+    // 300 times, while the other does the same: no save may fail and no open may find the store
+    // unreadable.
+    auto work = [&](const char* key) {
+        int failures = 0;
+        for (int i = 0; i < 300; ++i) {
+            newRun();
+            zv::Record r = owner->data()->get("shared");
+            r.set(key, i);
+            if (!owner->data()->save("shared")) ++failures;
+        }
+        return failures;
+    };
+    fs::create_directories(zvDataT::storageRoot());
+    pid_t kids[2];
+    const char* keys[2] = {"a", "b"};
+    for (int k = 0; k < 2; ++k) {
+        kids[k] = ::fork();
+        ASSERT_GE(kids[k], 0);
+        if (kids[k] == 0) {
+            zvLog::setTrace(false);
+            zvLog::setObserver([](const std::string& line) {
+                if (line.find("zvDataT") != std::string::npos) ::_exit(100);
+            });
+            ::_exit(std::min(work(keys[k]), 99));
+        }
+    }
+    for (pid_t kid : kids) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(kid, &status, 0), kid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves lost (100: a load or save error was logged)";
+    }
+    newRun();
+    const zv::Record last = owner->data()->get("shared");
+    EXPECT_TRUE(last.has("a") || last.has("b"));
+    EXPECT_FALSE(logged("zvDataT load error"));
 }
 
 TEST(JSONCodecTest, WritesWhatReadsBack) {

@@ -24,6 +24,20 @@ TEST_F(LogTest, LinesAreNumberedAndKept) {
     EXPECT_THAT(logLines, ElementsAre("before the panel", "one", "two"));
 }
 
+TEST_F(LogTest, ControlCharactersAreEscapedOnTheirWayOut) {
+    // A launch parameter such as a game handle can carry terminal controls; tabs (the console's
+    // own indent) and letters of any script pass as they are.
+    std::vector<std::string> panel;
+    zvLog::setPanel([&](const std::string& l) { panel.push_back(l); });
+    using namespace std::string_literals;
+    zvLog::addLine("Game Handle: \x1b]0;owned\x07\x1b[2J\r\nfake line\x7f\xc2\x9b\x00!"s);
+    zvLog::addLine("\tПривет \\x41");
+    ASSERT_EQ(panel.size(), 2u);
+    EXPECT_EQ(panel[0], "      1 | Game Handle: \\x1B]0;owned\\x07\\x1B[2J\\r\\nfake line\\x7F\\u009B\\x00!\n");
+    EXPECT_EQ(panel[1], "      2 | \tПривет \\x41\n");
+    EXPECT_EQ(logLines.at(0).find('\x1b'), std::string::npos) << "the debug output gets the escaped line too";
+}
+
 TEST_F(LogTest, NumberColumnIsSevenWide) {
     EXPECT_EQ(zvLog::formatLineNumber(), "      1");
     zvLog::setObserver(nullptr);

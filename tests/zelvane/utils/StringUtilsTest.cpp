@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +182,106 @@ TEST(StringUtils, CountOfAndRemoveTakeSomePatternCharactersLiterally) {
         SCOPED_TRACE(std::string(c.text.value_or("<null>")) + " / " + c.part);
         EXPECT_EQ(StringUtils::countOf(c.text, c.part, c.caseSensitive), c.count);
         EXPECT_EQ(StringUtils::remove(c.text, c.part, c.caseSensitive), c.removed);
+    }
+}
+
+namespace {
+// The plain reading of a pattern, tried position by position: what the fast matcher must equal.
+std::vector<std::pair<size_t, size_t>> referenceMatches(const std::string& s, const std::string& part, bool cs) {
+    std::vector<std::string> alts(1);
+    for (char c : part) {
+        if (c == '|') alts.emplace_back();
+        else alts.back() += c;
+    }
+    auto same = [&](char a, char b) { return a == b || (!cs && std::toupper(a) == std::toupper(b)); };
+    std::vector<std::pair<size_t, size_t>> out;
+    for (size_t p = 0; p <= s.size();) {
+        size_t len = std::string::npos;
+        for (const std::string& alt : alts) {
+            size_t q = p;
+            bool ok = true;
+            for (char c : alt) {
+                if (c == '^') ok = ok && q == 0;
+                else if (c == '$') ok = ok && q == s.size();
+                else if (ok && q < s.size() && same(s[q], c)) ++q;
+                else ok = false;
+            }
+            if (ok) {
+                len = q - p;
+                break;
+            }
+        }
+        if (len == std::string::npos) {
+            ++p;
+            continue;
+        }
+        out.emplace_back(p, p + len);
+        p += len == 0 ? 1 : len;
+    }
+    return out;
+}
+}  // namespace
+
+TEST(StringUtils, CountOfAndRemoveMatchThePlainReadingOnSeededPatterns) {
+    std::mt19937 rng(20);
+    const std::string textChars = "abAB", partChars = "abAB|^$";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text, part;
+        for (size_t i = rng() % 14; i > 0; --i) text += textChars[rng() % textChars.size()];
+        for (size_t i = rng() % 7; i > 0; --i) part += partChars[rng() % partChars.size()];
+        const bool cs = rng() % 2 == 0;
+        SCOPED_TRACE(text + " / " + part + (cs ? "" : " (any case)"));
+        const auto matches = referenceMatches(text, part, cs);
+        std::string removed;
+        size_t kept = 0;
+        for (const auto& [b, e] : matches) {
+            removed += text.substr(kept, b - kept);
+            kept = e;
+        }
+        removed += text.substr(kept);
+        ASSERT_EQ(StringUtils::countOf(text, part, cs), static_cast<int32_t>(matches.size()));
+        ASSERT_EQ(StringUtils::remove(text, part, cs), removed);
+    }
+}
+
+TEST(StringUtils, WorkAndSizeStayBoundedOnHugeInput) {
+    // A position-by-position matcher takes text x pattern steps here (4e10); the automaton, one pass.
+    const std::string hay(2'000'000, 'a');
+    const std::string needle = std::string(20'000, 'a') + "b";
+    EXPECT_EQ(StringUtils::countOf(hay, needle), 0);
+    EXPECT_EQ(StringUtils::countOf(hay, needle + "|" + std::string(20'000, 'A'), false), 100);
+    EXPECT_EQ(StringUtils::remove(hay, "|" + needle), hay) << "an empty first alternative removes nothing";
+    // Padding stops at its cap instead of asking for gigabytes.
+    EXPECT_EQ(StringUtils::padLeft("x", "0", INT32_MAX).size(), static_cast<size_t>(StringUtils::kMaxPaddedLength));
+    EXPECT_EQ(StringUtils::padRight("x", "ab", INT32_MAX).size(), static_cast<size_t>(StringUtils::kMaxPaddedLength) + 1)
+        << "overshooting by part of a pad, as ever";
+    // Long texts a few edits apart are measured exactly; unrelated ones get an upper bound.
+    std::string a(40'000, 'a'), b = a;
+    for (size_t i : {10u, 9000u, 20000u, 30001u, 39990u}) b[i] = 'b';
+    b.insert(15000, "cc");
+    EXPECT_EQ(StringUtils::editDistance(a, b), 7);
+    std::mt19937 rng(7);
+    std::string x(100'000, ' '), y(90'000, ' ');
+    for (char& c : x) c = static_cast<char>('a' + rng() % 26);
+    for (char& c : y) c = static_cast<char>('a' + rng() % 26);
+    const int32_t d = StringUtils::editDistance(x, y);
+    EXPECT_GE(d, 10'000);
+    EXPECT_LE(d, 100'000);
+}
+
+TEST(StringUtils, EditDistanceMatchesTheFullTableOnSeededTexts) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 500; ++round) {
+        std::string a, b;
+        for (size_t i = rng() % 12; i > 0; --i) a += static_cast<char>('a' + rng() % 3);
+        for (size_t i = rng() % 12; i > 0; --i) b += static_cast<char>('a' + rng() % 3);
+        std::vector<std::vector<int32_t>> t(a.size() + 1, std::vector<int32_t>(b.size() + 1));
+        for (size_t i = 0; i <= a.size(); ++i) t[i][0] = static_cast<int32_t>(i);
+        for (size_t j = 0; j <= b.size(); ++j) t[0][j] = static_cast<int32_t>(j);
+        for (size_t i = 1; i <= a.size(); ++i)
+            for (size_t j = 1; j <= b.size(); ++j)
+                t[i][j] = std::min({t[i - 1][j] + 1, t[i][j - 1] + 1, t[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        ASSERT_EQ(StringUtils::editDistance(a, b), t[a.size()][b.size()]) << a << " / " << b;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gl3d/Scene3D.h"
+#include "platform/Renderer2D.h"
 #include "platform/gpu2d/Framework.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/tnScene.h"
@@ -50,6 +51,10 @@ void tn3DScene::render() {
     if (!s) return;
     zvp::g2d::Framework* f = tnGpuScene::framework();
     zvp::Renderer2D* r = f ? f->renderer() : nullptr;
+    if (r && r->fingerprinting()) {  // a pass that only tells whether the frame changed
+        r->fold(s->fingerprint());
+        return;
+    }
     if (r) r->flush();  // what the 2D frame drew so far lies under the 3D scene
     s->render();
     if (r) r->restoreState();
@@ -57,6 +62,20 @@ void tn3DScene::render() {
 
 void tn3DScene::enterFrame() {
     if (zvp::gl3d::Scene3D* s = holder().get()) s->frame();
+}
+
+bool tn3DScene::update() {
+    zvp::gl3d::Scene3D* s = holder().get();
+    return s && s->enterFrame();
+}
+
+void tn3DScene::drawFrame() {
+    if (zvp::gl3d::Scene3D* s = holder().get()) s->drawFrame();
+}
+
+uint64_t tn3DScene::fingerprint() {
+    const zvp::gl3d::Scene3D* s = holder().get();
+    return s ? s->fingerprint() : 0;
 }
 
 bool tn3DScene::contextReady() { return holder() && holder()->contextReady(); }

@@ -20,6 +20,12 @@ public:
     static void render();
     /// The runtime's per-frame event: the 3D frame (update, draw, one GPU 2D frame, present).
     static void enterFrame();
+    /// The two halves of it: the 3D scene's per-frame update (false while paused), and the drawn
+    /// frame, which a runtime skips while nothing on screen changed.
+    static bool update();
+    static void drawFrame();
+    /// What the 3D scene would show (0 without one).
+    static uint64_t fingerprint();
     /// True once the shared GPU context exists.
     static bool contextReady();
     static void resetForTests();

@@ -53,7 +53,7 @@ void tnGpuScene::bind(zv::Binder<tnGpuScene>& b) {
         .ZV_METHOD(tnGpuScene, onRefreshScene)
         .ZV_METHOD(tnGpuScene, onTextureCreationConfirmed)
         .ZV_METHOD(tnGpuScene, textureCreationCompleted)
-        .ZV_METHOD(tnGpuScene, $animate_onUpdate);
+        .method<&tnGpuScene::onAnimateUpdate>("$animate_onUpdate");
 }
 
 void tnGpuScene::onCreate() {
@@ -86,7 +86,7 @@ void tnGpuScene::startFramework(bool shared) {
         s.uploader = std::make_unique<tn::RendererTextureUploader>(*r);
         tnGpuTextureLibrary::setUploader(s.uploader.get());
     }
-    $activate("animate");
+    activateState("animate");
     // Started from onCreate, the announcement found nobody listening yet (that starts after creation).
     if (!s.root) onGpuRoot();
 }
@@ -139,7 +139,7 @@ zvp::g2d::AnimationClock* tnGpuScene::animationClock() {
     return f ? &f->animationClock() : nullptr;
 }
 
-void tnGpuScene::$animate_onUpdate() {
+void tnGpuScene::onAnimateUpdate() {
     if (zvp::g2d::Framework* f = gs().framework.get()) f->animationClock().advanceTime(time()->deltaT() / 1000.0);
 }
 
@@ -147,6 +147,12 @@ void tnGpuScene::nextFrame() {
     zvp::g2d::Framework* f = gs().framework.get();
     if (!f) return;
     f->nextFrame();
+}
+
+uint64_t tnGpuScene::fingerprint(uint64_t extra) {
+    static uint64_t blind = 0;
+    zvp::g2d::Framework* f = gs().framework.get();
+    return f ? f->fingerprint(extra) : ++blind;
 }
 
 double tnGpuScene::contentScaleFactor() {

@@ -24,7 +24,7 @@ public:
     void onRefreshScene();
     void onTextureCreationConfirmed(const std::string& reportID);
     /// Each frame-clock tick moves the framework's animation clock on by the tick's time.
-    void $animate_onUpdate();
+    void onAnimateUpdate();
     void textureCreationCompleted(const std::string& reportID);
 
     static tnGpuRoot* root();
@@ -34,6 +34,9 @@ public:
     static zvp::g2d::AnimationClock* animationClock();
     /// One frame of the framework, then the classic display list over it; nothing before it starts.
     static void nextFrame();
+    /// What `nextFrame` would draw, folded with `extra` (what else the frame shows); a new number on
+    /// every call while the framework cannot draw.
+    static uint64_t fingerprint(uint64_t extra = 0);
     static double contentScaleFactor();
     static double textureScaleFactor();
     static void setTextureScaleFactor(double f);

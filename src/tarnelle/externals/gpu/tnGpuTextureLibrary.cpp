@@ -7,6 +7,15 @@
 #include <set>
 
 #include "platform/Image.h"
+#include "platform/Screenshot.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/gpu2d/ClassicDrawer.h"
+#include "platform/gpu2d/Display.h"
+#include "platform/gpu2d/Fonts.h"
+#include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/externals/gpu/tnGpuSceneNode.h"
+#include "tarnelle/tnSceneNode.h"
 #include "tarnelle/externals/gpu/tnFileReader.h"
 #include "tarnelle/externals/gpu/tnTextureUploader.h"
 #include "zelvane/tools/helpers/zvTextureAtlasLoader.h"
@@ -33,8 +42,6 @@ constexpr const char* kAtfError = "ATF Texture Error";
 constexpr const char* kNonPowerOfTwo = "[Tarnelle] Non power of 2 texture found:";
 // The runtime's application-storage location, used by pipeline paths marked bundle="true".
 constexpr const char* kAppStorage = "app-storage:/";
-// Textures without a scale of their own take the GPU scene's texture scale factor, 1 in this game.
-constexpr double kSceneTextureScale = 1;
 
 struct Held {
     tn::Texture texture;
@@ -124,7 +131,8 @@ void registerPath(std::map<std::string, std::string>& table, const std::string& 
 
 double scaleOf(const std::string& id) {
     auto it = S().textureScales.find(id);
-    return it != S().textureScales.end() ? it->second : kSceneTextureScale;
+    // Textures without a scale of their own take the GPU scene's texture scale factor.
+    return it != S().textureScales.end() ? it->second : tnGpuScene::textureScaleFactor();
 }
 
 double imageEstimate(const std::string& id, int w, int h) {
@@ -522,7 +530,7 @@ void tnGpuTextureLibrary::createTextureFromDrawable(const zvp::Image& drawing, c
         zv::log(kTag, "nothing drawn for texture", id);
         return;
     }
-    double sc = scale == -1 ? kSceneTextureScale : scale;
+    double sc = scale == -1 ? tnGpuScene::textureScaleFactor() : scale;
     if (auto it = S().textureScales.find(id); it != S().textureScales.end()) sc = it->second;
     const auto handle = uploader().upload(drawing.width, drawing.height, drawing.rgba.data(), smooth);
     if (!handle) {
@@ -531,6 +539,90 @@ void tnGpuTextureLibrary::createTextureFromDrawable(const zvp::Image& drawing, c
     }
     hold(id, Held{{handle, drawing.width, drawing.height, sc, smooth}, nullptr},
          imageEstimate(id, drawing.width, drawing.height));
+}
+
+namespace {
+// A drawing of w x h pixels made by `paint` into a transparent offscreen target; without a GL
+// renderer (headless) the picture stays transparent, so sizes still hold.
+zvp::Image drawOffscreen(int w, int h, const std::function<void(zvp::Renderer2D&, const zvp::Matrix&)>& paint,
+                         const zvp::Matrix& toOrigin) {
+    zvp::g2d::Framework* fw = tnGpuScene::framework();
+    zvp::Renderer2D* r = fw ? fw->renderer() : nullptr;
+    if (r && r->ready()) {
+        const zvp::RenderTargetId target = r->createRenderTarget(w, h);
+        if (target) {
+            r->restoreState();
+            r->pushTarget(target);
+            r->clear({0, 0, 0, 0});
+            paint(*r, toOrigin);
+            r->flush();
+            zvp::Image img = zvp::captureImage(*r, 0, 0, w, h);
+            r->popTarget();
+            r->destroyRenderTarget(target);
+            return img;
+        }
+    }
+    zvp::Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    return img;
+}
+
+// The drawable's own space, its bounds moved to the picture's top-left corner: its own position,
+// scale and rotation play no part, as in a drawing of the object by itself.
+template <class Rect>
+bool pictureSpace(const Rect& local, const zvp::Matrix& own, int& w, int& h, zvp::Matrix& toOrigin) {
+    w = static_cast<int>(std::ceil(local.width));
+    h = static_cast<int>(std::ceil(local.height));
+    if (w <= 0 || h <= 0) return false;
+    zvp::Matrix shift;
+    shift.tx = -local.x;
+    shift.ty = -local.y;
+    toOrigin = shift * own.inverted();
+    return true;
+}
+}  // namespace
+
+void tnGpuTextureLibrary::createTextureFromDrawable(const std::shared_ptr<zvp::DisplayObject>& d, const std::string& id,
+                                                    bool smooth, double scale) {
+    int w = 0, h = 0;
+    zvp::Matrix toOrigin;
+    if (!d || !pictureSpace(d->localBounds(), d->localMatrix(), w, h, toOrigin)) {
+        zv::log(kTag, "nothing drawn for texture", id);
+        return;
+    }
+    const zvp::Image img = drawOffscreen(
+        w, h, [&](zvp::Renderer2D& r, const zvp::Matrix& m) { zvp::g2d::drawClassicObject(r, *d, m, w, h); }, toOrigin);
+    createTextureFromDrawable(img, id, smooth, scale);
+}
+
+void tnGpuTextureLibrary::createTextureFromDrawable(const std::shared_ptr<zvp::g2d::Node>& n, const std::string& id,
+                                                    bool smooth, double scale) {
+    int w = 0, h = 0;
+    zvp::Matrix toOrigin;
+    if (!n) {
+        zv::log(kTag, "nothing drawn for texture", id);
+        return;
+    }
+    const zvp::RectF lb = n->localBounds();
+    if (!pictureSpace(lb, n->localMatrix(), w, h, toOrigin)) {
+        zv::log(kTag, "nothing drawn for texture", id);
+        return;
+    }
+    const zvp::Image img = drawOffscreen(
+        w, h,
+        [&](zvp::Renderer2D& r, const zvp::Matrix& m) {
+            zvp::g2d::Painter p{&r, &zvp::g2d::Fonts::shared(), w, h};
+            n->render(p, m, 1, zvp::BlendMode::Normal);
+        },
+        toOrigin);
+    createTextureFromDrawable(img, id, smooth, scale);
+}
+
+void tnGpuTextureLibrary::createTextureFromDrawable(tnSceneNode* node, const std::string& id, bool smooth, double scale) {
+    if (auto* g = dynamic_cast<tnGpuSceneNode*>(node)) return createTextureFromDrawable(g->gpuContent(), id, smooth, scale);
+    createTextureFromDrawable(node ? node->content() : nullptr, id, smooth, scale);
 }
 
 double tnGpuTextureLibrary::vram() { return std::floor(S().loadedTexturesMB + 0.5); }

@@ -15,7 +15,12 @@ class xml_node;
 }
 namespace zvp {
 struct Image;
+class DisplayObject;
+namespace g2d {
+class Node;
 }
+}  // namespace zvp
+class tnSceneNode;
 namespace tn {
 class ITextureUploader;
 class IFileReader;
@@ -69,9 +74,18 @@ public:
     /// prefix, so later calls give the same list. Null when the atlas is not held or nothing matches.
     static std::shared_ptr<const tn::SubTextureList> getAnimationSequence(const std::string& atlasID,
                                                                            const std::string& prefix);
-    /// Holds a texture made from a drawing (the pixels of a drawn node or display object).
+    /// Holds a texture made from a drawing (the pixels of a drawn node or display object). A scale
+    /// of -1 means the GPU scene's texture scale factor; a scale registered for the id wins.
     static void createTextureFromDrawable(const zvp::Image& drawing, const std::string& id, bool smooth = true,
                                           double scale = -1);
+    /// The same from a drawing of a node (either tree) or a display object in its own space, in a
+    /// picture of its own width and height.
+    static void createTextureFromDrawable(tnSceneNode* node, const std::string& id, bool smooth = true,
+                                          double scale = -1);
+    static void createTextureFromDrawable(const std::shared_ptr<zvp::DisplayObject>& drawable, const std::string& id,
+                                          bool smooth = true, double scale = -1);
+    static void createTextureFromDrawable(const std::shared_ptr<zvp::g2d::Node>& drawable, const std::string& id,
+                                          bool smooth = true, double scale = -1);
     /// Memory estimate of everything held, in MiB, rounded to the nearest whole number.
     static double vram();
     /// The number itself when a power of two, else the next one above; 1 for 0 and below; at most 2^30.

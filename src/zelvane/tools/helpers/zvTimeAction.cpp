@@ -8,7 +8,7 @@ ZV_REGISTER(zvTimeAction, "zelvane.tools.helpers", zv::IRecyclable)
 ZV_REGISTER(zvFrameAction, "zelvane.tools.helpers", zv::IRecyclable)
 
 void zvPendingCall::bind(zv::Binder<zvPendingCall>& b) {
-    b.ZV_METHOD(zvPendingCall, $loop_onUpdate)
+    b.method<&zvPendingCall::onLoopUpdate>("$loop_onUpdate")
         .ZV_METHOD(zvPendingCall, perform)
         .ZV_METHOD(zvPendingCall, cancel)
         .ZV_METHOD(zvPendingCall, onPause)
@@ -26,10 +26,10 @@ void zvPendingCall::setup(double delay, const std::string& method, zv::Args args
     method_ = method;
     args_.assign(args.begin(), args.end());
     hasArgs_ = true;
-    $activate("loop");
+    activateState("loop");
 }
 
-void zvPendingCall::$loop_onUpdate() {
+void zvPendingCall::onLoopUpdate() {
     remaining_ -= step();
     if (remaining_ > 0) return;
     perform();
@@ -50,8 +50,8 @@ void zvPendingCall::cancel(const std::string& method) {
     if (method_ == method) release();
 }
 
-void zvPendingCall::onPause() { $deactivate("loop"); }
-void zvPendingCall::onResume() { $activate("loop"); }
+void zvPendingCall::onPause() { deactivateState("loop"); }
+void zvPendingCall::onResume() { activateState("loop"); }
 
 void zvPendingCall::clearCall() {
     remaining_ = 0;

@@ -7,7 +7,7 @@ class zvPendingCall : public zvElement {
     ZV_CLASS(zvPendingCall, zvElement)
 public:
     void setup(double delay, const std::string& method, zv::Args args);
-    void $loop_onUpdate();
+    void onLoopUpdate();
     void perform();
     void cancel(const std::string& method);
     void onPause();

@@ -17,29 +17,6 @@
 ZV_REGISTER(zvTip, "zelvane.tools.helpers", 0)
 
 namespace {
-// A node's numeric properties through its operations of the same names.
-class NodeTarget : public zvp::TweenTarget {
-public:
-    explicit NodeTarget(zvObject* n) : node_(static_cast<const zvObject*>(n)) {}
-    bool getTweenProperty(const std::string& name, double& value) const override {
-        zvObject* n = node_.asObject();
-        const zv::Symbol s = zv::Symbol::intern(name);
-        if (!n || !n->publishes(s)) return false;
-        value = n->call(s).toNumber();
-        return true;
-    }
-    bool setTweenProperty(const std::string& name, double value) override {
-        zvObject* n = node_.asObject();
-        const zv::Symbol s = zv::Symbol::intern(name);
-        if (!n || !n->publishes(s)) return false;
-        n->call(s, value);
-        return true;
-    }
-
-private:
-    zv::Value node_;
-};
-
 /// The size of a one-line text field that sizes itself: the text's box plus the 2-pixel gutter.
 void autoSize(zvp::TextField& t) {
     float w = 0, h = 0;
@@ -117,7 +94,7 @@ void zvTip::setup(const std::string& text, const zv::Value& s, bool arrow, doubl
     if (!n) return;
     n->usingClip(box);
     n->attach("tips");
-    tween()->add(std::make_shared<NodeTarget>(n), "tip");
+    tween()->add(n, "tip");
     moveTip();
     action()->delayMS(250, "showTip");
 }

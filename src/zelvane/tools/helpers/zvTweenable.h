@@ -12,6 +12,7 @@ class zvTweenT;
 class zvTweenable : public zvObject {
     ZV_CLASS(zvTweenable, zvObject)
 public:
+    /// An empty name takes the target's own name.
     zvTweenable* setup(const std::shared_ptr<zvp::TweenTarget>& target, const std::string& handleName);
     std::shared_ptr<zvp::TweenTarget> target() const { return target_; }
     bool isTweening() const { return tweenCount_ != finishCount_; }
@@ -34,6 +35,10 @@ public:
     zvTweenable* rotation(double start, double end, double seconds = 1, zvp::EaseFn e = nullptr) { return prop("rotation", start, end, seconds, e); }
     zvTweenable* scale(double start, double end, double seconds = 1, zvp::EaseFn e = nullptr);
     void clear();
+    /// Property values and options of a record, as the by-name forms of to, from and fromTo take
+    /// them: numbers are end (or start) values; `ease` (a curve's name), `delay`, `repeat`, `yoyo`,
+    /// and `onStart` / `onComplete` (names of methods of the tool's element) are options.
+    zvp::TweenVars varsOf(const zv::Value& record);
     void onPause();
     void onResume();
     void onRelease();

@@ -23,9 +23,9 @@ public:
         }
         virtual void loaderFailed(zvURLLoader* loader, const std::string& message) = 0;
     };
-    /// Work on the loaded text done on the worker thread (parsing): it may touch nothing shared.
-    /// False and a message make the load fail.
-    using Prepare = bool (*)(const std::string& text, std::shared_ptr<void>& out, std::string& error);
+    /// Work on the loaded text done on the worker thread (parsing): it may touch nothing shared,
+    /// and may take the text over. False and a message make the load fail.
+    using Prepare = bool (*)(std::string& text, std::shared_ptr<void>& out, std::string& error);
     struct Job;
 
     /// Starts the load; the client hears of it later, never from inside this call.

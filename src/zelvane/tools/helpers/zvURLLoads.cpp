@@ -7,11 +7,19 @@
 #include "zelvane/zvElement.h"
 #include "zelvane/zvTool.h"
 
+namespace {
+// A raw load hands its text over as it is: moved into the value, never copied.
+bool keepText(std::string& text, std::shared_ptr<void>& out, std::string&) {
+    out = std::make_shared<zv::Value>(std::move(text));
+    return true;
+}
+}  // namespace
+
 void zvURLLoads::load(const std::string& url, bool cache, bool raw) {
     auto* loader = static_cast<zvURLLoader*>(zvFactory::create(&zvURLLoader::staticClass(), &tool_));
     if (!loader) return;
     loads_.emplace_back(loader, raw);
-    loader->start(cache ? url : uncached(url), this, raw ? nullptr : parse_);
+    loader->start(cache ? url : uncached(url), this, raw ? &keepText : parse_);
 }
 
 void zvURLLoads::cancel(zvURLLoader* loader) {
@@ -48,13 +56,11 @@ zv::Record zvURLLoads::event(const char* type, zvURLLoader* loader, const std::s
     return e;
 }
 
-void zvURLLoads::loaderDone(zvURLLoader* loader, const std::string& text) { deliver(loader, &text, nullptr); }
-
-void zvURLLoads::loaderPrepared(zvURLLoader* loader, std::shared_ptr<void> parsed) {
-    deliver(loader, nullptr, std::move(parsed));
+void zvURLLoads::loaderDone(zvURLLoader* loader, const std::string& text) {
+    loaderPrepared(loader, std::make_shared<zv::Value>(text));
 }
 
-void zvURLLoads::deliver(zvURLLoader* loader, const std::string* text, std::shared_ptr<void> parsed) {
+void zvURLLoads::loaderPrepared(zvURLLoader* loader, std::shared_ptr<void> parsed) {
     auto it = std::find_if(loads_.begin(), loads_.end(), [&](const auto& p) { return p.first == loader; });
     if (it == loads_.end()) return;
     const bool raw = it->second;
@@ -62,7 +68,8 @@ void zvURLLoads::deliver(zvURLLoader* loader, const std::string* text, std::shar
     const zv::Value handle(static_cast<zvObject*>(loader));
     const zv::Record ev = event("complete", loader, "");
     if (raw) {
-        if (element) element->call(ZV_SYM("onURLLoad"), zv::Value(text ? *text : std::string()), zv::Value(ev));
+        const zv::Value text = parsed ? std::move(*std::static_pointer_cast<zv::Value>(parsed)) : zv::Value("");
+        if (element) element->call(ZV_SYM("onURLLoad"), text, zv::Value(ev));
     } else {
         // Bad content failed on the worker already: it is a failed load, not something for the
         // element to choke on.

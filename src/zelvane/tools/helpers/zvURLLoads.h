@@ -37,7 +37,6 @@ public:
     void loaderFailed(zvURLLoader* loader, const std::string& message) override;
 
 private:
-    void deliver(zvURLLoader* loader, const std::string* text, std::shared_ptr<void> parsed);
     void fail(zvURLLoader* loader, const std::string& message);
     zvTool& tool_;
     const char* errorLine_;

@@ -32,7 +32,7 @@ void tnGpuAnimatedSpriteNode::bind(zv::Binder<tnGpuAnimatedSpriteNode>& b) {
         .ZV_METHOD(N, onRecycle)
         .ZV_METHOD(N, onPause)
         .ZV_METHOD(N, onResume)
-        .method<&N::$animate_onUpdate>("$animate_onUpdate")
+        .method<&N::onAnimateUpdate>("$animate_onUpdate")
         .raw("addAnimationUsingTexturesFromLibraryAtlas",
              [](N& n, zv::Args a) {
                  return obj(n.addAnimationUsingTexturesFromLibraryAtlas(text(a, 0), text(a, 1), text(a, 2)));
@@ -178,7 +178,7 @@ void tnGpuAnimatedSpriteNode::startPlaying(bool loop, bool reverse) {
     loop_ = loop;
     reverse_ = reverse;
     applySmoothing();
-    if (!playing_) $activate(kAnimate);
+    if (!playing_) activateState(kAnimate);
     playing_ = true;
 }
 
@@ -246,7 +246,7 @@ void tnGpuAnimatedSpriteNode::playForDuration(const std::string& name, double ms
 
 void tnGpuAnimatedSpriteNode::turnOff() {
     // A released node has given up its tools already; its state went with them.
-    if (!isReleased()) $deactivate(kAnimate);
+    if (!isReleased()) deactivateState(kAnimate);
 }
 
 void tnGpuAnimatedSpriteNode::stop() {
@@ -264,7 +264,7 @@ void tnGpuAnimatedSpriteNode::onPause() {
 
 void tnGpuAnimatedSpriteNode::onResume() {
     if (!shouldResume_) return;
-    if (!playing_) $activate(kAnimate);
+    if (!playing_) activateState(kAnimate);
     playing_ = true;
     shouldResume_ = false;
 }
@@ -280,7 +280,7 @@ void tnGpuAnimatedSpriteNode::setFps(double f) {
 
 // ---- the frame clock
 
-void tnGpuAnimatedSpriteNode::$animate_onUpdate() {
+void tnGpuAnimatedSpriteNode::onAnimateUpdate() {
     elapsedTime_ += time()->deltaT();
     zvGpuAnimation* anim = current();
     if (!anim) {

@@ -23,7 +23,7 @@ public:
     void onRecycle() { cleanUp(); }
     void onPause();
     void onResume();
-    void $animate_onUpdate();
+    void onAnimateUpdate();
 
     /// The frames of the atlas's prefix at the node's frame rate and the atlas's smoothing; an
     /// animation of the same name is released and replaced. The name defaults to the prefix.

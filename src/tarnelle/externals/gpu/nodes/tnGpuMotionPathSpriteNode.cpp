@@ -16,7 +16,7 @@ void tnGpuMotionPathSpriteNode::bind(zv::Binder<tnGpuMotionPathSpriteNode>& b) {
         .ZV_METHOD(tnGpuMotionPathSpriteNode, updateMotion)
         .ZV_METHOD(tnGpuMotionPathSpriteNode, onPause)
         .ZV_METHOD(tnGpuMotionPathSpriteNode, onResume)
-        .ZV_METHOD(tnGpuMotionPathSpriteNode, $motion_onUpdate)
+        .method<&tnGpuMotionPathSpriteNode::onMotionUpdate>("$motion_onUpdate")
         .raw("play", [](tnGpuMotionPathSpriteNode& n, zv::Args a) {
             n.play(a.empty() ? std::string() : a[0].toString(), a.size() < 2 || a[1].toBool());
             return zv::Value();
@@ -60,7 +60,7 @@ void tnGpuMotionPathSpriteNode::play(const std::string& name, bool loop) {
     _totalFrames = duration.as_int(0);
     loop_ = loop;
     updateMotion();
-    if (!_playing) $activate(kState);
+    if (!_playing) activateState(kState);
     _playing = true;
 }
 
@@ -71,7 +71,7 @@ void tnGpuMotionPathSpriteNode::updateMotion() {
         gpuContent()->rotation = static_cast<float>(f.attribute("rotation").as_double() * std::numbers::pi / 180.0);
 }
 
-void tnGpuMotionPathSpriteNode::$motion_onUpdate() {
+void tnGpuMotionPathSpriteNode::onMotionUpdate() {
     if (_totalFrames <= 0 || _fps <= 0) return;
     _elapsedTime += time()->deltaT();
     const double p = _elapsedTime / (_totalFrames / _fps * 1000.0);
@@ -84,14 +84,14 @@ void tnGpuMotionPathSpriteNode::$motion_onUpdate() {
 }
 
 void tnGpuMotionPathSpriteNode::stop() {
-    if (_playing) $deactivate(kState);
+    if (_playing) deactivateState(kState);
     if (gpuContent()) gpuContent()->rotation = 0;
     _playing = false;
 }
 
 void tnGpuMotionPathSpriteNode::onPause() {
     if (_playing) {
-        $deactivate(kState);
+        deactivateState(kState);
         _shouldResume = true;
     }
     _playing = false;
@@ -99,7 +99,7 @@ void tnGpuMotionPathSpriteNode::onPause() {
 
 void tnGpuMotionPathSpriteNode::onResume() {
     if (_shouldResume) {
-        if (!_playing) $activate(kState);
+        if (!_playing) activateState(kState);
         _playing = true;
     }
     _shouldResume = false;
@@ -119,7 +119,7 @@ void tnGpuMotionPathSpriteNode::resetFields() {
 
 void tnGpuMotionPathSpriteNode::_recycle() {
     // Back to its pool: it comes out again like a new node.
-    if (_playing) $deactivate(kState);
+    if (_playing) deactivateState(kState);
     resetFields();
     tnGpuSpriteNode::_recycle();
 }

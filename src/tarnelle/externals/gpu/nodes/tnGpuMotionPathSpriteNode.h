@@ -23,7 +23,7 @@ public:
     void updateMotion();
     void onPause();
     void onResume();
-    void $motion_onUpdate();
+    void onMotionUpdate();
 
     bool playing() const { return _playing; }
     int32_t currentFrame() const { return frame_; }
