@@ -2,10 +2,12 @@
 
 #include "app/Flow.h"
 #include "app/Scene.h"
+#include "platform/display/DisplayObject.h"
 #include "templates/LoadFailed.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuQuadNode.h"
-#include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
+#include "tarnelle/nodes/tnShapeNode.h"
+#include "tarnelle/nodes/tnTextNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnTemplate.h"
 #include "zelvane/core/zvFactory.h"
@@ -15,19 +17,19 @@
 ZV_REGISTER(LoadFailedWidget, "widgets", zv::IGUIWidget)
 
 namespace {
-// Rectangles, bottom first: id, top colour, bottom colour, alpha.
-struct Panel {
-    const char* id;
-    uint32_t top, bottom;
-    double alpha;
-};
-const Panel kPanels[] = {
-    {"felt", 0x2F5D4A, 0x1F4034, 1},     {"cardShadow", 0x0B1A14, 0x0B1A14, 0.45},
-    {"cardEdge", 0xC9B994, 0xB8A67E, 1}, {"card", 0xFCF8EE, 0xE6DCC2, 1},
-    {"band", 0x6C4677, 0x4A2E56, 1},     {"bandRule", 0xE0A92E, 0xA8751A, 1},
-    {"quitLip", 0x7A5310, 0x7A5310, 1},  {"quitBtn", 0xF6D77A, 0xE0A92E, 1},
-};
+const uint32_t kInk = 0x2E2440;
 const char* const kTexts[] = {"titleText", "introText", "failuresText", "quitText", "hintText"};
+
+/// A shadow of ink under a card or a button, as the art direction draws them.
+void shadow(tnShapeNode* n, float distance) {
+    zvp::Filter f;
+    f.distance = distance;
+    f.angle = 90;
+    f.color = kInk;
+    f.alpha = 0.35f;
+    f.blurX = f.blurY = 6;
+    n->content()->filters.push_back(f);
+}
 }  // namespace
 
 void LoadFailedWidget::bind(zv::Binder<LoadFailedWidget>& b) {
@@ -39,34 +41,59 @@ void LoadFailedWidget::bind(zv::Binder<LoadFailedWidget>& b) {
 
 void LoadFailedWidget::onCreate() {
     scene->defaultTemplate = tnTemplate::parse(templates::LoadFailed, "LoadFailed");
-    // Over everything the GPU draws; the design in the middle of a wide stage.
+    const tnTemplate& t = *scene->defaultTemplate;
+    // The felt over everything the GPU draws, as wide as the stage; the card in the middle of it.
     const double shift = (Scene::SCALED_WIDTH - Scene::SCENE_WIDTH) * 0.5;
     tnSceneNode* gpu = scene->createGpuTransformNode("fTransform")->attach("gpuUI3");
+    tnSceneNode* front = scene->createTransformNode("cTransform")->attach("OverlayUI");
     tnSceneNode* input = scene->createTransformNode("iTransform")->attach("input");
-    gpu->setX(shift);
-    input->setX(shift);
-    scene->defaultTransform = zvSceneT::Parent::of(gpu);
+    for (tnSceneNode* n : {gpu, front, input}) n->setX(shift);
     scene->defaultInputTransform = zvSceneT::Parent::of(input);
-    for (const Panel& p : kPanels) {
-        tnGpuQuadNode* q = scene->createGpuQuadNode(p.id);
-        q->fromTemplate();
-        q->vertexColor(p.top, p.top, p.bottom, p.bottom);
-        q->vertexAlpha(p.alpha, p.alpha, p.alpha, p.alpha);
-    }
-    if (tnSceneNode* felt = scene->node("felt")) {
-        felt->setX(-shift);
-        felt->setWidth(Scene::SCALED_WIDTH);
-    }
-    for (const char* id : kTexts) scene->createGpuTextNode(id)->fromTemplate();
+
+    tnGpuQuadNode* felt = scene->createGpuQuadNode("felt");
+    felt->attach(gpu);
+    felt->setX(-shift);
+    felt->setY(0);
+    felt->setWidth(Scene::SCALED_WIDTH);
+    felt->setHeight(Scene::SCENE_HEIGHT);
+    felt->vertexColor(0x3D7A5F, 0x3D7A5F, 0x1F4034, 0x1F4034);
+
+    scene->defaultTransform = zvSceneT::Parent::of(front);
+    // A shape at the place of a template entry, moved in by (dx, dy); gives it with its size.
+    auto shape = [&](const std::string& id, const std::string& entry, double dx = 0, double dy = 0) {
+        tnShapeNode* s = scene->createShapeNode(id);
+        s->setX(t.number(entry, "x") + dx);
+        s->setY(t.number(entry, "y") + dy);
+        s->attach();
+        return s;
+    };
+    const double w = t.number("card", "width"), h = t.number("card", "height"), bandH = t.number("band", "height");
+    // The card: paper with its edge, a brass rule inside it, and the plum band of its title.
+    tnShapeNode* card = shape("card", "card")->asRoundedRect(w, h, 32, 0xF4EEDC, 1, 3, 0xC9B994);
+    shadow(card, 4);
+    shape("band", "band")
+        ->asRoundedRect(w, bandH, 32, 0x573664)
+        ->asOffsetRect(0, bandH / 2, w, bandH / 2, 0x573664)
+        ->asOffsetRect(0, bandH, w, 3, 0xE0A92E);
+    shape("rule", "card", 8, bandH + 11)->asRoundedRect(w - 16, h - bandH - 19, 16, 0xFFFFFF, 0, 1, 0xE0A92E, 0.7);
+    // The quit button: brass face on its lip, lit from the top, outlined in ink.
+    const double bw = t.number("quitBtn", "width"), bh = t.number("quitBtn", "height");
+    tnShapeNode* quit = shape("quitBtn", "quitBtn")
+                            ->asRoundedRect(bw, bh, 20, 0xA8751A, 1, 2, kInk)
+                            ->asRoundedRect(bw, bh - 4, 20, 0xE0A92E, 1, 2, kInk);
+    shadow(quit, 3);
+    shape("quitShine", "quitBtn", 8, 4)->asRoundedRect(bw - 16, (bh - 4) / 2 - 2, 14, 0xF6D77A, 0.7);
+    for (const char* id : kTexts) scene->createTextNode(id)->fromTemplate();
+
     std::string lines;
     if (auto* flow = dynamic_cast<Flow*>(zvFactory::singletonOf(Flow::staticClass())))
         for (const std::string& f : flow->failures()) lines += (lines.empty() ? "" : "\n") + f;
-    if (auto* t = scene->get<tnGpuTextNode>("failuresText")) t->setText(lines);
-    if (tnSceneNode* quit = scene->node("quitBtn")) quit->autoInput();
+    if (auto* f = scene->get<tnTextNode>("failuresText")) f->setText(lines);
+    quit->autoInput();
 }
 
 std::string LoadFailedWidget::textOf(const std::string& id) const {
-    auto* t = scene->get<tnGpuTextNode>(id);
+    auto* t = scene->get<tnTextNode>(id);
     return t ? t->text() : std::string();
 }
 
@@ -83,5 +110,5 @@ void LoadFailedWidget::pressed(const std::string& name) {
     log("[LoadFailed] the player quits");
     const auto& quit = zv::runtime().requestQuit;
     if (quit && quit()) return;
-    if (auto* hint = scene->get<tnGpuTextNode>("hintText")) hint->setText(kCannotQuit);
+    if (auto* hint = scene->get<tnTextNode>("hintText")) hint->setText(kCannotQuit);
 }

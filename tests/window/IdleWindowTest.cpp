@@ -83,7 +83,7 @@ TEST(IdleWindow, AStillWindowDrawsNothingAndAnInputOrATweenDrawsAgain) {
         };
         runFor(20, splashReady);
         ASSERT_TRUE(splashReady()) << "the start-up did not finish";
-        runFor(1.5);  // the load bar's slide
+        runFor(2.5);  // the slides of the loading text (1 s after the splash shows) and of the load bar
 
         zvp::g2d::Framework& f = *tnGpuScene::framework();
         int frames = f.framesDrawn();
