@@ -1,7 +1,9 @@
 #include "platform/gl3d/ModelLoader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -28,7 +30,9 @@ bool parseModel(std::string_view text, Object3D& into, std::string* error) {
     std::shared_ptr<Geometry> g;
     Material material;
     std::string partName;
+    std::map<std::pair<size_t, long>, uint32_t> shared;  // (position, normal) -> vertex of the part
     auto flush = [&] {
+        shared.clear();
         if (g && !g->indices.empty()) {
             auto mesh = std::make_shared<Mesh>(g, material);
             mesh->name = partName;
@@ -61,6 +65,9 @@ bool parseModel(std::string_view text, Object3D& into, std::string* error) {
                 if (r.ec != std::errc()) rgb = 0xFFFFFF;
             }
             material = Material::flat(rgb);
+            float specular = 0, shininess = 0;  // optional: the highlight's strength and tightness
+            if (ls >> specular) material.specular = std::max(specular, 0.0f);
+            if (ls >> shininess && shininess > 0) material.shininess = shininess;
         } else if (tag == "f") {
             std::vector<std::pair<size_t, long>> corners;  // position index, normal index (-1: none)
             std::string c;
@@ -90,13 +97,22 @@ bool parseModel(std::string_view text, Object3D& into, std::string* error) {
             const Vec3 fn = (positions[corners[1].first] - positions[corners[0].first])
                                 .cross(positions[corners[2].first] - positions[corners[0].first])
                                 .normalized();
-            const auto base = static_cast<uint32_t>(g->vertexCount());
+            // Corners with the same position and normal are one vertex of the part (drawn once).
+            std::vector<uint32_t> at;
             for (const auto& [pi, ni] : corners) {
+                if (ni >= 0) {
+                    if (auto it = shared.find({pi, ni}); it != shared.end()) {
+                        at.push_back(it->second);
+                        continue;
+                    }
+                }
                 const Vec3& p = positions[pi];
                 const Vec3 nn = ni >= 0 ? normals[static_cast<size_t>(ni)] : fn;
+                at.push_back(static_cast<uint32_t>(g->vertexCount()));
+                if (ni >= 0) shared[{pi, ni}] = at.back();
                 g->vertices.insert(g->vertices.end(), {p.x, p.y, p.z, nn.x, nn.y, nn.z});
             }
-            for (uint32_t i = 1; i + 1 < corners.size(); ++i) g->indices.insert(g->indices.end(), {base, base + i, base + i + 1});
+            for (size_t i = 1; i + 1 < at.size(); ++i) g->indices.insert(g->indices.end(), {at[0], at[i], at[i + 1]});
         }
     }
     flush();

@@ -1,7 +1,8 @@
 #pragma once
 // Model files in the Wavefront OBJ text form (positions, normals, faces of three or more corners,
-// "o"/"g" starting a new part, "usemtl" naming a flat colour as 0xRRGGBB): each part becomes a mesh
-// under one node. Faces without normals get the face normal.
+// "o"/"g" starting a new part, "usemtl" naming a flat colour as 0xRRGGBB, optionally followed by
+// the highlight's strength and shininess): each part becomes a mesh under one node. Faces without
+// normals get the face normal.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,9 +1,10 @@
 #pragma once
 // The 3D scene of the dice: a tree of objects (meshes of boxes, planes or loaded models with
-// flat-colour materials), a camera and one directional light, drawn with depth on the shared GL
+// flat-colour materials), a camera and one light (directional or point), drawn with depth on the shared GL
 // context. A frame runs the per-frame listeners, then clears, draws, runs the after-draw listeners
 // and presents; a paused scene does none of it. `render` draws the scene once more into a frame
-// that someone else is drawing (the 2D layer "3d").
+// that someone else is drawing (the 2D layer "3d"); while that happens every frame, the frame's own
+// pass, which it would paint over, is left out.
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@ struct Geometry {
 
 struct Material {
     Vec3 color{1, 1, 1};
+    float specular = 0;     // strength of the light's highlight (0: matte)
+    float shininess = 32;   // the highlight's tightness
     static Material flat(uint32_t rgb);
 };
 
@@ -69,12 +72,21 @@ struct Camera {
     Vec3 target{0, 0, 0};
     Vec3 up{0, 1, 0};
     float fovY = 0.7853982f;  // 45 degrees
+    /// When above 0, the lens spans this many degrees across the viewport's width instead.
+    float fovXDegrees = 0;
     float near = 0.1f, far = 1000.0f;
-    Mat4 view() const { return Mat4::lookAt(position, target, up); }
+    /// Shows the world as a left-handed engine would: looking towards +z, +x is to the right. The
+    /// picture is the mirror image of the right-handed one; geometry and rotations are unchanged.
+    bool leftHanded = false;
+    Mat4 view() const;
+    /// The vertical field of view, in radians, on a viewport of this aspect (width / height).
+    float verticalFov(float aspect) const;
 };
 
 struct Light {
-    Vec3 direction{-0.4f, -1.0f, -0.3f};  // where the light travels
+    Vec3 direction{-0.4f, -1.0f, -0.3f};  // where a directional light travels
+    bool point = false;                   // a point light shines from `position` instead
+    Vec3 position{0, 10, 0};
     Vec3 color{1, 1, 1};
     float ambient = 0.35f;
 };
@@ -107,6 +119,7 @@ public:
     Camera camera;
     Light light;
     Vec3 clearColor{1, 1, 1};
+    /// Above 0, `render` smooths the edges: 1 with two samples a pixel, 2 or more with four.
     int antiAlias = 0;
     double frameRate = 30;
     bool autoResize = false;
@@ -127,7 +140,8 @@ public:
     /// What a frame would show: camera, light, clear colour, viewport and every visible object's
     /// place, geometry and material. Equal numbers mean the same picture (almost surely).
     uint64_t fingerprint() const;
-    /// Draws the scene into the frame being drawn, without clearing its colour or presenting.
+    /// Draws the scene into the frame being drawn, without clearing its colour or presenting; with
+    /// `antiAlias`, multisampled offscreen over the part it covers and laid over the frame.
     void render();
     int framesDrawn() const { return frames_; }
     int renders() const { return renders_; }
@@ -137,10 +151,30 @@ private:
         std::weak_ptr<Geometry> geometry;
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
+        Vec3 lo, hi;  // bounds of the geometry
+    };
+    /// A rectangle in GL window coordinates (origin bottom left).
+    struct GlRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    /// The multisampled target of the smoothed pass: a colour texture whose samples the
+    /// composite averages, and a depth buffer.
+    struct SmoothTarget {
+        unsigned msFbo = 0, msColor = 0, msDepth = 0, vao = 0;
+        int w = 0, h = 0, samples = 0;
     };
     int add(std::vector<std::pair<int, Listener>>& list, Listener l);
     static void run(const std::vector<std::pair<int, Listener>>& list);
     void draw();
+    void drawAt(const GlRect& r);
+    GlRect sceneRect() const;
+    Mat4 viewProjection(const GlRect& r) const;
+    /// Grows the NDC box by the meshes' bounds; false when one reaches behind the camera.
+    bool screenBounds(const Object3D& o, const Mat4& parent, const Mat4& viewProj, float box[4]);
+    /// The scene drawn multisampled over the part of the frame it covers; false when it cannot be.
+    bool renderSmoothed(unsigned target);
+    bool smoothTarget(int w, int h);
+    void freeSmoothTarget();
     void drawObject(const Object3D& o, const Mat4& parent, const Mat4& viewProj);
     GpuMesh* gpuMesh(const std::shared_ptr<Geometry>& g);
     void freeGpu();
@@ -155,7 +189,13 @@ private:
     std::vector<std::pair<int, Listener>> contextCreated_, enterFrame_, afterDraw_;
     unsigned program_ = 0;
     int locMvp_ = -1, locModel_ = -1, locColor_ = -1, locLight_ = -1, locLightColor_ = -1, locAmbient_ = -1;
+    int locPoint_ = -1, locEye_ = -1, locSpecular_ = -1, locShininess_ = -1;
     std::map<const Geometry*, GpuMesh> meshes_;
+    SmoothTarget smooth_;
+    unsigned composite_ = 0;
+    int locCompositeOrigin_ = -1, locCompositeSamples_ = -1;
+    bool smoothFailed_ = false;
+    bool drawnAfter_ = false;  // the last frame's after-draw listeners drew the scene with `render`
 };
 
 }  // namespace zvp::gl3d

@@ -88,6 +88,82 @@ TEST_F(Scene3DTest, DepthHidesTheFartherOfTwoMeshes) {
     EXPECT_LT(px(32, 24).b, 60);
 }
 
+TEST_F(Scene3DTest, ALeftHandedCameraMirrorsThePictureAndALensCanSpanTheWidth) {
+    auto box = std::make_shared<Mesh>(Geometry::box(1, 1, 1), Material::flat(0x00FF00));
+    box->setPosition({1.5f, 0, 0});
+    scene->root().addChild(box);
+    auto greenIn = [&](int from, int to) {
+        int n = 0;
+        for (int x = from; x < to; ++x) n += px(x, 24).g > 100 && px(x, 24).r < 100;
+        return n;
+    };
+    scene->frame();
+    EXPECT_GT(greenIn(36, 64), 3);
+    EXPECT_EQ(greenIn(0, 28), 0);
+    scene->camera.leftHanded = true;  // looking towards -z, +x is now on the left
+    scene->frame();
+    EXPECT_EQ(greenIn(36, 64), 0);
+    EXPECT_GT(greenIn(0, 28), 3);
+    // 90 degrees across a 4:3 viewport is 2 atan(3/4) up and down.
+    scene->camera.fovXDegrees = 90;
+    EXPECT_NEAR(scene->camera.verticalFov(64.0f / 48), 2 * std::atan(0.75f), 1e-5);
+    scene->camera.fovXDegrees = 0;
+    EXPECT_FLOAT_EQ(scene->camera.verticalFov(2), scene->camera.fovY);
+}
+
+TEST_F(Scene3DTest, APointLightFallsOffAcrossAFaceAndHighlightsShine) {
+    // A wall facing the camera, lit from a point close to its left edge.
+    auto wall = std::make_shared<Mesh>(Geometry::box(8, 6, 0.1f), Material::flat(0x808080));
+    scene->root().addChild(wall);
+    scene->light.point = true;
+    scene->light.position = {-3, 0, 1};
+    scene->frame();
+    const Rgba left = px(8, 24), right = px(56, 24);
+    EXPECT_GT(left.r, right.r + 20) << "nearer the light, the wall is lit more squarely";
+    // A glossy material adds the light's highlight where it reflects towards the camera.
+    wall->material.specular = 0.8f;
+    wall->material.shininess = 8;
+    scene->frame();
+    EXPECT_GT(px(20, 24).r, left.r + 30);
+    EXPECT_EQ(px(20, 24).r, px(20, 24).b) << "a white light's highlight stays grey on grey";
+}
+
+TEST_F(Scene3DTest, SmoothedRenderingBlendsTheEdgesIntoTheFrameAndLeavesTheRestAlone) {
+    auto box = std::make_shared<Mesh>(Geometry::box(2, 2, 0.2f), Material::flat(0xFF0000));
+    box->transform = Mat4::rotate(0.3f, {0, 0, 1});
+    scene->root().addChild(box);
+    scene->light.ambient = 1;  // one flat colour: every pixel is the box's, the frame's or a blend
+    auto mixed = [&] {
+        int n = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const Rgba p = px(x, y);
+                n += p.r > 40 && p.r < 215 && p.b > 40 && p.b < 215;
+            }
+        return n;
+    };
+    auto renderOver = [&](int antiAlias) {
+        scene->antiAlias = antiAlias;
+        reader.beginFrame(64, 48, rt->screenFramebuffer());
+        reader.clear({0, 0, 255, 255});
+        reader.endFrame();
+        scene->render();
+    };
+    renderOver(0);
+    EXPECT_EQ(mixed(), 0) << "one sample a pixel: hard edges";
+    EXPECT_EQ(px(32, 24), (Rgba{255, 0, 0, 255}));
+    renderOver(2);
+    EXPECT_GT(mixed(), 20) << "edge pixels take part of each colour";
+    EXPECT_EQ(px(32, 24), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(px(1, 1), (Rgba{0, 0, 255, 255})) << "outside the box's part of the screen the frame stays";
+    EXPECT_EQ(px(62, 46), (Rgba{0, 0, 255, 255}));
+    // The box grows past the screen and turns: the offscreen target follows.
+    box->transform = Mat4::rotate(0.9f, {0, 0, 1}) * Mat4::scale({3, 3, 1});
+    renderOver(2);
+    EXPECT_EQ(px(32, 24), (Rgba{255, 0, 0, 255}));
+    EXPECT_GT(mixed(), 20);
+}
+
 TEST(Scene3DTree, ObjectsTransformsAndModels) {
     Object3D root;
     auto a = std::make_shared<Object3D>();
@@ -117,6 +193,12 @@ TEST(Scene3DTree, ObjectsTransformsAndModels) {
     EXPECT_EQ(face->name, "face");
     EXPECT_EQ(face->geometry->indices.size(), 6u) << "a quad is two triangles";
     EXPECT_FLOAT_EQ(face->material.color.x, 1);
+    EXPECT_FLOAT_EQ(face->material.specular, 0) << "matte unless the colour says otherwise";
+    Object3D glossy;
+    ASSERT_TRUE(parseModel("v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl 0x00FF00 0.4 60\nf 1 2 3\n", glossy, &error));
+    auto* shiny = dynamic_cast<Mesh*>(glossy.children()[0].get());
+    EXPECT_FLOAT_EQ(shiny->material.specular, 0.4f);
+    EXPECT_FLOAT_EQ(shiny->material.shininess, 60);
     auto* other = dynamic_cast<Mesh*>(model.children()[1].get());
     EXPECT_FLOAT_EQ(other->geometry->vertices[5], 1) << "the face normal when none is given";
     Object3D broken;
