@@ -34,8 +34,6 @@ void shadow(tnShapeNode* n, float distance) {
 
 void LoadFailedWidget::bind(zv::Binder<LoadFailedWidget>& b) {
     b.ZV_METHOD(LoadFailedWidget, onCreate)
-        .ZV_METHOD(LoadFailedWidget, onClick)
-        .ZV_METHOD(LoadFailedWidget, onTouchBegin)
         .raw("failuresText", [](LoadFailedWidget& w, zv::Args) { return zv::Value(w.failuresText()); });
 }
 
@@ -95,14 +93,6 @@ void LoadFailedWidget::onCreate() {
 std::string LoadFailedWidget::textOf(const std::string& id) const {
     auto* t = scene->get<tnTextNode>(id);
     return t ? t->text() : std::string();
-}
-
-void LoadFailedWidget::onClick(zvObject* target, const zv::Value&) {
-    if (target) pressed(target->name);
-}
-
-void LoadFailedWidget::onTouchBegin(zvObject* target, const zv::Value& event) {
-    if (target && event["isPrimaryTouchPoint"].toBool()) pressed(target->name);
 }
 
 void LoadFailedWidget::pressed(const std::string& name) {

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "zelvane/zvElement.h"
+#include "widgets/InputWidget.h"
 
-class LoadFailedWidget : public zvElement {
-    ZV_CLASS(LoadFailedWidget, zvElement)
+class LoadFailedWidget : public InputWidget {
+    ZV_CLASS(LoadFailedWidget, InputWidget)
 public:
     static constexpr const char* kCannotQuit = "unable to quit on this platform.";
 
     void onCreate();
-    void onClick(zvObject* target, const zv::Value& event);
-    void onTouchBegin(zvObject* target, const zv::Value& event);
     /// The lines shown under the intro, and the hint under the button.
     std::string failuresText() const { return textOf("failuresText"); }
     std::string hintText() const { return textOf("hintText"); }
 
+protected:
+    void pressed(const std::string& name) override;
+
 private:
-    void pressed(const std::string& name);
     std::string textOf(const std::string& id) const;
 };

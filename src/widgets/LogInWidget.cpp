@@ -36,15 +36,8 @@ void LogInWidget::addButton(const std::string& id, const std::string& captionId,
     button->setY(y);
     button->attach();
     button->autoInput();
-    zv::Record options;
-    options.set("fontName", "Helvetica");
-    options.set("fontSize", 20);
-    options.set("bold", true);
-    options.set("color", 0x573562u);
-    options.set("hAlign", "center");
-    options.set("vAlign", "center");
     tnSceneNode* caption = scene->createGpuTextNode(captionId)->usingText(Vocab::copy("login", captionKey),
-                                                                        button->width(), button->height(), options);
+                                                                        button->width(), button->height(), captionFormat(0x573562));
     caption->setX(button->x());
     caption->setY(button->y());
     caption->attach();

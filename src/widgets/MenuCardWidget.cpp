@@ -12,9 +12,7 @@
 
 ZV_REGISTER(MenuCardWidget, "widgets", 0)
 
-void MenuCardWidget::bind(zv::Binder<MenuCardWidget>& b) {
-    b.ZV_METHOD(MenuCardWidget, onClick).ZV_METHOD(MenuCardWidget, onTouchBegin);
-}
+void MenuCardWidget::bind(zv::Binder<MenuCardWidget>&) {}
 
 void MenuCardWidget::buildCard(const std::string& titleGroup) {
     scene->defaultTemplate = tnTemplate::parse(DataLoader::ModeSelectTemplate, "ModeSelectTemplate");
@@ -33,10 +31,13 @@ void MenuCardWidget::buildCard(const std::string& titleGroup) {
 
 tnGpuTextNode* MenuCardWidget::title() const { return scene->get<tnGpuTextNode>("titleText"); }
 
-void MenuCardWidget::onClick(zvObject* target, const zv::Value&) {
-    if (target) pressed(target->name);
-}
-
-void MenuCardWidget::onTouchBegin(zvObject* target, const zv::Value& event) {
-    if (target && event["isPrimaryTouchPoint"].toBool()) pressed(target->name);
+zv::Record MenuCardWidget::captionFormat(uint32_t color) {
+    zv::Record options;
+    options.set("fontName", "Helvetica");
+    options.set("fontSize", 20);
+    options.set("bold", true);
+    options.set("color", color);
+    options.set("hAlign", "center");
+    options.set("vAlign", "center");
+    return options;
 }

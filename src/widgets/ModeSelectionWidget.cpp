@@ -28,15 +28,8 @@ void ModeSelectionWidget::onCreate() {
         flag->setX(online->x());
         flag->setY(online->y() + (online->height() - flag->height()) / 2);
     }
-    zv::Record options;
-    options.set("fontName", "Helvetica");
-    options.set("fontSize", 20);
-    options.set("bold", true);
-    options.set("color", 0xFF0000u);
-    options.set("hAlign", "center");
-    options.set("vAlign", "center");
     tnSceneNode* text = scene->createGpuTextNode("offlineText")
-                            ->usingText(Vocab::copy("offlineUpdate"), flag->width(), flag->height(), options);
+                            ->usingText(Vocab::copy("offlineUpdate"), flag->width(), flag->height(), captionFormat(0xFF0000));
     text->setX(flag->x());
     text->setY(flag->y());
 }

@@ -17,8 +17,6 @@ ZV_REGISTER(SplashWidget, "widgets", zv::IGUIWidget)
 void SplashWidget::bind(zv::Binder<SplashWidget>& b) {
     b.ZV_METHOD(SplashWidget, onCreate)
         .ZV_METHOD(SplashWidget, onNextScreenReady)
-        .ZV_METHOD(SplashWidget, onClick)
-        .ZV_METHOD(SplashWidget, onTouchBegin)
         .raw("tappable", [](SplashWidget& w, zv::Args) { return zv::Value(w.tappable()); });
 }
 
@@ -72,15 +70,7 @@ void SplashWidget::slideUp(zvObject* object, double dy, double delay) {
     tween()->add(node, node->nid())->to(1, std::move(to));
 }
 
-void SplashWidget::onClick(zvObject* target, const zv::Value&) {
-    if (target) tapped(target->name);
-}
-
-void SplashWidget::onTouchBegin(zvObject* target, const zv::Value& event) {
-    if (target && event["isPrimaryTouchPoint"].toBool()) tapped(target->name);
-}
-
-void SplashWidget::tapped(const std::string& name) {
+void SplashWidget::pressed(const std::string& name) {
     if (!ready_ || name != "splashBackground") return;
     shout(ZV_MSG("PlaySound"), "press_to_begin");
     shout(ZV_MSG("FlowAlert"), "continue");

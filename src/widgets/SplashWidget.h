@@ -4,20 +4,20 @@
 // plays and the picture takes a tap, which sends the flow word "continue".
 #include <string>
 
-#include "zelvane/zvElement.h"
+#include "widgets/InputWidget.h"
 
-class SplashWidget : public zvElement {
-    ZV_CLASS(SplashWidget, zvElement)
+class SplashWidget : public InputWidget {
+    ZV_CLASS(SplashWidget, InputWidget)
 public:
     void onCreate();
     void onNextScreenReady();
-    void onClick(zvObject* target, const zv::Value& event);
-    void onTouchBegin(zvObject* target, const zv::Value& event);
     /// Whether the picture takes a tap now.
     bool tappable() const { return ready_; }
 
+protected:
+    void pressed(const std::string& name) override;
+
 private:
-    void tapped(const std::string& name);
     /// Moves the node from `dy` below where it stands up to there in one second, after `delay`.
     void slideUp(zvObject* node, double dy, double delay);
     bool ready_ = false;

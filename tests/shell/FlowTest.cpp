@@ -24,22 +24,7 @@ std::string currentScreen() {
     return s ? s->classInfo().name() : std::string("(none)");
 }
 
-template <class T>
-T* live() {
-    return dynamic_cast<T*>(zvFactory::singletonOf(T::staticClass()));
-}
-
-class FlowTest : public ShellFixture {
-protected:
-    /// Start-up run to the tappable splash.
-    Flow* ready() {
-        Flow* flow = startFlow();
-        zv::shout("DataLoaded");
-        deliverGroup();
-        deliverGroup();
-        return flow;
-    }
-};
+class FlowTest : public ShellFixture {};
 
 TEST_F(FlowTest, EitherLoadOrderTakesThePictureAwayAtTheSecondEventAndReadiesTheSplashAtTheThird) {
     const struct {
@@ -94,7 +79,7 @@ TEST_F(FlowTest, TheSplashTakesATapOnlyOnceEverythingIsLoaded) {
 
 TEST_F(FlowTest, ATapOnTheSplashShowsThePartySetUpOnThisDevice) {
     registerStandInScreens();
-    ready();
+    readyFlow();
     click(100, 700);
     EXPECT_EQ(currentScreen(), "StandInPartySetup");
     EXPECT_THAT(journal(), testing::IsSupersetOf({"show PartySetupScreen", "PartySetupScreen state localHost"}));
@@ -104,7 +89,7 @@ TEST_F(FlowTest, ATapOnTheSplashShowsThePartySetUpOnThisDevice) {
 // Every row of the flow table: from its screen, its word gives the journal of the change.
 TEST_F(FlowTest, EveryRowOfTheFlowTableChangesTheScreenInItsOrder) {
     registerStandInScreens();
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     const struct {
         const char* from;
         const char* word;
@@ -148,7 +133,7 @@ TEST_F(FlowTest, EveryRowOfTheFlowTableChangesTheScreenInItsOrder) {
 
 TEST_F(FlowTest, AWordThatFitsNoRowOfTheCurrentScreenChangesNothingAndSaysNothing) {
     registerStandInScreens();
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     const struct {
         const char* screen;
         const char* word;
@@ -173,7 +158,7 @@ TEST_F(FlowTest, AWordThatFitsNoRowOfTheCurrentScreenChangesNothingAndSaysNothin
 
 TEST_F(FlowTest, BackRebuildsThePartySetUpWithFreshWidgets) {
     registerStandInScreens();
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     auto* party = static_cast<StandInScreen*>(flow->change(*Launcher::classNamed("PartySetupScreen")));
     const double before = party->widget()->uid();
     zv::shout("FlowAlert", "back");
@@ -185,7 +170,7 @@ TEST_F(FlowTest, BackRebuildsThePartySetUpWithFreshWidgets) {
 
 TEST_F(FlowTest, ConnectionLostBackgroundShowsTheModeScreenWhateverIsShown) {
     registerStandInScreens();
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     for (const char* from : {"SplashScreen", "PartySetupScreen", "GameScreen", "OnlineGamesScreen", "LogInScreen"}) {
         SCOPED_TRACE(from);
         flow->change(*Launcher::classNamed(from));
@@ -193,9 +178,9 @@ TEST_F(FlowTest, ConnectionLostBackgroundShowsTheModeScreenWhateverIsShown) {
         EXPECT_EQ(currentScreen(), "ModeScreen");
     }
     // On the mode screen itself: hidden and shown again, with a fresh flight of cards.
-    const BackEffectWidget* cards = live<BackEffectWidget>();
+    BackEffectWidget* cards = live<BackEffectWidget>();
     ASSERT_NE(cards, nullptr);
-    const double before = const_cast<BackEffectWidget*>(cards)->uid();
+    const double before = cards->uid();
     zv::shout("ConnectionLostBackground");
     EXPECT_EQ(currentScreen(), "ModeScreen");
     ASSERT_NE(live<BackEffectWidget>(), nullptr);

@@ -30,11 +30,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-template <class T>
-T* live() {
-    return dynamic_cast<T*>(zvFactory::singletonOf(T::staticClass()));
-}
-
 tnSceneNode* node(zvElement* owner, const std::string& id) {
     tnSceneNode* n = owner ? owner->scene->node(id) : nullptr;
     EXPECT_NE(n, nullptr) << id;
@@ -48,13 +43,6 @@ std::string text(zvElement* owner, const std::string& id) {
 
 class MenuScreensTest : public ShellFixture {
 protected:
-    Flow* ready() {
-        Flow* flow = startFlow();
-        zv::shout("DataLoaded");
-        deliverGroup();
-        deliverGroup();
-        return flow;
-    }
     void press(zvElement* widget, const std::string& id) {
         const auto [x, y] = centreOfInput(widget, id);
         click(x, y);
@@ -101,7 +89,7 @@ TEST_F(MenuScreensTest, TheSplashKeepsToTheRightEdgeOfAWideStageAndSlidesItsText
 
 TEST_F(MenuScreensTest, TheModeButtonsSendTheirSoundSeatModeAndFlowWord) {
     registerStandInScreens();
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     const struct {
         const char* button;
         const char* hotseat;
@@ -125,7 +113,7 @@ TEST_F(MenuScreensTest, TheModeCardHasItsTextsAndStandsInTheMiddleOfAWideStage) 
     for (int width : {1024, 1366}) {
         SCOPED_TRACE(width);
         reboot(width, 768);
-        Flow* flow = ready();
+        Flow* flow = readyFlow();
         flow->change(ModeScreen::staticClass());
         ModeSelectionWidget* mode = live<ModeSelectionWidget>();
         ASSERT_NE(mode, nullptr);
@@ -145,7 +133,7 @@ TEST_F(MenuScreensTest, TheModeCardHasItsTextsAndStandsInTheMiddleOfAWideStage) 
 
 TEST_F(MenuScreensTest, TheOfflineBannerLiesOverTheOnlineButtonWhichThenTakesNoInput) {
     registerStandInScreens();
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     flow->change(ModeScreen::staticClass());
     ModeSelectionWidget* mode = live<ModeSelectionWidget>();
     EXPECT_FALSE(mode->bannerShown()) << "ready, but not shown";
@@ -186,7 +174,7 @@ public:
 };
 
 TEST_F(MenuScreensTest, TheLoginButtonsStandInAColumnAndLeadNowhere) {
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     flow->change(ModeScreen::staticClass());
     zv::shout("FlowAlert", "online");
     LogInWidget* login = live<LogInWidget>();
@@ -224,7 +212,7 @@ TEST_F(MenuScreensTest, TheLoginButtonsStandInAColumnAndLeadNowhere) {
 TEST_F(MenuScreensTest, WithANativeDialogTheAccountButtonOpensItAndOnlyAnAcceptIsLogged) {
     auto ext = std::make_shared<FakeMobileExtension>();
     zvp::NativeMobileExtension::install(ext);
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     flow->change(LogInScreen::staticClass());
     LogInWidget* login = live<LogInWidget>();
     press(login, "logInBtn");
@@ -251,7 +239,7 @@ TEST_F(MenuScreensTest, WithANativeDialogTheAccountButtonOpensItAndOnlyAnAcceptI
 }
 
 TEST_F(MenuScreensTest, DreamCardsStartOutsideTheDesignTurnedInRadiansAndLandShrunkTurnedBack) {
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     std::set<uint32_t> tints;
     std::set<std::string> edges;
     const double pi = std::numbers::pi;
@@ -303,7 +291,7 @@ TEST_F(MenuScreensTest, DreamCardsStartOutsideTheDesignTurnedInRadiansAndLandShr
 }
 
 TEST_F(MenuScreensTest, TheBackgroundStaysForTheRunAndBlursOnlyWhileAsked) {
-    Flow* flow = ready();
+    Flow* flow = readyFlow();
     GameBackground* bg = nullptr;
     for (zvAttachable* a : live<SplashScreen>()->_createdObjects)
         if (auto* g = dynamic_cast<GameBackground*>(a->asAttachedObject())) bg = g;

@@ -145,24 +145,31 @@ void ShellFixture::shutdown() {
     }
 }
 
-void ShellFixture::reboot(int width, int height, bool gl) {
+void ShellFixture::clean() {
     shutdown();
     zv::resetForTests();
     zv::setClock(&clock);
     zvLog::setObserver([this](const std::string& l) { logLines.push_back(l); });
     ShellJournal::lines().clear();
     runtime.reset();
+}
+
+void ShellFixture::reboot(int width, int height, bool gl) {
+    clean();
     boot(width, height, gl);
+}
+
+Flow* ShellFixture::readyFlow() {
+    Flow* flow = startFlow();
+    zv::shout("DataLoaded");
+    deliverGroup();
+    deliverGroup();
+    return flow;
 }
 
 void ShellFixture::bootGame(const std::filesystem::path& gameFolder, const std::string& dataFolder, int width,
                             int height, bool gl, const std::function<void()>& beforeBoot) {
-    shutdown();
-    zv::resetForTests();
-    zv::setClock(&clock);
-    zvLog::setObserver([this](const std::string& l) { logLines.push_back(l); });
-    ShellJournal::lines().clear();
-    runtime.reset();
+    clean();
     // The game reads its files from the folder it runs in.
     cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(gameFolder);

@@ -17,6 +17,7 @@
 #include "tarnelle/externals/gpu/tnTextureUploader.h"
 #include "tarnelle/tnHost.h"
 #include "textures/FakeReader.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/zvElement.h"
 
 class Flow;
@@ -58,6 +59,13 @@ protected:
     /// Scene and Flow, the two atlases of the library's start, then its first report: the flow
     /// shows the splash and starts the group "menu", whose files wait for the test.
     Flow* startFlow();
+    /// The same run on to the tappable splash: the data, then both groups.
+    Flow* readyFlow();
+    /// The live instance of a singleton class, or null.
+    template <class T>
+    static T* live() {
+        return dynamic_cast<T*>(zvFactory::singletonOf(T::staticClass()));
+    }
     /// Completes the loads pending now (one texture group).
     void deliverGroup() { reader.deliverPending(); }
     /// Moves the manual clock on in frame ticks.
@@ -79,5 +87,7 @@ protected:
 private:
     void boot(int width, int height, bool gl, bool game = false);
     void shutdown();
+    /// Everything gone, the process state fresh, the log and the journal captured again.
+    void clean();
     std::filesystem::path cwd_;
 };

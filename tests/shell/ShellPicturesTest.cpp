@@ -22,11 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class T>
-T* live() {
-    return dynamic_cast<T*>(zvFactory::singletonOf(T::staticClass()));
-}
-
 class ShellPicturesTest : public ShellFixture {
 protected:
     /// Draws a frame and saves it as build/<name>.png.

@@ -30,10 +30,8 @@ protected:
         EXPECT_TRUE(fs::remove(game_ / "data" / file)) << file;
         return game_;
     }
-    static Flow* flow() { return dynamic_cast<Flow*>(zvFactory::singletonOf(Flow::staticClass())); }
-    static LoadFailedWidget* failedWidget() {
-        return dynamic_cast<LoadFailedWidget*>(zvFactory::singletonOf(LoadFailedWidget::staticClass()));
-    }
+    static Flow* flow() { return live<Flow>(); }
+    static LoadFailedWidget* failedWidget() { return live<LoadFailedWidget>(); }
     fs::path game_;
 };
 
