@@ -40,8 +40,15 @@ class GameProcess {
 public:
     GameProcess() : err_((std::filesystem::temp_directory_path() / ("zv_window_" + std::to_string(getpid()) + ".err")).string()) {
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("SDL_VIDEODRIVER=", 0) != 0) env.emplace_back(*e);
+        std::string asan = "ASAN_OPTIONS=";
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            if (kv.rfind("ASAN_OPTIONS=", 0) == 0) asan = kv + ":";
+            else if (kv.rfind("SDL_VIDEODRIVER=", 0) != 0) env.push_back(kv);
+        }
+        // The window system's libraries (D-Bus under SDL) keep memory past exit; the game's own
+        // leaks are checked by the tests that run it in their process.
+        env.push_back(asan + "detect_leaks=0");
         std::vector<char*> envp;
         for (std::string& kv : env) envp.push_back(kv.data());
         envp.push_back(nullptr);
