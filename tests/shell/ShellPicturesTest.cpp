@@ -9,6 +9,7 @@
 #include "ShellFixture.h"
 #include "app/Flow.h"
 #include "app/Launcher.h"
+#include "app/Scene.h"
 #include "platform/Image.h"
 #include "platform/Screenshot.h"
 #include "platform/gpu2d/Framework.h"
@@ -91,6 +92,29 @@ TEST_F(ShellPicturesTest, TheStartAndTheMenuScreensAsAPlayerSeesThem) {
     runUntil([] { return false; }, 2500);
     const zvp::Image login = shoot("shell_login");
     EXPECT_GT(differing(login, mode, 382, 248, 260, 48), 260 * 48 / 4) << "the register button";
+}
+
+TEST_F(ShellPicturesTest, EveryWindowShapeShowsTheSplashAcrossTheStageWithItsBarAtTheRightEdge) {
+    const struct {
+        const char* name;
+        int w, h;
+    } shapes[] = {{"4x3", 1024, 768}, {"16x9", 1366, 768}, {"21x9", 1792, 768}, {"3x4", 768, 1024}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        bootGame(buildFolder(), "data", shape.w, shape.h, true);
+        if (!runtime->hasGl()) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
+        ASSERT_TRUE(runUntil(flowReady));
+        runUntil([] { return false; }, 2200);
+        const zvp::Image shot = shoot(std::string("shell_splash_") + shape.name);
+        // The design fits the height, or on a narrow stage the width, centred in the height.
+        const double s = std::min(shape.h / 768.0, shape.w / 1024.0);
+        const int top = static_cast<int>((shape.h - 768 * s) / 2);
+        const int barRow = static_cast<int>(top + 740 * s);
+        EXPECT_NE(rgb(shot, shape.w - 3, barRow), Scene::BACKDROP_COLOR) << "the bar reaches the right edge";
+        EXPECT_NE(rgb(shot, 3, static_cast<int>(top + 300 * s)), Scene::BACKDROP_COLOR) << "the splash, from the left edge";
+        for (int y = 0; y < top - 1; y += 8)
+            ASSERT_EQ(rgb(shot, shape.w / 2, y), Scene::BACKDROP_COLOR) << "above the design only the backdrop, row " << y;
+    }
 }
 
 TEST_F(ShellPicturesTest, AFailedStartShowsWhatFailedAndAQuitButton) {
