@@ -5,6 +5,7 @@
 
 #include "gamedata/GameDataCheck.h"
 #include "platform/gpu2d/Fonts.h"
+#include "templates/Card.h"
 #include "templates/GameScreen.h"
 #include "templates/ModeSelect.h"
 #include "templates/Splash.h"
@@ -38,7 +39,7 @@ std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = kEmptyTemplate;
-std::string DataLoader::CardTemplate = kEmptyTemplate;
+std::string DataLoader::CardTemplate = templates::Card;
 std::string DataLoader::HeaderTemplate = kEmptyTemplate;
 std::string DataLoader::DreamSelectorTemplate = kEmptyTemplate;
 std::string DataLoader::EndGameTemplate = kEmptyTemplate;

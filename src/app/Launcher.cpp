@@ -1,7 +1,6 @@
 #include "app/Launcher.h"
 
 #include "loading/LoadingPictures.h"
-#include "models/TimerInput.h"
 #include "platform/Image.h"
 #include "platform/NativeMobileExtension.h"
 #include "platform/display/Stage.h"
@@ -73,13 +72,8 @@ struct Step {
 };
 
 const Step kOrder[] = {
-    // The layers first: the classic ones go over the picture, so it is put back on top. The turn
-    // timer restarts on every click or touch of the stage.
-    {"Scene",
-     [](zvObject*) {
-         toTop();
-         TimerInput::setStage(tnScene::stage().shared_from_this());
-     }},
+    // The layers first: the classic ones go over the picture, so it is put back on top.
+    {"Scene", [](zvObject*) { toTop(); }},
     {"DataLoader"},
     {"TextureLoader"},
     {"Vocab"},
