@@ -8,6 +8,7 @@
 #include "templates/Card.h"
 #include "templates/GameScreen.h"
 #include "templates/ModeSelect.h"
+#include "templates/PartySetup.h"
 #include "templates/Splash.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -35,7 +36,7 @@ std::string DataLoader::path;
 std::string DataLoader::SplashTemplate = templates::Splash;
 std::string DataLoader::TitleTemplate = kEmptyTemplate;
 std::string DataLoader::ModeSelectTemplate = templates::ModeSelect;
-std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
+std::string DataLoader::PartySetupTemplate = templates::PartySetup;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = kEmptyTemplate;
