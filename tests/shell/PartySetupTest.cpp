@@ -128,6 +128,49 @@ TEST_F(PartySetupTest, ThisDeviceStartsWithOneHumanAndFiveOpenSeats) {
         EXPECT_EQ(dynamic_cast<tnGpuSceneNode*>(w->scene->node(id))->gpuParent(), nullptr) << id;
 }
 
+// The seat display and the seat cycle hold for the online states too (which enter through their own
+// steps); here the widget is put into them by hand.
+TEST_F(PartySetupTest, TheSeatDisplayAndCycleOfTheOnlineStates) {
+    PartyManipulatorWidget* w = party();
+    w->hotseatPlayersDisabled = true;
+    w->localPlayerId = 7;
+    PlayerSlot& s3 = w->playerSlots[2];
+    const struct {
+        const char* state;
+        const char* status;
+        int32_t playerId;
+        const char* icon;
+        const char* type;
+        const char* name;
+        double box;
+        bool editable;
+        const char* cycled;  // the status one press later
+    } rows[] = {
+        {"onlinePartySetup", "player", -1, "player", "", "3", 1, false, "player"},
+        {"onlinePartySetup", "empty", -1, "player", "", "3", 0, false, "closed"},
+        {"onlinePartySetup", "closed", -1, "closed", "", "3", 0, false, "empty"},
+        {"onlinePartyLobby", "empty", -1, "empty", "Online", "3", 0, false, "bot"},
+        {"onlinePartyLobby", "remote", 4, "player", "Online", "Dana", 0, false, "empty"},
+        {"onlinePartyLobby", "remote", 7, "player", "Online", "Dana", 1, false, "empty"},
+        {"onlinePartyLobby", "player", 7, "player", "Human", "Player 3", 1, true, "player"},
+        {"onlinePartyLobby", "bot", -1, "ai", "Bot", "Bot", 0, false, "empty"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.state) + " " + r.status + " " + std::to_string(r.playerId));
+        w->manipulatorState = r.state;
+        s3.playerId = r.playerId;
+        s3.playerName = "Dana";
+        w->setSlot(2, r.status);
+        EXPECT_EQ(icon(3), r.icon);
+        EXPECT_EQ(kind(3), r.type);
+        EXPECT_EQ(name(3), r.name);
+        EXPECT_EQ(box(3), r.box);
+        EXPECT_EQ(editable(3), r.editable);
+        w->cycleSlot(2);
+        EXPECT_EQ(s3.slotStatus, r.cycled);
+    }
+}
+
 TEST_F(PartySetupTest, TheNameFieldsComeUpTogetherOneTickAfterTheWidget) {
     zv::shout("FlowAlert", "back");
     PartyManipulatorWidget* w = party();
