@@ -8,6 +8,9 @@
 #include "templates/Card.h"
 #include "templates/GameScreen.h"
 #include "templates/Header.h"
+#include "templates/ModeSelect.h"
+#include "templates/PartySetup.h"
+#include "templates/Splash.h"
 #include "templates/StatementSheet.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -32,10 +35,10 @@ std::map<std::string, std::string>& registeredFonts() {
 }  // namespace
 
 std::string DataLoader::path;
-std::string DataLoader::SplashTemplate = kEmptyTemplate;
+std::string DataLoader::SplashTemplate = templates::Splash;
 std::string DataLoader::TitleTemplate = kEmptyTemplate;
-std::string DataLoader::ModeSelectTemplate = kEmptyTemplate;
-std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
+std::string DataLoader::ModeSelectTemplate = templates::ModeSelect;
+std::string DataLoader::PartySetupTemplate = templates::PartySetup;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = templates::StatementSheet;

@@ -128,6 +128,10 @@ void tnHost::frame() {
 
 void tnHost::run(const std::function<bool()>& keepGoing) {
     double lastFrame = -1;
+    // Work that another thread posts (a finished load) wakes the wait at once instead of waiting
+    // for the next tick.
+    zvp::IRuntime* rt = &runtime_;
+    zv::MainLoop::setWaker([rt] { rt->post([] {}); });
     zv::MainLoop::run(
         [&] { return !quit_ && (!keepGoing || keepGoing()); },
         [&](double ms) { runtime_.waitEvent(static_cast<int>(std::clamp(ms, 0.0, 100.0))); },
@@ -142,4 +146,5 @@ void tnHost::run(const std::function<bool()>& keepGoing) {
                 frame();
             }
         });
+    zv::MainLoop::setWaker(nullptr);
 }
