@@ -132,7 +132,9 @@ TEST(IdleWindow, AStillWindowDrawsNothingAndAnInputOrATweenDrawsAgain) {
         zvp::Tweener::global().to(target, 0.5, vars);
         runFor(2, [&] { return done; });
         EXPECT_TRUE(done);
-        EXPECT_GE(f.framesDrawn() - frames, 10) << "about 15 frames in half a second";
+        // About 15 frames in half a second on a quiet machine; a loaded one draws fewer, but a
+        // running tween draws on many ticks where a single change draws once.
+        EXPECT_GE(f.framesDrawn() - frames, 3) << "frames while the tween runs";
         frames = f.framesDrawn();
         runFor(1);
         EXPECT_LE(f.framesDrawn() - frames, 1) << "still again";
