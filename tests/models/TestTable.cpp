@@ -41,7 +41,8 @@ void TestTable::bind(zv::Binder<TestTable>& b) {
         .ZV_METHOD(TestTable, onDeactivateTimer)
         .ZV_METHOD(TestTable, onActivateStatement)
         .ZV_METHOD(TestTable, onDeactivateStatement)
-        .ZV_METHOD(TestTable, onFlowAlert);
+        .ZV_METHOD(TestTable, onFlowAlert)
+        .ZV_METHOD(TestTable, onReport);
 }
 
 void TestTable::populate(int32_t ratRaceSize, int32_t fastTrackSize) {

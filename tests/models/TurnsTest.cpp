@@ -47,10 +47,10 @@ TEST_F(StartOfTurnTest, FirstTurnPicksTheDreamThenStartsTheTurnProper) {
     EXPECT_THAT(table->seen, Contains("ShowQueueTop"));
     EXPECT_TRUE(logged("P1 is picking a dream"));
     EXPECT_TRUE(logged("User Selected the dream with a button click - Begin Turn"));
-    ASSERT_EQ(Report::queued().size(), 1u);
-    EXPECT_EQ(Report::queued()[0].get("schema").toInt(), Report::SCHEMA_GAME_STARTED);
-    EXPECT_EQ(Report::queued()[0].get("name").text(), "P1");
-    EXPECT_EQ(Report::queued()[0].get("dream").text(), "2");
+    ASSERT_EQ(table->reports.size(), 1u);
+    EXPECT_EQ(table->reports[0].first, Report::SCHEMA_GAME_STARTED);
+    EXPECT_EQ(table->reports[0].second.get("name").text(), "P1");
+    EXPECT_EQ(table->reports[0].second.get("dream").text(), "2");
 
     // The queued card's outcome ends in the check, which starts the turn again.
     forget();
@@ -67,15 +67,15 @@ TEST_F(StartOfTurnTest, ReportsNameTheLaunchUserAndTheGame) {
     std::vector<std::string> games;
     for (int game = 0; game < 2; ++game) {
         SCOPED_TRACE(game);
-        Report::take();
+        table->reports.clear();
         zv::shout(ZV_MSG("BeginGame"), false);
         EXPECT_TRUE(zvp::isUuid(Report::gameSessionID)) << Report::gameSessionID;
         games.push_back(Report::gameSessionID);
         click("startgame", "buyBtn");
-        ASSERT_FALSE(Report::queued().empty());
-        const zv::Record r = Report::queued()[0];
-        EXPECT_EQ(r.get("userID").text(), "u-42");
-        EXPECT_EQ(r.get("gameSessionID").text(), Report::gameSessionID);
+        ASSERT_FALSE(table->reports.empty());
+        const zv::Record r = table->reports[0].second;
+        EXPECT_EQ(r.get("id").text(), "u-42");
+        EXPECT_EQ(r.get("game").text(), Report::gameSessionID);
     }
     EXPECT_NE(games[0], games[1]) << "every game on this device is a game of its own";
     zv::runtime().launchParams.erase("userID");
@@ -535,7 +535,7 @@ TEST_F(EndOfTurnTest, WinningOnTheFastTrack) {
         zv::shout(ZV_MSG("CleanupGame"));
         table->populate();
         party({"player", "bot"});
-        Report::take();
+        table->reports.clear();
         GameSession::onlineGameSession = c.online;
         Player* p = player(0);
         p->setFastTrack(true);
@@ -549,10 +549,12 @@ TEST_F(EndOfTurnTest, WinningOnTheFastTrack) {
         EXPECT_EQ(session()->gameWin, won);
         EXPECT_EQ(table->saw("Winner:P1"), won);
         EXPECT_EQ(table->saw("DeactivateTimer"), won);
-        EXPECT_EQ(Report::queued().size(), won ? 1u : 0u);
+        EXPECT_EQ(table->reports.size(), won ? 1u : 0u);
         if (won) {
-            EXPECT_EQ(Report::queued()[0].get("schema").toInt(), Report::SCHEMA_WIN);
-            EXPECT_EQ(Report::queued()[0].get("dreamWin").toBool(), c.dream);
+            EXPECT_EQ(table->reports[0].first, Report::SCHEMA_WIN);
+            EXPECT_EQ(table->reports[0].second.get("dream").toBool(), c.dream);
+            EXPECT_EQ(table->reports[0].second.get("qz").toNumber(), p->passiveIncome());
+            EXPECT_EQ(table->reports[0].second.get("goal").toNumber(), 60000);
             EXPECT_THAT(table->logLines, Contains("P1 won the game!"));
         }
         // Online, the winner's final figures go out before the win itself.
@@ -570,7 +572,7 @@ TEST_F(EndOfTurnTest, ABotsWinIsNotReported) {
     bot->setDreamWin(true);
     zv::shout(ZV_MSG("OfferEndTurn"));
     EXPECT_THAT(table->cards(), ElementsAre("dreamwin"));
-    EXPECT_TRUE(Report::queued().empty());
+    EXPECT_TRUE(table->reports.empty());
     EXPECT_TRUE(table->logLines.empty());
 }
 
@@ -635,9 +637,9 @@ TEST_F(EndOfTurnTest, BankruptcySurvivedLastChanceAndLoss) {
     zv::shout(ZV_MSG("GameOver"));
     EXPECT_THAT(table->cards(), ElementsAre("gameover"));
     EXPECT_EQ(session()->activePlayerIndex, 2);
-    ASSERT_EQ(Report::queued().size(), 2u);
-    EXPECT_EQ(Report::queued()[1].get("schema").toInt(), Report::SCHEMA_LOSE);
-    EXPECT_EQ(Report::queued()[1].get("name").text(), "P3");
+    ASSERT_EQ(table->reports.size(), 2u);
+    EXPECT_EQ(table->reports[1].first, Report::SCHEMA_LOSE);
+    EXPECT_EQ(table->reports[1].second.get("name").text(), "P3");
 }
 
 TEST_F(EndOfTurnTest, TimerSkipsCountSatOutTurns) {
