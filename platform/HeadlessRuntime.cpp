@@ -13,6 +13,7 @@ HeadlessRuntime::HeadlessRuntime(const HeadlessOptions& options) : options_(opti
     if (options_.width < 1) options_.width = 1;
     if (options_.height < 1) options_.height = 1;
     if (!options_.gl) return;
+    limitSoftwareRasterThreads(4);
     egl_ = EglContext::create(&glError_);
     if (!egl_) return;
     if (!makeScreen()) {

@@ -3,7 +3,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace zvp {
 
@@ -20,6 +24,18 @@ MemoryFigures processMemory() {
     figures.freeBytes = info.fordblks;
 #endif
     return figures;
+}
+
+void returnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void limitSoftwareRasterThreads(int threads) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int n = std::clamp(threads, 1, static_cast<int>(cores));
+    setenv("LP_NUM_THREADS", std::to_string(n).c_str(), 0);
 }
 
 }  // namespace zvp

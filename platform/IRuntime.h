@@ -80,5 +80,10 @@ struct MemoryFigures {
     uint64_t freeBytes = 0;
 };
 MemoryFigures processMemory();
+// Hands the heap's free pages back to the system (after the big, short-lived buffers of a load).
+void returnFreeMemory();
+// A software rasteriser (Mesa's llvmpipe) starts one thread per processor; a 2D game at window
+// size needs few. Sets the limit for contexts made after the call, unless the user set one.
+void limitSoftwareRasterThreads(int threads);
 
 }  // namespace zvp

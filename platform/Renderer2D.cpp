@@ -104,8 +104,13 @@ unsigned link(const char* vs, const char* fs, std::string* error) {
     return program;
 }
 
-std::vector<uint8_t> premultiply(const uint8_t* rgba, size_t pixels) {
-    std::vector<uint8_t> out(rgba, rgba + pixels * 4);
+// A packed copy of width x height pixels taken from rows `rowPixels` apart, alpha premultiplied.
+std::vector<uint8_t> premultiply(const uint8_t* rgba, int width, int height, int rowPixels) {
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> out(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&out[y * row], rgba + static_cast<size_t>(y) * static_cast<size_t>(rowPixels) * 4, row);
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < pixels; ++i) {
         uint8_t* p = &out[i * 4];
         const unsigned a = p[3];
@@ -225,14 +230,18 @@ TextureId Renderer2D::createTexture(int width, int height, const uint8_t* rgba,
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> data;
     const uint8_t* pixels = rgba;
+    const int rowPixels = options.rowPixels > width ? options.rowPixels : width;
     if (rgba && !options.premultiplied) {
-        data = premultiply(rgba, static_cast<size_t>(width) * height);
+        data = premultiply(rgba, width, height, rowPixels);
         pixels = data.data();
+    } else if (rgba && rowPixels != width) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
     } else if (!rgba) {
         data.assign(static_cast<size_t>(width) * height * 4, 0);
         pixels = data.data();
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     applyTextureParams(t);
     if (options.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     for (size_t i = 0; i < textures_.size(); ++i) {
@@ -257,7 +266,7 @@ bool Renderer2D::updateTexture(TextureId id, int x, int y, int width, int height
     std::vector<uint8_t> data;
     const uint8_t* pixels = rgba;
     if (!t->options.premultiplied) {
-        data = premultiply(rgba, static_cast<size_t>(width) * height);
+        data = premultiply(rgba, width, height, width);
         pixels = data.data();
     }
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);

@@ -34,6 +34,7 @@ struct TextureOptions {
     bool repeat = false;         // wrap texture coordinates outside 0..1
     bool mipmaps = false;        // built on create and on every update
     bool premultiplied = false;  // the pixels given already carry premultiplied alpha
+    int rowPixels = 0;           // pixels from one row of the given data to the next (0: the width)
 };
 
 using TextureId = uint32_t;

@@ -42,6 +42,7 @@ std::unique_ptr<SdlRuntime> SdlRuntime::create(const SdlOptions& options, std::s
         if (error) *error = noDisplay;
         return nullptr;
     }
+    limitSoftwareRasterThreads(options.softwareRasterThreads);
     // The desktop groups and names windows by their class; SDL takes it from these.
     SDL_SetHint(SDL_HINT_APP_NAME, options.appName.c_str());
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.appName.c_str(), 0);

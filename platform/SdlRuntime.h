@@ -26,6 +26,8 @@ struct SdlOptions {
     bool multisample = true;
     bool vsync = true;
     bool hidden = false;
+    // Threads of a software rasteriser, if one draws (see limitSoftwareRasterThreads).
+    int softwareRasterThreads = 4;
 };
 
 struct Image;

@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
         }
         delete app;
     }
+    zv::shutdown();  // what is still alive goes while the GL context exists
     zvSoundT::setAudio(nullptr);
     zv::setClock(nullptr);
     return 0;

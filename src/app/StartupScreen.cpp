@@ -1,13 +1,16 @@
 #include "app/StartupScreen.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/gpu2d/Display.h"
+#include "platform/gpu2d/Framework.h"
 #include "app/Scene.h"
 #include "app/TextureLoader.h"
 #include "app/Utilities.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/tnTemplate.h"
 #include "zelvane/core/zvGlobals.h"
@@ -44,7 +47,9 @@ void StartupScreen::onCreate() {
                                                   static_cast<float>(t.number(id, "height")), t.color(id, "color"));
         static_cast<zvp::g2d::Container&>(*n->gpuContent()).addChild(q);
         n->fromTemplate();
-        n->attach(std::string(id) == "backdrop" ? "background" : "gpuUI");
+        const bool backdrop = std::string(id) == "backdrop";
+        n->attach(backdrop ? "background" : "gpuUI");
+        if (!backdrop) centred_.push_back({n, n->x()});
     }
     auto* stripe = scene->createGpuTransformNode("stripe");
     for (int i = 0; i < 6; ++i) {
@@ -55,6 +60,7 @@ void StartupScreen::onCreate() {
     stripe->setX(162);
     stripe->setY(134);
     stripe->attach("gpuUI");
+    centred_.push_back({stripe, 162});
     for (const char* id : {"title", "subtitle", "status"}) {
         auto* n = scene->createGpuTransformNode(id);
         auto f = std::make_shared<zvp::g2d::TextField>(static_cast<float>(t.number(id, "width")),
@@ -66,8 +72,10 @@ void StartupScreen::onCreate() {
         static_cast<zvp::g2d::Container&>(*n->gpuContent()).addChild(f);
         n->fromTemplate();
         n->attach("gpuUI");
+        centred_.push_back({n, n->x()});
         if (std::string(id) == "status") status_ = n;
     }
+    centre();
     say("Loading the game data...");
 }
 
@@ -129,10 +137,20 @@ void StartupScreen::onTextureCreationConfirmed(const std::string& report) {
     } else if (report == "game") {
         gameTextures_ = true;
         showPieces();
-        say("Textures: game table ready (" + std::to_string(static_cast<int>(tnGpuTextureLibrary::vram())) +
-            " MiB).");
+        centre();
+        say("Textures: game table ready (" + textureMemory() + ").");
         announceReady();
     }
+}
+
+std::string StartupScreen::textureMemory() {
+    // What the renderer holds when it draws; the library's estimate without one.
+    const zvp::g2d::Framework* f = tnGpuScene::framework();
+    const zvp::Renderer2D* r = f ? f->renderer() : nullptr;
+    char text[64];
+    if (r) std::snprintf(text, sizeof text, "%.1f MiB of textures", r->textureBytes() / 1048576.0);
+    else std::snprintf(text, sizeof text, "%d MiB", static_cast<int>(tnGpuTextureLibrary::vram()));
+    return text;
 }
 
 void StartupScreen::showPieces() {
@@ -144,7 +162,17 @@ void StartupScreen::showPieces() {
         piece->setX(262 + i * 100);
         piece->setY(560);
         piece->attach("gpuUI");
+        centred_.push_back({piece, 262.0 + i * 100});
     }
 }
 
-void StartupScreen::onSceneResize() { redraw(); }
+void StartupScreen::centre() {
+    // As every menu widget: the 1024-unit design sits in the middle of a wide stage.
+    const double shift = (Scene::SCALED_WIDTH - Scene::SCENE_WIDTH) * 0.5;
+    for (const auto& [node, x] : centred_) node->setX(x + shift);
+}
+
+void StartupScreen::onSceneResize() {
+    centre();
+    redraw();
+}

@@ -7,6 +7,7 @@
 #include "zelvane/zvElement.h"
 
 class tnGpuTransformNode;
+class tnSceneNode;
 
 class StartupScreen : public zvElement {
     ZV_CLASS(StartupScreen, zvElement)
@@ -26,8 +27,11 @@ private:
     void say(const std::string& line);
     void announceReady();
     void showPieces();
+    static std::string textureMemory();
+    void centre();
     void redraw();
     std::vector<std::string> lines_;
     bool dataLoaded_ = false, gameTextures_ = false, announced_ = false, failed_ = false;
     tnGpuTransformNode* status_ = nullptr;
+    std::vector<std::pair<tnSceneNode*, double>> centred_;  // node, x in the design
 };

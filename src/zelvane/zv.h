@@ -35,6 +35,9 @@ inline void gc() { zvFactory::flushAll(); }
 
 /// Resets every piece of process-wide framework state, for tests that boot more than once.
 void resetForTests();
+/// Ends a run: every object still alive is deleted and every registry emptied (what
+/// `resetForTests` does between tests). The runtime's GL context must still exist.
+inline void shutdown() { resetForTests(); }
 /// Process-wide state outside the framework (the game's statics) registers its own reset here,
 /// from a static initialiser: `static const bool r = zv::addResetHook(&Foo::resetStatics);`.
 bool addResetHook(void (*hook)());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "FrameGrab.h"
 #include "app/Scene.h"
 #include "platform/HeadlessRuntime.h"
 #include "platform/Image.h"
@@ -115,19 +116,8 @@ int main(int argc, char** argv) {
     {
         tnHost host(*runtime);
         zvApp* app = zv::init<DemoApp>();
-        zvp::Image shot;
-        bool capture = false;
-        tn3DScene::scene()->addAfterDraw([&] {
-            if (!capture) return;
-            zvp::Renderer2D* r = tnGpuScene::framework()->renderer();
-            const zvp::Size s = runtime->stageSize();
-            r->beginFrame(s.width, s.height, runtime->screenFramebuffer());
-            shot.width = s.width;
-            shot.height = s.height;
-            shot.rgba = r->readPixels(0, 0, s.width, s.height);
-            r->endFrame();
-            capture = false;
-        });
+        FrameGrab grab(*runtime);
+        const zvp::Image& shot = grab.image;
         auto frames = [&](int n) {
             for (int i = 0; i < n; ++i) {
                 host.pumpEvents();
@@ -146,7 +136,7 @@ int main(int argc, char** argv) {
             frames(2);
         }
         frames(5);
-        capture = true;
+        grab.arm();
         host.invalidate();  // the shot is taken while a frame is drawn
         frames(1);
         const bool open = zvLog::instance() && zvLog::instance()->isOpen();
@@ -179,7 +169,7 @@ int main(int argc, char** argv) {
             // Closed again: the overlays alone.
             kb.key(SDL_SCANCODE_GRAVE, 192);
             frames(3);
-            capture = true;
+            grab.arm();
             host.invalidate();  // the shot is taken while a frame is drawn
             frames(1);
             std::string error;

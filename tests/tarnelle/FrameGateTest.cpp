@@ -11,6 +11,7 @@
 #include "tarnelle/externals/3d/tn3DScene.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnHost.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvTime.h"
@@ -54,6 +55,12 @@ protected:
         box.addChild(quad);
         box.addChild(text);
         n->attach("gpuUI");
+        auto* c = owner->scene->createTransformNode("classic");
+        shape = std::make_shared<zvp::Shape>();
+        shape->beginFill(0x00AA00);
+        shape->drawRect(0, 0, 40, 40);
+        static_cast<zvp::Container&>(*c->content()).addChild(shape);
+        c->attach("OverlayUI");
     }
     void TearDown() override {
         host.reset();
@@ -83,6 +90,7 @@ protected:
     zvElement* owner = nullptr;
     std::shared_ptr<zvp::g2d::Quad> quad;
     std::shared_ptr<zvp::g2d::TextField> text;
+    std::shared_ptr<zvp::Shape> shape;  // in a classic layer, drawn over the GPU ones
 };
 
 }  // namespace
@@ -103,6 +111,11 @@ TEST_F(FrameGateTest, AStillScreenIsDrawnOnceAndAChangeDrawsItAgain) {
         {"an alpha", [&] { quad->alpha = 0.5f; }},
         {"a text", [&] { text->text = "Steady"; }},
         {"hidden", [&] { text->visible = false; }},
+        {"a classic shape", [&] {
+             shape->clear();
+             shape->beginFill(0xAA0000);
+             shape->drawRect(0, 0, 40, 40);
+         }},
         {"a 3D object", [&] {
              tn3DScene::scene()->root().addChild(std::make_shared<zvp::gl3d::Mesh>(
                  zvp::gl3d::Geometry::box(1, 1, 1), zvp::gl3d::Material::flat(0xFFFF00)));

@@ -282,8 +282,9 @@ TEST_F(LibraryTest, FrameSequencesByPrefixAreOrderedCachedAndDroppedOnUnload) {
     const auto& first = walk->front();
     EXPECT_EQ(first.texture, tnGpuTextureLibrary::getTexture("ui")->handle);
     EXPECT_EQ(first.region, (tn::PixelRect{24, 0, 8, 8}));
-    EXPECT_FLOAT_EQ(first.u0(), 24.0f / 128);
-    EXPECT_FLOAT_EQ(first.v1(), 8.0f / 64);
+    const tn::Texture* page = tnGpuTextureLibrary::getTexture("ui");
+    EXPECT_FLOAT_EQ(first.u0(), 24.0f / page->width);
+    EXPECT_FLOAT_EQ(first.v1(), 8.0f / page->height);
 
     EXPECT_EQ(tnGpuTextureLibrary::getAnimationSequence("ui", "jump"), nullptr);
     EXPECT_TRUE(logged("animation jump not found in ui"));
@@ -374,3 +375,28 @@ TEST_F(LibraryTest, TexturesWithoutAScaleOfTheirOwnTakeTheScenesFactor) {
 }
 
 }  // namespace
+
+TEST_F(LibraryTest, APageGoesUpOnlyAsFarAsItsPicturesReach) {
+    tn::MemoryTextureUploader keeping(true);
+    tnGpuTextureLibrary::setUploader(&keeping);
+    atlas("ui", 128, 64, {"a", "b", "c"});  // three 8 x 8 pictures along the top: 24 x 8 of the page
+    tnGpuTextureLibrary::loadTexture("ui");
+    reader.deliverAll();
+    const tn::Texture* page = tnGpuTextureLibrary::getTexture("ui");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width, 24 + 2) << "with the packer's padding";
+    EXPECT_EQ(page->height, 8 + 2);
+    const auto* up = keeping.find(page->handle);
+    ASSERT_NE(up, nullptr);
+    ASSERT_EQ(up->rgba.size(), size_t(26) * 10 * 4);
+    const zvp::Image original = picture(128, 64);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 26; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(up->rgba[(size_t(y) * 26 + x) * 4 + c], original.pixel(x, y)[c]) << x << "," << y;
+    const auto* b = tnGpuTextureLibrary::getTextureAtlas("ui")->find("b");
+    EXPECT_FLOAT_EQ(b->u0(), 8.0f / 26);
+    EXPECT_FLOAT_EQ(b->u1(), 16.0f / 26);
+    tnGpuTextureLibrary::unloadTexture("ui");
+    tnGpuTextureLibrary::setUploader(&gpu);
+}

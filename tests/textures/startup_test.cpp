@@ -95,6 +95,33 @@ TEST_F(StartupTest, ShippedAtlasesLoadInThreeReportsWithEveryPictureTheGameNames
         EXPECT_TRUE(has("fasttrack", space["icon"].get<std::string>())) << space["icon"];
     }
     EXPECT_GT(icons, 20u);
+    // The card dialog's icon frames also name investments the shipped data does not use.
+    for (const char* name : {"software_co._ipo", "t_shirt_stores", "russian_oil_deal", "auto_repair_shop",
+                             "beauty_salons", "chicken_franchise", "buy_a_gold_mine", "truck_parts_maker",
+                             "heat_and_a_c_service", "quick_food_marts", "burger_franchise", "family_restaurant_chain",
+                             "cookware_infomercial", "dry_cleaner", "bio_tech_co._ipo", "200_unit_mini_storage",
+                             "pizza_franchise", "60_unit_apartment_building"})
+        EXPECT_TRUE(has("fasttrack", name)) << name;
+}
+
+// Each page is no larger than the art direction allots its atlas (assets/art/README.md), so a new
+// picture that grows a page is caught here with the atlas named; together they stay under 40 MiB.
+TEST_F(StartupTest, AtlasPagesStayWithinTheirBudget) {
+    start(std::string(ZV_DATA_DIR) + "/", true);
+    const struct {
+        const char* atlas;
+        double mib;
+    } budget[] = {{"loadingscreen", 6}, {"background_01", 6}, {"board", 6}, {"ui", 6},
+                  {"ui2", 3},           {"fasttrack", 3},     {"statement", 6}, {"chat", 1.5}};
+    double total = 0;
+    for (const auto& b : budget) {
+        SCOPED_TRACE(b.atlas);
+        EXPECT_LE(tnGpuTextureLibrary::textureMB(b.atlas), b.mib);
+        EXPECT_GT(tnGpuTextureLibrary::textureMB(b.atlas), 0);
+        total += b.mib;
+    }
+    EXPECT_LT(total, 40);
+    EXPECT_LT(tnGpuTextureLibrary::vram(), 40);
 }
 
 TEST_F(StartupTest, TouchDevicesChooseTheAndroidPlatform) {

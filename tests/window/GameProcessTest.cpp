@@ -33,9 +33,10 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
-// Runs the game with the arguments, the environment less `unset`, for at most `limit`.
+// Runs the game with the arguments, the environment less `unset`, for at most `limit`; once its
+// error output shows `closeOn`, the game is asked to close (as a desktop's close does).
 GameRun runGame(const std::vector<std::string>& args, const std::vector<std::string>& unset,
-            std::chrono::seconds limit = std::chrono::seconds(90)) {
+                std::chrono::seconds limit = std::chrono::seconds(90), const std::string& closeOn = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string kv = *e;
@@ -70,7 +71,12 @@ GameRun runGame(const std::vector<std::string>& args, const std::vector<std::str
     }
     posix_spawn_file_actions_destroy(&files);
     int status = 0;
+    bool closing = false;
     for (;;) {
+        if (!closeOn.empty() && !closing && slurp(base + ".err").find(closeOn) != std::string::npos) {
+            kill(pid, SIGTERM);  // SDL turns it into the window's quit event
+            closing = true;
+        }
         if (waitpid(pid, &status, WNOHANG) == pid) {
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             break;
@@ -131,4 +137,18 @@ TEST(GameProcess, HelpPrintsTheUsageAndStops) {
     EXPECT_EQ(r.out.rfind("Usage: zelvane_game [options]", 0), 0u) << r.out;
     EXPECT_TRUE(has(r.out, "--path=DATA_FOLDER"));
     EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(GameProcessWindow, AWindowWithoutASoundCardSaysSoInOneLineAndClosesCleanly) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    const GameRun r = runGame({}, {"SDL_VIDEODRIVER"}, std::chrono::seconds(60), "[Startup] Ready.");
+    ASSERT_NE(r.exitCode, -1) << "still running after " << r.seconds << " s";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(has(r.err, "[Startup] Ready.")) << r.err;
+    EXPECT_FALSE(has(r.err, "ALSA lib")) << r.err;
+    EXPECT_FALSE(has(r.err, "no window")) << r.err;
+    std::istringstream lines(r.err);
+    int sound = 0;
+    for (std::string l; std::getline(lines, l);) sound += l.rfind("no sound", 0) == 0;
+    EXPECT_LE(sound, 1) << r.err;
 }

@@ -108,8 +108,11 @@ TEST(IdleWindow, AStillWindowDrawsNothingAndAnInputOrATweenDrawsAgain) {
         const double cpu = cpuSeconds() - cpu0;
         EXPECT_EQ(f.framesDrawn(), frames) << "a still screen for 5 s";
         EXPECT_GT(host.framesSkipped() - skipped, 100) << "the frame clock ran meanwhile";
-        std::printf("idle window: %.1f %% of one core over 5 s, %d frames skipped\n", cpu / 5 * 100,
-                    host.framesSkipped() - skipped);
+        std::printf("idle window: %.1f %% of one core over 5 s, %d frames skipped; resident %.1f MiB, "
+                    "textures %.1f MiB in %d\n",
+                    cpu / 5 * 100, host.framesSkipped() - skipped, zvp::processMemory().totalBytes / 1048576.0,
+                    f.renderer() ? f.renderer()->textureBytes() / 1048576.0 : 0.0,
+                    f.renderer() ? f.renderer()->liveTextures() : 0);
 
         // A key press that the screen answers.
         auto* owner = zv::create<zvElement>();

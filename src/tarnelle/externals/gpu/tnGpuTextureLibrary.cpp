@@ -2,10 +2,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
+#include "platform/IRuntime.h"
 #include "platform/Image.h"
 #include "platform/Screenshot.h"
 #include "platform/display/DisplayObject.h"
@@ -20,6 +22,7 @@
 #include "tarnelle/externals/gpu/tnTextureUploader.h"
 #include "zelvane/tools/helpers/zvTextureAtlasLoader.h"
 #include "zelvane/tools/helpers/zvTextureLoader.h"
+#include "zelvane/core/zvMainLoop.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvApp.h"
 
@@ -42,6 +45,9 @@ constexpr const char* kAtfError = "ATF Texture Error";
 constexpr const char* kNonPowerOfTwo = "[Tarnelle] Non power of 2 texture found:";
 // The runtime's application-storage location, used by pipeline paths marked bundle="true".
 constexpr const char* kAppStorage = "app-storage:/";
+// Pixels kept beyond the last picture of a trimmed page: the packer's padding and edge extrusion,
+// which bilinear sampling at a picture's edge reads.
+constexpr int kPagePadding = 2;
 
 struct Held {
     tn::Texture texture;
@@ -203,13 +209,25 @@ bool makeFromImage(const std::string& id, const zvp::Image& image, const std::st
             return false;
         for (const auto& p : problems) zv::log(kTag, "atlas", id, p);
     }
+    // A page larger than its pictures goes up only as far as they reach: the rest would hold
+    // nothing but transparent pixels.
+    int w = image.width, h = image.height;
+    if (description && !subs.empty()) {
+        int right = 0, bottom = 0;
+        for (const auto& sub : subs) {
+            right = std::max(right, sub.region.x + sub.region.width);
+            bottom = std::max(bottom, sub.region.y + sub.region.height);
+        }
+        w = std::min(w, right + kPagePadding);
+        h = std::min(h, bottom + kPagePadding);
+    }
     const bool smooth = tnGpuTextureLibrary::shouldSmooth(id);
-    const auto handle = tnGpuTextureLibrary::uploader().upload(image.width, image.height, image.rgba.data(), smooth);
+    const auto handle = tnGpuTextureLibrary::uploader().upload(w, h, image.rgba.data(), smooth, image.width);
     if (!handle) {
-        error = "the GPU refused a " + std::to_string(image.width) + "x" + std::to_string(image.height) + " texture";
+        error = "the GPU refused a " + std::to_string(w) + "x" + std::to_string(h) + " texture";
         return false;
     }
-    out.texture = {handle, image.width, image.height, scaleOf(id), smooth};
+    out.texture = {handle, w, h, scaleOf(id), smooth};
     if (description) out.atlas = std::make_shared<tn::TextureAtlas>(out.texture, std::move(subs));
     return true;
 }
@@ -402,6 +420,8 @@ void tnGpuTextureLibrary::checkCreationComplete() {
     s.activeLoadingTexturesCount = 0;
     const std::string id = s.completeReportID;
     s.completeReportID.clear();  // before the shout: its handlers may load and ask the next report
+    // The decoded pages are gone once their loaders are: their heap goes back to the system.
+    zv::MainLoop::post([] { zvp::returnFreeMemory(); });
     zv::shout(ZV_MSG("TextureCreationConfirmed"), id);
 }
 

@@ -4,10 +4,13 @@
 
 namespace tn {
 
-TextureHandle MemoryTextureUploader::upload(int width, int height, const uint8_t* rgba, bool smooth) {
+TextureHandle MemoryTextureUploader::upload(int width, int height, const uint8_t* rgba, bool smooth, int rowPixels) {
     if (width <= 0 || height <= 0) return 0;
     Entry e{width, height, smooth, {}};
-    if (keepPixels_ && rgba) e.rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    if (keepPixels_ && rgba) {
+        const size_t row = size_t(width) * 4, stride = size_t(rowPixels > width ? rowPixels : width) * 4;
+        for (int y = 0; y < height; ++y) e.rgba.insert(e.rgba.end(), rgba + y * stride, rgba + y * stride + row);
+    }
     const TextureHandle h = next_++;
     textures_.emplace(h, std::move(e));
     ++uploads_;
@@ -30,10 +33,11 @@ const MemoryTextureUploader::Entry* MemoryTextureUploader::find(TextureHandle ha
     return it == textures_.end() ? nullptr : &it->second;
 }
 
-TextureHandle RendererTextureUploader::upload(int width, int height, const uint8_t* rgba, bool smooth) {
+TextureHandle RendererTextureUploader::upload(int width, int height, const uint8_t* rgba, bool smooth, int rowPixels) {
     zvp::TextureOptions options;
     options.smooth = smooth;
     options.mipmaps = false;
+    options.rowPixels = rowPixels;
     return renderer_.createTexture(width, height, rgba, options);
 }
 

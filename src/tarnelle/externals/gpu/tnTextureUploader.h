@@ -17,8 +17,9 @@ namespace tn {
 class ITextureUploader {
 public:
     virtual ~ITextureUploader() = default;
-    /// A texture from RGBA pixels (rows top to bottom, straight alpha), without mipmaps; 0 on failure.
-    virtual TextureHandle upload(int width, int height, const uint8_t* rgba, bool smooth) = 0;
+    /// A texture from RGBA pixels (rows top to bottom, straight alpha, `rowPixels` apart; 0: the
+    /// width), without mipmaps; 0 on failure.
+    virtual TextureHandle upload(int width, int height, const uint8_t* rgba, bool smooth, int rowPixels = 0) = 0;
     /// A texture from a compressed texture file; 0 and the reason when the data is refused.
     virtual TextureHandle uploadCompressed(const std::vector<uint8_t>& bytes, int& width, int& height,
                                            std::string& error) = 0;
@@ -37,7 +38,7 @@ public:
         bool smooth = true;
         std::vector<uint8_t> rgba;
     };
-    TextureHandle upload(int width, int height, const uint8_t* rgba, bool smooth) override;
+    TextureHandle upload(int width, int height, const uint8_t* rgba, bool smooth, int rowPixels = 0) override;
     TextureHandle uploadCompressed(const std::vector<uint8_t>& bytes, int& width, int& height,
                                    std::string& error) override;
     void setSmoothing(TextureHandle handle, bool smooth) override;
@@ -58,7 +59,7 @@ private:
 class RendererTextureUploader : public ITextureUploader {
 public:
     explicit RendererTextureUploader(zvp::Renderer2D& renderer) : renderer_(renderer) {}
-    TextureHandle upload(int width, int height, const uint8_t* rgba, bool smooth) override;
+    TextureHandle upload(int width, int height, const uint8_t* rgba, bool smooth, int rowPixels = 0) override;
     TextureHandle uploadCompressed(const std::vector<uint8_t>& bytes, int& width, int& height,
                                    std::string& error) override;
     void setSmoothing(TextureHandle handle, bool smooth) override;
