@@ -7,10 +7,6 @@
 #include <memory>
 #include <string>
 
-// The headless card dialog for bots and the shipped-content loader are the tests' own stand-ins.
-#include "../tests/models/BotDialog.cpp"
-#include "../tests/models/BotGames.cpp"
-
 #include "directors/MakeBotDecision.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
@@ -23,6 +19,9 @@
 #include "zelvane/core/zvRandom.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/debug/zvLog.h"
+#include "support/BotDialog.h"
+#include "support/HeadlessTable.h"
+#include "support/ShippedContent.h"
 #include "zelvane/zv.h"
 
 /// Presses what the bot decides for the cards of a deal space, as the card dialog would.
@@ -47,7 +46,7 @@ public:
     }
 };
 ZV_REGISTER(BotBenchDialog, "bench", zv::IListener)
-void BotBenchDialog::bind(zv::Binder<BotBenchDialog>& b) { b.ZV_METHOD(BotBenchDialog, onShowCard); }
+void BotBenchDialog::bind(zv::Binder<BotBenchDialog>& b) { b.method<&BotBenchDialog::onShowCard>("onShowCard"); }
 
 namespace {
 
@@ -135,50 +134,20 @@ BENCHMARK(BM_BotDealThroughTheBus);
 
 }  // namespace
 
-// The board and the off-line connector of a whole game, answering at once.
-class BotGameBoard : public zvElement {
-    ZV_CLASS(BotGameBoard, zvElement)
+// The off-line connector of a whole game: starts it and passes every turn at once.
+class BotGameConnector : public zvElement {
+    ZV_CLASS(BotGameConnector, zvElement)
 public:
-    std::map<uint32_t, std::string> ratRace = botgames::ratRaceKinds();
-    std::map<uint32_t, std::string> fastTrack = botgames::fastTrackKinds();
     int64_t turns = 0;
-    void onMoveActivePlayer(Player* p) { shout(ZV_MSG("ActivePlayerMoved"), p); }
-    void onDoBoardAction(Player* p) {
-        const auto& track = p->fastTrack() ? fastTrack : ratRace;
-        const auto it = track.find(p->boardPosition());
-        const std::string kind = it == track.end() ? "deal" : it->second;
-        if (p->fastTrack()) shout(ZV_MSG("ShowCard"), kind, p, static_cast<int32_t>(p->boardPosition()));
-        else shout(ZV_MSG("ShowCard"), kind, p);
-    }
-    void onShowCard(const std::string& kind) {
-        if (kind == "payday" || kind == "moneyfluxday") shout(ZV_MSG("ShowPayday"), kind == "moneyfluxday");
-    }
-    void onMathRollDie(int32_t dice) { roll(dice); }
-    void onRollDie3D(int32_t dice) { roll(dice); }
-    void roll(int32_t dice) {
-        int32_t f[3] = {0, 0, 0}, sum = 0;
-        for (int32_t d = 0; d < dice && d < 3; ++d) sum += (f[d] = irand(1, 6));
-        shout(ZV_MSG("RollDie"), sum);
-        shout(ZV_MSG("RollResult"), sum);
-        shout(ZV_MSG("ShowRemoteRoll"), f[0], f[1], f[2]);
-    }
-    void onMovePlayerPieceToFastTrack(Player* p) { p->setBoardPosition(42); }
     void onRequestNextPlayer() {
         ++turns;
         shout(ZV_MSG("NextPlayer"));
     }
     void onPartyCreated() { shout(ZV_MSG("BeginGame"), false); }
 };
-ZV_REGISTER(BotGameBoard, "bench", zv::IListener)
-void BotGameBoard::bind(zv::Binder<BotGameBoard>& b) {
-    b.ZV_METHOD(BotGameBoard, onMoveActivePlayer)
-        .ZV_METHOD(BotGameBoard, onDoBoardAction)
-        .ZV_METHOD(BotGameBoard, onShowCard)
-        .ZV_METHOD(BotGameBoard, onMathRollDie)
-        .ZV_METHOD(BotGameBoard, onRollDie3D)
-        .ZV_METHOD(BotGameBoard, onMovePlayerPieceToFastTrack)
-        .ZV_METHOD(BotGameBoard, onRequestNextPlayer)
-        .ZV_METHOD(BotGameBoard, onPartyCreated);
+ZV_REGISTER(BotGameConnector, "bench", zv::IListener)
+void BotGameConnector::bind(zv::Binder<BotGameConnector>& b) {
+    b.method<&BotGameConnector::onRequestNextPlayer>("onRequestNextPlayer").method<&BotGameConnector::onPartyCreated>("onPartyCreated");
 }
 
 namespace {
@@ -192,10 +161,6 @@ double peakMegabytes() {
 
 // Six bots from the first card to the win, the card dialog's second replaced by the next tick.
 void BM_SixBotGame(benchmark::State& state) {
-    if (!botgames::turnRulesPresent()) {
-        state.SkipWithError("the start and end of turn are not in this build");
-        return;
-    }
     zv::ManualClock clock;
     zv::resetForTests();
     zvLog::setTrace(false);
@@ -203,13 +168,15 @@ void BM_SixBotGame(benchmark::State& state) {
     auto root = std::make_unique<zvApp>();
     zvTime::start();
     const int owner = 0;
-    if (!botgames::loadShippedContent(&owner)) {
+    if (!shipped::loadContent(&owner)) {
         state.SkipWithError("no shipped content");
         return;
     }
     zvApp::create<GameSession>();
     zvApp::create<PlayerFactory>();
-    auto* board = zvApp::create<BotGameBoard>();
+    auto* table = zvApp::create<HeadlessTable>();
+    table->zeroWaits = true;
+    auto* board = zvApp::create<BotGameConnector>();
     auto* dialog = zvApp::create<BotDialog>();
     dialog->waitMS = 0;
     uint64_t seed = 0;
@@ -218,7 +185,7 @@ void BM_SixBotGame(benchmark::State& state) {
         zv::Random::seed(++seed);
         zv::shout(ZV_MSG("CleanupGame"));
         dialog->gameEnd.clear();
-        zv::shout(ZV_MSG("BoardsPopulated"), 24, 48);
+        table->populate();
         const int64_t before = board->turns;
         zv::List seats;
         for (int i = 0; i < 6; ++i) {

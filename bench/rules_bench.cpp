@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "models/GameSession.h"
+#include "models/Movement.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
 #include "models/PlayerSlot.h"
@@ -16,52 +17,27 @@
 #include "zelvane/core/zvTime.h"
 #include "zelvane/debug/zvLog.h"
 #include "zelvane/tools/zvActionT.h"
+#include "support/HeadlessTable.h"
 #include "zelvane/zv.h"
 
 /// Answers the engine at once, as the game table would after its waits, and counts every message
 /// of a turn that passes the bus.
-class RulesBenchTable : public zvElement {
-    ZV_CLASS(RulesBenchTable, zvElement)
+class RulesBenchTable : public HeadlessTable {
+    ZV_CLASS(RulesBenchTable, HeadlessTable)
 public:
     int64_t messages = 0;
-    int32_t face = 6;
-    void onMoveActivePlayer(zvObject* p) {
-        ++messages;
-        shout(ZV_MSG("ActivePlayerMoved"), p);
-    }
-    void onDoBoardAction(Player* p) {
-        ++messages;
-        const uint32_t pos = p->boardPosition();
-        shout(ZV_MSG("ShowCard"), pos == 5 || pos == 13 || pos == 21 ? "payday" : "deal", p);
-    }
-    void onShowCard(const std::string& kind) {
-        ++messages;
-        if (kind == "payday") shout(ZV_MSG("ShowPayday"), false);
-    }
-    void onRollDie3D(int32_t) { roll(); }
-    void onMathRollDie(int32_t) { roll(); }
-    void roll() {
-        ++messages;
-        shout(ZV_MSG("RollDie"), face);
-        shout(ZV_MSG("RollResult"), face);
-        shout(ZV_MSG("ShowRemoteRoll"), face, 0, 0);
-    }
-    void count() { ++messages; }
+    /// Counts a message, whatever it carries.
+    void count(zv::Args) { ++messages; }
+
+protected:
+    void noted(std::string_view, std::string_view, const zv::Value&) override { ++messages; }
 };
 ZV_REGISTER(RulesBenchTable, "bench", zv::IListener)
 void RulesBenchTable::bind(zv::Binder<RulesBenchTable>& b) {
-    b.ZV_METHOD(RulesBenchTable, onMoveActivePlayer)
-        .ZV_METHOD(RulesBenchTable, onDoBoardAction)
-        .ZV_METHOD(RulesBenchTable, onShowCard)
-        .ZV_METHOD(RulesBenchTable, onRollDie3D)
-        .ZV_METHOD(RulesBenchTable, onMathRollDie);
     for (const char* m : {"onActivePlayerMoved", "onRollDie", "onRollResult", "onShowRemoteRoll", "onShowPayday",
                           "onShowPaydayAmount", "onPlaySound", "onLogAction", "onUpdateStatementSheet",
                           "onRefreshHeader", "onHideCard", "onHideSheet", "onRequestRollDice", "onUpdateBoard"})
-        b.raw(m, [](RulesBenchTable& t, zv::Args) -> zv::Value {
-            t.count();
-            return zv::Value();
-        });
+        b.method<&RulesBenchTable::count>(m);
 }
 
 namespace {
@@ -89,7 +65,8 @@ struct RulesWorld {
         zvApp::create<GameSession>();
         zvApp::create<PlayerFactory>();
         table = zvApp::create<RulesBenchTable>();
-        zv::shout(ZV_MSG("BoardsPopulated"), 24, 48);
+        table->zeroWaits = true;
+        table->populate();
         zv::List seats;
         for (int i = 0; i < 6; ++i) {
             PlayerSlot s;
@@ -117,7 +94,7 @@ void BM_Payday(benchmark::State& state) {
     const zv::Symbol payday = zv::Symbol::forMessage("ShowPayday");
     for (auto _ : state) {
         zvObject::shout(payday, false);
-        w.session->action()->cancel("delayEndPayday");
+        w.session->movement()->action()->cancel("delayEndPayday");
         // The end of the tick: pooled calls go back to their pool, released objects are freed.
         zvFactory::poolRecycledObjects();
         zvFactory::collectGarbage();
@@ -134,6 +111,7 @@ void BM_FullMoveWithPayday(benchmark::State& state) {
     const zv::Symbol roll = zv::Symbol::forMessage("RequestRollDice");
     for (auto _ : state) {
         w.player->setBoardPosition(3);
+        w.table->dice = {6};
         zvObject::shout(roll);
         zv::MainLoop::advance(w.clock, 1100);
         if (w.player->boardPosition() != 9) state.SkipWithError("the move did not finish");

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 
-#include "../tests/models/CardScript.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
@@ -24,6 +23,9 @@
 #include "zelvane/debug/zvLog.h"
 #include "zelvane/zv.h"
 #include "zelvane/zvApp.h"
+#include "support/CardScript.h"
+#include "support/HeadlessTable.h"
+#include "support/ScriptedContent.h"
 
 // Heap allocations of the whole process, counted where every allocation ends up (operator new
 // included). Left out under the sanitizers, which own the allocator there.
@@ -53,61 +55,20 @@ int64_t mallocCount() { return gMallocs.load(std::memory_order_relaxed); }
 int64_t mallocCount() { return 0; }
 #endif
 
-/// The game table with no waits: moves land at once, dice come from the seeded generator.
-class TurnsBenchTable : public zvElement {
-    ZV_CLASS(TurnsBenchTable, zvElement)
+/// The game table with no waits: moves land at once, dice come from the seeded generator; every
+/// message of the game that reaches it is counted.
+class TurnsBenchTable : public HeadlessTable {
+    ZV_CLASS(TurnsBenchTable, HeadlessTable)
 public:
-    CardScript* script = nullptr;
     int64_t messages = 0;
-    std::map<uint32_t, std::string> ratRace, fastTrack;
+    /// Counts a message, whatever it carries.
+    void count(zv::Args) { ++messages; }
 
-    void onMoveActivePlayer(Player* p) {
-        ++messages;
-        shout(ZV_MSG("ActivePlayerMoved"), p);
-    }
-    void onDoBoardAction(Player* p) {
-        ++messages;
-        const auto& track = p->fastTrack() ? fastTrack : ratRace;
-        const auto it = track.find(p->boardPosition());
-        const std::string kind = it == track.end() ? (p->fastTrack() ? "investment" : "deal") : it->second;
-        if (p->fastTrack()) shout(ZV_MSG("ShowCard"), kind, p, static_cast<int32_t>(p->boardPosition()));
-        else shout(ZV_MSG("ShowCard"), kind, p);
-    }
-    void onShowCard(const std::string& kind, zv::Value, zv::Value target) {
-        ++messages;
-        if (kind == "payday" || kind == "moneyfluxday") shout(ZV_MSG("ShowPayday"), kind == "moneyfluxday");
-        else script->show(kind, target);
-    }
-    void onRollDie3D(int32_t dice) { roll(dice); }
-    void onMathRollDie(int32_t dice) { roll(dice); }
-    void onMovePlayerPieceToFastTrack(Player* p) {
-        ++messages;
-        p->setBoardPosition(42);
-    }
-    void onRequestNextPlayer() {
-        ++messages;
-        shout(ZV_MSG("NextPlayer"));
-    }
-    void roll(int32_t count) {
-        ++messages;
-        int32_t faces[3] = {0, 0, 0};
-        int32_t sum = 0;
-        for (int32_t d = 0; d < count && d < 3; ++d) sum += faces[d] = irand(1, 6);
-        shout(ZV_MSG("RollDie"), sum);
-        shout(ZV_MSG("RollResult"), sum);
-        shout(ZV_MSG("ShowRemoteRoll"), faces[0], faces[1], faces[2]);
-    }
-    void count() { ++messages; }
+protected:
+    void noted(std::string_view, std::string_view, const zv::Value&) override { ++messages; }
 };
 ZV_REGISTER(TurnsBenchTable, "bench", zv::IListener)
 void TurnsBenchTable::bind(zv::Binder<TurnsBenchTable>& b) {
-    b.ZV_METHOD(TurnsBenchTable, onMoveActivePlayer)
-        .ZV_METHOD(TurnsBenchTable, onDoBoardAction)
-        .ZV_METHOD(TurnsBenchTable, onShowCard)
-        .ZV_METHOD(TurnsBenchTable, onRollDie3D)
-        .ZV_METHOD(TurnsBenchTable, onMathRollDie)
-        .ZV_METHOD(TurnsBenchTable, onMovePlayerPieceToFastTrack)
-        .ZV_METHOD(TurnsBenchTable, onRequestNextPlayer);
     // The rest of what the game model tells the table, counted only.
     for (const char* m :
          {"onActivePlayerMoved", "onRollDie", "onRollResult", "onShowRemoteRoll", "onShowPaydayAmount", "onPlaySound",
@@ -116,21 +77,21 @@ void TurnsBenchTable::bind(zv::Binder<TurnsBenchTable>& b) {
           "onActivateStatement", "onDeactivateStatement", "onDreamUpdated", "onUpdateDreamCard", "onWinner",
           "onDeactivateTimer", "onUpdateActivePlayerStats", "onPermanentlyBankruptPlayer", "onSetupBoard",
           "onMarkInvestmentPurchased", "onUpdateDreamCount", "onUpdateDreamPieceText", "onShowQueueCardMessage"})
-        b.raw(m, [](TurnsBenchTable& t, zv::Args) -> zv::Value {
-            t.count();
-            return zv::Value();
-        });
+        b.method<&TurnsBenchTable::count>(m);
+}
+
+/// The off-line connector: every turn passes at once.
+class TurnsBenchConnector : public zvElement {
+    ZV_CLASS(TurnsBenchConnector, zvElement)
+public:
+    void onRequestNextPlayer() { shout(ZV_MSG("NextPlayer")); }
+};
+ZV_REGISTER(TurnsBenchConnector, "bench", zv::IListener)
+void TurnsBenchConnector::bind(zv::Binder<TurnsBenchConnector>& b) {
+    b.method<&TurnsBenchConnector::onRequestNextPlayer>("onRequestNextPlayer");
 }
 
 namespace {
-
-zv::Record card(std::initializer_list<std::pair<std::string_view, zv::Value>> fields) { return zv::Record(fields); }
-
-zv::Value deck(std::initializer_list<zv::Record> cards) {
-    zv::List l;
-    for (const zv::Record& c : cards) l.push(zv::Value(c));
-    return zv::Value(zv::Record{{"cards", zv::Value(l)}});
-}
 
 struct TurnsWorld {
     TurnsWorld() {
@@ -159,50 +120,13 @@ struct TurnsWorld {
                               "skipturndownsize"})
             vocab.set(g, zv::Value(zv::Record{{"copy1", " a"}, {"copy2", " b"}, {"copy3", " c"}}));
         set("vocab", zv::Value(vocab));
-        set("smalldealDeck",
-            deck({card({{"type", "stock"}, {"key", "ON2U"}, {"cost", 5.0}}),
-                  card({{"type", "anystock"}, {"key", "OK4U"}, {"cost", 20.0}}),
-                  card({{"type", "property"}, {"key", "ДОМ 3/2"}, {"cost", 50000.0}, {"downpay", 3000.0},
-                        {"moneyflux", 500.0}}),
-                  card({{"type", "property"}, {"key", "KBAPT.2/1"}, {"cost", 40000.0}, {"downpay", 4000.0},
-                        {"moneyflux", 600.0}}),
-                  card({{"type", "startup"}, {"key", "widget"}, {"cost", 5000.0}, {"downpay", 5000.0}})}));
-        set("bigdealDeck", deck({card({{"type", "property"}, {"key", "PLEX"}, {"cost", 160000.0},
-                                      {"downpay", 20000.0}, {"moneyflux", 2400.0}, {"units", 8.0}})}));
-        set("marketDeck", deck({card({{"type", "sell"}, {"key", "ДОМ 3/2"}, {"cost", 65000.0}}),
-                                card({{"type", "startup"}, {"key", "400"}}),
-                                card({{"type", "fee"}, {"key", "rental"}, {"cost", 500.0}}),
-                                card({{"type", "sellmultiply"}, {"key", "KBAPT.2/1"}, {"cost", 2.0}}),
-                                card({{"type", "lose"}, {"key", "PLEX"}})}));
-        set("doodadDeck", deck({card({{"title", "Lunch"}, {"cost", 50.0}}), card({{"title", "Shoes"}, {"cost", 120.0}}),
-                                card({{"title", "Phone"}, {"cost", 300.0}})}));
-        zv::List spaces, dreams;
-        struct Space {
-            double id, cost, flux;
-            const char* type;
-        };
-        for (const Space& s : {Space{1, 100000, 20000, "investment"}, Space{2, 300000, 0, "dream"},
-                               Space{3, 150000, 30000, "investment"}, Space{9, 200000, 40000, "investment"},
-                               Space{10, 500000, 0, "dream"}, Space{18, 200000, 0, "dream"},
-                               Space{25, 100000, 25000, "investment"}, Space{33, 120000, 20000, "investment"},
-                               Space{41, 180000, 35000, "investment"}, Space{45, 90000, 15000, "investment"}}) {
-            const zv::Value v(card({{"id", s.id}, {"type", s.type}, {"key", "inv"}, {"title", "t"}, {"cost", s.cost},
-                                    {"moneyflux", s.flux}}));
-            spaces.push(v);
-            if (std::string(s.type) == "dream") dreams.push(v);
-        }
-        set("fasttrack", zv::Value(zv::Record{{"spaces", zv::Value(spaces)}}));
-        set("dreams", zv::Value(dreams));
+        scripted::loadContent(this);
         zvApp::create<GameSession>();
         zvApp::create<PlayerFactory>();
         table = zvApp::create<TurnsBenchTable>();
-        table->script = &script;
-        table->ratRace = {{1, "doodad"},   {3, "charity"},   {4, "market"},  {5, "payday"},  {7, "doodad"},
-                          {8, "baby"},     {10, "market"},   {11, "downsize"}, {13, "payday"}, {14, "doodad"},
-                          {16, "market"},  {18, "doodad"},   {20, "charity"}, {21, "payday"}, {23, "market"}};
-        table->fastTrack = {{2, "dream"},    {5, "moneyfluxday"}, {7, "tax"},      {10, "dream"},
-                            {12, "charity"}, {15, "lawsuit"},     {18, "dream"},    {21, "moneyfluxday"},
-                            {26, "charity"}, {29, "divorce"},     {37, "moneyfluxday"}};
+        table->zeroWaits = true;
+        table->onCard = [this](const std::string& kind, zv::Value target) { script.show(kind, target); };
+        zvApp::create<TurnsBenchConnector>();
     }
     ~TurnsWorld() {
         root.reset();
@@ -212,7 +136,7 @@ struct TurnsWorld {
     /// One whole game from the party to its end card; false when it stalls or runs too long.
     bool play(uint64_t seed) {
         zv::shout(ZV_MSG("CleanupGame"));
-        zv::shout(ZV_MSG("BoardsPopulated"), 24, 48);
+        table->populate();
         zv::Random::seed(seed);
         script = CardScript();
         script.seed = seed;

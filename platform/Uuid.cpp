@@ -8,7 +8,8 @@
 namespace zvp {
 
 std::string newUuid() {
-    static thread_local boost::uuids::random_generator generate;
+    // A generator per identifier: they are made once a game, and nothing is kept between them.
+    boost::uuids::random_generator generate;
     std::string s = boost::uuids::to_string(generate());
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;

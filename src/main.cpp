@@ -18,9 +18,6 @@
 #include "app/Vocab.h"
 #include "models/GameSession.h"
 #include "models/PlayerFactory.h"
-#include "models/TimerInput.h"
-#include "tarnelle/tnScene.h"
-#include "platform/display/Stage.h"
 #include "platform/HeadlessRuntime.h"
 #include "platform/Image.h"
 #include "platform/SdlRuntime.h"
@@ -50,8 +47,6 @@ public:
         zv::create<TextureLoader>();
         zv::create<Vocab>();
         zv::create<SoundLibrary>();
-        // The turn timer restarts on every click or touch of the stage.
-        TimerInput::setStage(tnScene::stage().shared_from_this());
         zv::create<GameSession>();
         zv::create<PlayerFactory>();
         zv::create<DiceScene>();

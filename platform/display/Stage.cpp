@@ -198,6 +198,27 @@ void Stage::enterFrame() {
     for (const auto& [id, fn] : listeners) fn();
 }
 
+ListenerId Stage::addActivityListener(std::function<void(bool)> fn) {
+    activityListeners_.emplace_back(nextKeyListener_, std::move(fn));
+    return nextKeyListener_++;
+}
+
+void Stage::removeActivityListener(ListenerId id) {
+    std::erase_if(activityListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Stage::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    // A listener may remove others (or itself) and add new ones: only those still there are told.
+    const auto listeners = activityListeners_;
+    for (const auto& [id, fn] : listeners) {
+        const bool still = std::any_of(activityListeners_.begin(), activityListeners_.end(),
+                                       [id = id](const auto& l) { return l.first == id; });
+        if (still) fn(active);
+    }
+}
+
 void Stage::removeFocusListener(ListenerId id) {
     std::erase_if(focusListeners_, [id](const auto& l) { return l.first == id; });
 }

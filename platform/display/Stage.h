@@ -72,6 +72,13 @@ public:
     ListenerId addFocusListener(std::function<void(TextField* lost, TextField* gained)> fn);
     void removeFocusListener(ListenerId id);
 
+    /// The app was sent to the background (false) or brought back (true); listeners added or
+    /// removed while they are told take effect from the next change.
+    ListenerId addActivityListener(std::function<void(bool active)> fn);
+    void removeActivityListener(ListenerId id);
+    void setActive(bool active);
+    bool active() const { return active_; }
+
     /// The runtime's display-frame event: listeners run once per frame of the runtime, whether or not
     /// the frame is drawn (a frame that would show nothing new is not).
     ListenerId addFrameListener(std::function<void()> fn);
@@ -109,6 +116,8 @@ private:
     std::vector<std::pair<ListenerId, std::function<void(KeyEvent&)>>> keyListeners_;
     std::vector<std::pair<ListenerId, std::function<void(TextField*, TextField*)>>> focusListeners_;
     std::vector<std::pair<ListenerId, std::function<void()>>> frameListeners_;
+    std::vector<std::pair<ListenerId, std::function<void(bool)>>> activityListeners_;
+    bool active_ = true;
 };
 
 }  // namespace zvp

@@ -5,6 +5,7 @@
 
 #include "gamedata/GameDataCheck.h"
 #include "platform/gpu2d/Fonts.h"
+#include "templates/Card.h"
 #include "templates/GameScreen.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -36,7 +37,7 @@ std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = kEmptyTemplate;
-std::string DataLoader::CardTemplate = kEmptyTemplate;
+std::string DataLoader::CardTemplate = templates::Card;
 std::string DataLoader::HeaderTemplate = kEmptyTemplate;
 std::string DataLoader::DreamSelectorTemplate = kEmptyTemplate;
 std::string DataLoader::EndGameTemplate = kEmptyTemplate;

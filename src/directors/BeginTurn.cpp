@@ -1,12 +1,14 @@
 #include "directors/BeginTurn.h"
 
 #include "app/Vocab.h"
+#include "models/Bank.h"
 #include "models/GameSession.h"
 #include "models/IFinancialAsset.h"
 #include "models/Player.h"
+#include "models/TurnOrder.h"
 
 ZV_REGISTER(BeginTurn, "directors", zv::IDirector)
-void BeginTurn::bind(zv::Binder<BeginTurn>& b) { b.ZV_METHOD(BeginTurn, onRequest); }
+void BeginTurn::bind(zv::Binder<BeginTurn>& b) { b.method<&BeginTurn::onRequest>("onRequest"); }
 
 namespace {
 std::string textOf(const zv::Value& v) { return v.isText() ? v.text() : std::string(); }
@@ -44,7 +46,7 @@ void filterQueue(GameSession* session, Player* p) {
         }
         const std::string key = textOf(card.get("key"));
         bool applies = false;
-        if (kind == "market") applies = session->onPlayerCanUseMarketOpportunity(key, zv::Value(p));
+        if (kind == "market") applies = session->bank()->onPlayerCanUseMarketOpportunity(key, zv::Value(p));
         else applies = p->StockAmount(key) != 0 || textOf(card.get("type")) == "anystock";
         if (applies) return;
         p->lastCardQueue().push(queue[0]);
@@ -74,7 +76,7 @@ void BeginTurn::onRequest(zvObject* requester) {
         clearHighlights(p);
 
         if (!p->fastTrack() && p->passiveIncome() > p->totalExpenses()) {
-            session->moveActivePlayerToFastTrack();
+            session->turns()->moveActivePlayerToFastTrack();
             if (GameSession::onlineGameSession) {
                 shout(ZV_MSG("UpdateActivePlayerStats"), p->passiveIncome(), p->totalExpenses(), 0, 0);
                 shout(ZV_MSG("PlayerExitRatRace"));

@@ -4,7 +4,7 @@
 #include "zelvane/core/zvGlobals.h"
 
 ZV_REGISTER(CreatePlayer, "directors", zv::IDirector)
-void CreatePlayer::bind(zv::Binder<CreatePlayer>& b) { b.ZV_METHOD(CreatePlayer, onRequest); }
+void CreatePlayer::bind(zv::Binder<CreatePlayer>& b) { b.method<&CreatePlayer::onRequest>("onRequest"); }
 
 void CreatePlayer::onRequest(zvObject* requester) {
     auto* player = dynamic_cast<Player*>(requester);

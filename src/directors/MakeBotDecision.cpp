@@ -8,7 +8,7 @@
 #include "zelvane/utils/zvNumbers.h"
 
 ZV_REGISTER(MakeBotDecision, "directors", zv::IDirector)
-void MakeBotDecision::bind(zv::Binder<MakeBotDecision>& b) { b.ZV_METHOD(MakeBotDecision, onRequest); }
+void MakeBotDecision::bind(zv::Binder<MakeBotDecision>& b) { b.method<&MakeBotDecision::onRequest>("onRequest"); }
 
 namespace {
 const std::string kBuy = "buy", kSell = "sell", kPass = "pass";

@@ -3,6 +3,6 @@
 #include "models/GameSession.h"
 
 ZV_REGISTER(AIPlayer, "models", 0)
-void AIPlayer::bind(zv::Binder<AIPlayer>& b) { b.ZV_METHOD(AIPlayer, onCreate); }
+void AIPlayer::bind(zv::Binder<AIPlayer>& b) { b.method<&AIPlayer::onCreate>("onCreate"); }
 
 bool AIPlayer::computesPassiveIncome() const { return GameSession::hasControl(); }

@@ -4,14 +4,14 @@
 
 ZV_REGISTER(Board, "models", zv::ISingleton)
 void Board::bind(zv::Binder<Board>& b) {
-    b.ZV_METHOD(Board, onUpdateBoard)
-        .ZV_METHOD(Board, SetupInvestmentVector)
-        .ZV_METHOD(Board, AttemptAddToDreamCount)
-        .ZV_METHOD(Board, GetPlayerDreamCount)
-        .ZV_METHOD(Board, IsInvestmentAvailable)
-        .ZV_METHOD(Board, PurchaseInvestment)
-        .ZV_METHOD(Board, onNetworkInvestmentPurchased)
-        .ZV_METHOD(Board, onNetworkUpdateDreamCount);
+    b.method<&Board::onUpdateBoard>("onUpdateBoard")
+        .method<&Board::SetupInvestmentVector>("SetupInvestmentVector")
+        .method<&Board::AttemptAddToDreamCount>("AttemptAddToDreamCount")
+        .method<&Board::GetPlayerDreamCount>("GetPlayerDreamCount")
+        .method<&Board::IsInvestmentAvailable>("IsInvestmentAvailable")
+        .method<&Board::PurchaseInvestment>("PurchaseInvestment")
+        .method<&Board::onNetworkInvestmentPurchased>("onNetworkInvestmentPurchased")
+        .method<&Board::onNetworkUpdateDreamCount>("onNetworkUpdateDreamCount");
 }
 
 void Board::onUpdateBoard(Player* player) {

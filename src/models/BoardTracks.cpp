@@ -46,7 +46,8 @@ bool BoardTracks::read(const tnTemplate& screen, const char* slot, bool fastTrac
             zv::log("[Board] a space without a kind or order:", name);
             return false;
         }
-        e.space = BoardSpace{name, f[1], -1, screen.number(name, "x"), screen.number(name, "y")};
+        e.space = BoardSpace{name, f[1], -1, screen.number(name, "x"), screen.number(name, "y"),
+                             paydayOf(f[1]).has_value()};
         entries.push_back(std::move(e));
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
@@ -95,7 +96,7 @@ const BoardSpace* BoardTracks::spaceAt(bool fastTrack, uint32_t position) const 
 
 bool BoardTracks::isStop(bool fastTrack, uint32_t position) const {
     const BoardSpace* s = spaceAt(fastTrack, position);
-    return s && paydayOf(s->kind).has_value();
+    return s && s->stop;
 }
 
 std::optional<SpaceCard> BoardTracks::cardUnder(const Player& player) const {
@@ -106,6 +107,20 @@ std::optional<SpaceCard> BoardTracks::cardUnder(const Player& player) const {
         return std::nullopt;
     }
     return SpaceCard{s->kind, ft ? std::optional<int32_t>(s->id) : std::nullopt};
+}
+
+bool BoardTracks::showCardUnder(Player& player) const {
+    const std::optional<SpaceCard> card = cardUnder(player);
+    if (!card) return false;
+    if (card->spaceId) zvObject::shout(ZV_MSG("ShowCard"), card->kind, &player, *card->spaceId);
+    else zvObject::shout(ZV_MSG("ShowCard"), card->kind, &player);
+    return true;
+}
+
+bool BoardTracks::payInsteadOfShowing(std::string_view kind) {
+    const std::optional<bool> moneyflux = paydayOf(kind);
+    if (moneyflux) zvObject::shout(ZV_MSG("ShowPayday"), *moneyflux);
+    return moneyflux.has_value();
 }
 
 std::optional<bool> BoardTracks::paydayOf(std::string_view kind) {

@@ -19,6 +19,7 @@ struct BoardSpace {
     std::string kind;  // the card kind shown on arrival, "dream"
     int32_t id = -1;   // fast track only: the id of its space record in the game data
     double x = 0, y = 0;
+    bool stop = false;  // a payday space, where a move stops
 };
 
 /// The card a space asks for: `ShowCard(kind, player)`, or on the fast track
@@ -59,10 +60,15 @@ public:
     bool isStop(bool fastTrack, uint32_t position) const;
     /// The card of the space under the player; none (and a log line) when the player stands on no space.
     std::optional<SpaceCard> cardUnder(const Player& player) const;
+    /// Asks for that card once the piece has arrived: ShowCard(kind, player), on the fast track
+    /// with the space id. False when the player stands on no space.
+    bool showCardUnder(Player& player) const;
 
     /// The space kinds that pay instead of showing a card: "payday" is ShowPayday(false),
     /// "moneyfluxday" ShowPayday(true).
     static std::optional<bool> paydayOf(std::string_view kind);
+    /// Sends ShowPayday for a payday kind; false for any other kind, which is a card to show.
+    static bool payInsteadOfShowing(std::string_view kind);
     /// The fast-track space record of the game data with that id (globals "fasttrack"); none when
     /// the data holds no such space.
     static zv::Record spaceRecord(int32_t id);

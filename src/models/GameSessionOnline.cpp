@@ -1,5 +1,5 @@
-// The session's side of online play: which device decides a turn, the checked entry for what other
-// devices send, and the handlers that mirror another device's turn.
+#include "models/GameSessionOnline.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,19 +7,31 @@
 
 #include "app/Report.h"
 #include "gamedata/Constants.h"
+#include "gamedata/GameDataCheck.h"
 #include "models/BoardTracks.h"
 #include "models/GameSession.h"
+#include "models/Movement.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
+#include "models/TurnOrder.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/zv.h"
 
-int32_t GameSession::localUserId = GameSession::kNoUser;
-int32_t GameSession::hostUserId = GameSession::kNoUser;
+ZV_REGISTER(GameSessionOnline, "models", 0)
+void GameSessionOnline::bind(zv::Binder<GameSessionOnline>& b) {
+    b.method<&GameSessionOnline::onRemoteCommand>("onRemoteCommand")
+        .method<&GameSessionOnline::onSetLocalUser>("onSetLocalUser")
+        .method<&GameSessionOnline::onSetHost>("onSetHost")
+        .method<&GameSessionOnline::onShowRemoteRoll>("onShowRemoteRoll")
+        .method<&GameSessionOnline::onRemoteRoll3D>("onRemoteRoll3D", 0, 0, 0)
+        .method<&GameSessionOnline::onUpdatePlayerExpenses>("onUpdatePlayerExpenses")
+        .method<&GameSessionOnline::onRemoveActivePlayerFromRatRace>("onRemoveActivePlayerFromRatRace")
+        .method<&GameSessionOnline::onNetworkPlayerWin>("onNetworkPlayerWin")
+        .method<&GameSessionOnline::onNetworkDreamUpdate>("onNetworkDreamUpdate")
+        .method<&GameSessionOnline::onBroadcastGameOver>("onBroadcastGameOver");
+}
 
 namespace {
-[[maybe_unused]] const bool resetsWithTheFramework = zv::addResetHook(&GameSession::resetOnline);
-
 // Who may send a command.
 enum class From { Decider, Host, Server };
 enum class Kind { Int, Bool, Text, Record };
@@ -96,6 +108,8 @@ struct Field {
 };
 
 constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
+// The career's figures, as the game data may give them.
+constexpr double kMaxAmount = GameDataCheck::kMaxAmount;
 constexpr double kUInt32Max = std::numeric_limits<uint32_t>::max();
 // Cash is a real; beyond 2^53 it no longer counts in whole units.
 constexpr double kCashMax = 9007199254740992.0;
@@ -109,36 +123,36 @@ const std::vector<Field>& playerFields() {
         {"id", FieldKind::Number, 1, Constants::PLAYERLIMIT},
         {"remoteID", FieldKind::Number, -1, kInt32Max},
         {"dieCount", FieldKind::Number, 1, 3},
-        {"rollRemaining", FieldKind::Number, 0, GameSession::kMaxSteps},
+        {"rollRemaining", FieldKind::Number, 0, Movement::kMaxSteps},
         {"downsizeCount", FieldKind::Number, 0, 2},
         {"mostRecentPayday", FieldKind::Number, 0, kInt32Max},
         {"children", FieldKind::Number, 0, 3},
-        {"creditCardPayment", FieldKind::Number, 0, kInt32Max},
+        {"creditCardPayment", FieldKind::Number, 0, kMaxAmount},
         {"boatPayment", FieldKind::Number, 0, kInt32Max},
         {"winPassiveIncome", FieldKind::Number, 0, kInt32Max},
         {"dreamCostMultiplier", FieldKind::Number, 1, 9},
-        {"salary", FieldKind::Number, 0, kInt32Max},
-        {"taxes", FieldKind::Number, 0, kInt32Max},
-        {"mortgagePayment", FieldKind::Number, 0, kInt32Max},
-        {"schoolLoanPayment", FieldKind::Number, 0, kInt32Max},
-        {"carLoanPayment", FieldKind::Number, 0, kInt32Max},
-        {"retailPayment", FieldKind::Number, 0, kInt32Max},
-        {"otherExpenses", FieldKind::Number, 0, kInt32Max},
-        {"savings", FieldKind::Number, 0, kInt32Max},
-        {"childPerExpense", FieldKind::Number, 0, kInt32Max},
+        {"salary", FieldKind::Number, 0, kMaxAmount},
+        {"taxes", FieldKind::Number, 0, kMaxAmount},
+        {"mortgagePayment", FieldKind::Number, 0, kMaxAmount},
+        {"schoolLoanPayment", FieldKind::Number, 0, kMaxAmount},
+        {"carLoanPayment", FieldKind::Number, 0, kMaxAmount},
+        {"retailPayment", FieldKind::Number, 0, kMaxAmount},
+        {"otherExpenses", FieldKind::Number, 0, kMaxAmount},
+        {"savings", FieldKind::Number, 0, kMaxAmount},
+        {"childPerExpense", FieldKind::Number, 0, kMaxAmount},
         {"color", FieldKind::Number, 0, 0xFFFFFF},
         {"loanPayment", FieldKind::Number, 0, kUInt32Max},
         // Turns lost in a row to the timer (a bot's -1 is held as the largest unsigned value).
         {"timerSkipCount", FieldKind::Number, 0, kUInt32Max},
         {"boardPosition", FieldKind::Number, 0, kUInt32Max},
-        {"mortgageLiability", FieldKind::Number, 0, kInt32Max},
-        {"schoolLoanLiability", FieldKind::Number, 0, kInt32Max},
-        {"carLoanLiability", FieldKind::Number, 0, kInt32Max},
-        {"retailDebtLiability", FieldKind::Number, 0, kInt32Max},
+        {"mortgageLiability", FieldKind::Number, 0, kMaxAmount},
+        {"schoolLoanLiability", FieldKind::Number, 0, kMaxAmount},
+        {"carLoanLiability", FieldKind::Number, 0, kMaxAmount},
+        {"retailDebtLiability", FieldKind::Number, 0, kMaxAmount},
         {"cash", FieldKind::Number, 0, kCashMax},
         {"charityCount", FieldKind::Number, 0, 5},
         {"bankruptCount", FieldKind::Number, -2, 3},
-        {"creditCardLiability", FieldKind::Number, 0, kInt32Max},
+        {"creditCardLiability", FieldKind::Number, 0, kMaxAmount},
         {"boatLiability", FieldKind::Number, 0, kInt32Max},
         {"loan", FieldKind::Number, 0, kUInt32Max},
         {"dreamId", FieldKind::Number, -1, kInt32Max},
@@ -209,31 +223,7 @@ std::string checkPlayerRecord(const zv::Record& rec) {
 }
 }  // namespace
 
-void GameSession::bindOnline(zv::Binder<GameSession>& b) {
-    b.ZV_METHOD(GameSession, onRemoteCommand)
-        .ZV_METHOD(GameSession, onSetLocalUser)
-        .ZV_METHOD(GameSession, onSetHost)
-        .ZV_METHOD(GameSession, onShowRemoteRoll)
-        .ZV_METHOD(GameSession, onRemoteRoll3D)
-        .ZV_METHOD(GameSession, onUpdatePlayerExpenses)
-        .ZV_METHOD(GameSession, onRemoveActivePlayerFromRatRace)
-        .ZV_METHOD(GameSession, onNetworkPlayerWin)
-        .ZV_METHOD(GameSession, onNetworkDreamUpdate)
-        .ZV_METHOD(GameSession, onBroadcastGameOver)
-        .ZV_METHOD(GameSession, onPreRelease);
-}
-
-void GameSession::resetOnline() {
-    localUserId = kNoUser;
-    hostUserId = kNoUser;
-}
-
-void GameSession::onPreRelease() {
-    isGameHost = false;
-    hostUserId = kNoUser;
-}
-
-bool GameSession::isDecidingDevice(int32_t sender) const {
+bool GameSessionOnline::isDecidingDevice(int32_t sender) const {
     Player* p = activePlayer();
     if (!p) return false;
     if (sender == kServerSender) return false;
@@ -241,7 +231,7 @@ bool GameSession::isDecidingDevice(int32_t sender) const {
     if (p->leftGame() || p->bankruptCount() == -1) {
         // A departed player's turn is passed on by a remaining human's device, or by the host.
         if (hostUserId != kNoUser && sender == hostUserId) return true;
-        for (const zv::Value& v : activePlayers().items()) {
+        for (const zv::Value& v : session().activePlayers().items()) {
             auto* q = v.as<Player>();
             if (q && !q->isAIPlayer() && !q->leftGame() && q->remoteId() == sender) return true;
         }
@@ -250,7 +240,7 @@ bool GameSession::isDecidingDevice(int32_t sender) const {
     return sender == p->remoteId();
 }
 
-bool GameSession::onRemoteCommand(int32_t sender, const std::string& command, zv::Value paramsValue) {
+bool GameSessionOnline::onRemoteCommand(int32_t sender, const std::string& command, zv::Value paramsValue) {
     const auto& table = commands();
     const auto it = std::find_if(table.begin(), table.end(), [&](const Command& c) { return command == c.name; });
     if (it == table.end()) {
@@ -341,19 +331,18 @@ bool GameSession::onRemoteCommand(int32_t sender, const std::string& command, zv
     return true;
 }
 
-void GameSession::onSetHost() { isGameHost = true; }
+void GameSessionOnline::onSetHost() { GameSession::isGameHost = true; }
 
-void GameSession::onShowRemoteRoll(int32_t die1, int32_t die2, int32_t die3) {
-    if (onlineGameSession) shout(ZV_MSG("NotifyRoll3D"), die1, die2, die3);
+void GameSessionOnline::onShowRemoteRoll(int32_t die1, int32_t die2, int32_t die3) {
+    if (GameSession::onlineGameSession) shout(ZV_MSG("NotifyRoll3D"), die1, die2, die3);
 }
 
-void GameSession::onRemoteRoll3D(zv::Value die1, zv::Value die2, zv::Value die3) {
-    auto face = [](const zv::Value& d) { return d.isNothing() ? 0 : d.toInt(); };
-    shout(ZV_MSG("FakeRollDie3D"), face(die1), face(die2), face(die3));
+void GameSessionOnline::onRemoteRoll3D(int32_t die1, int32_t die2, int32_t die3) {
+    shout(ZV_MSG("FakeRollDie3D"), die1, die2, die3);
 }
 
-void GameSession::onUpdatePlayerExpenses(double passiveIncome, double totalExpenses, double bankruptCount,
-                                         double downsizeCount) {
+void GameSessionOnline::onUpdatePlayerExpenses(double passiveIncome, double totalExpenses, double bankruptCount,
+                                               double downsizeCount) {
     Player* p = activePlayer();
     if (!p) return;
     p->setPassiveIncome(passiveIncome);
@@ -363,16 +352,16 @@ void GameSession::onUpdatePlayerExpenses(double passiveIncome, double totalExpen
     shout(ZV_MSG("RefreshHeader"));
 }
 
-void GameSession::onRemoveActivePlayerFromRatRace() { moveActivePlayerToFastTrack(); }
+void GameSessionOnline::onRemoveActivePlayerFromRatRace() { session().turns()->moveActivePlayerToFastTrack(); }
 
-void GameSession::onNetworkPlayerWin(bool dreamWin) {
+void GameSessionOnline::onNetworkPlayerWin(bool dreamWin) {
     Player* p = activePlayer();
     if (!p) return;
     p->setDreamWin(dreamWin);
-    winGame();
+    session().turns()->winGame();
 }
 
-void GameSession::onNetworkDreamUpdate(int32_t index) {
+void GameSessionOnline::onNetworkDreamUpdate(int32_t index) {
     Player* p = activePlayer();
     if (!p) return;
     const int32_t before = p->dreamId();
@@ -380,9 +369,9 @@ void GameSession::onNetworkDreamUpdate(int32_t index) {
     if (p->dreamId() == index || before == index) shout(ZV_MSG("DreamUpdated"), p, false);
 }
 
-void GameSession::onBroadcastGameOver(bool) {
+void GameSessionOnline::onBroadcastGameOver(bool) {
     Player* p = activePlayer();
-    if (!p || !onlineGameSession) return;
+    if (!p || !GameSession::onlineGameSession) return;
     // The session listens ahead of the connector, so these totals go out before the win itself.
     shout(ZV_MSG("UpdateActivePlayerStats"), static_cast<double>(p->passiveIncome()),
           static_cast<double>(p->totalExpenses()), static_cast<double>(p->bankruptCount()),

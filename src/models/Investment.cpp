@@ -5,7 +5,7 @@ using namespace assetfields;
 ZV_REGISTER(Investment, "models", 0)
 void Investment::bind(zv::Binder<Investment>& b) {
     bindAsset(b);
-    b.ZV_METHOD(Investment, title);
+    b.method<&Investment::title>("title");
 }
 
 void Investment::init(const zv::Record& space, double quantity) {

@@ -2,5 +2,5 @@
 
 ZV_REGISTER(LocalHumanPlayer, "models", 0)
 void LocalHumanPlayer::bind(zv::Binder<LocalHumanPlayer>& b) {
-    b.ZV_METHOD(LocalHumanPlayer, onCreate).ZV_METHOD(LocalHumanPlayer, AssignFirstPlayer);
+    b.method<&LocalHumanPlayer::onCreate>("onCreate").method<&LocalHumanPlayer::AssignFirstPlayer>("AssignFirstPlayer");
 }

@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "directors/CreatePlayer.h"
 #include "models/IFinancialAsset.h"
 #include "models/Investment.h"
 #include "models/Property.h"
+#include "models/RuleDirectors.h"
 #include "models/Stocks.h"
 #include "zelvane/core/zvGlobals.h"
 
@@ -33,52 +33,52 @@ void Player::bind(zv::Binder<Player>& b) {
 #undef ZV_BG
 #undef ZV_BS
 #undef ZV_BD
-    b.ZV_METHOD(Player, onCreate)
-        .ZV_METHOD(Player, cardQueue)
-        .ZV_METHOD(Player, lastCardQueue)
-        .ZV_METHOD(Player, inQueue)
-        .ZV_METHOD(Player, setInQueue)
-        .ZV_METHOD(Player, isTakingTurn)
-        .ZV_METHOD(Player, setIsTakingTurn)
-        .ZV_METHOD(Player, isFirstTurn)
-        .ZV_METHOD(Player, setIsFirstTurn)
-        .ZV_METHOD(Player, isAIPlayer)
-        .ZV_METHOD(Player, isLocalPlayer)
-        .ZV_METHOD(Player, charityCount)
-        .ZV_METHOD(Player, setCharityCount)
-        .ZV_METHOD(Player, bankruptCount)
-        .ZV_METHOD(Player, setBankruptCount)
-        .ZV_METHOD(Player, creditCardLiability)
-        .ZV_METHOD(Player, setCreditCardLiability)
-        .ZV_METHOD(Player, boatLiability)
-        .ZV_METHOD(Player, setBoatLiability)
-        .ZV_METHOD(Player, loan)
-        .ZV_METHOD(Player, setLoan)
-        .ZV_METHOD(Player, dreamId)
-        .ZV_METHOD(Player, setDreamId)
-        .ZV_METHOD(Player, cash)
-        .ZV_METHOD(Player, setCash)
-        .ZV_METHOD(Player, passiveIncome)
-        .ZV_METHOD(Player, setPassiveIncome)
-        .ZV_METHOD(Player, totalExpenses)
-        .ZV_METHOD(Player, setTotalExpenses)
-        .ZV_METHOD(Player, realestate)
-        .ZV_METHOD(Player, stocks)
-        .ZV_METHOD(Player, investments)
-        .ZV_METHOD(Player, blob)
-        .ZV_METHOD(Player, setBlob)
-        .ZV_METHOD(Player, payoffCost)
-        .ZV_METHOD(Player, payOff)
-        .ZV_METHOD(Player, payBack)
-        .ZV_METHOD(Player, clearDebts)
-        .ZV_METHOD(Player, SetupPlayer)
-        .ZV_METHOD(Player, AddFinancialAsset)
-        .ZV_METHOD(Player, StockAmount);
+    b.method<&Player::onCreate>("onCreate")
+        .method<&Player::cardQueue>("cardQueue")
+        .method<&Player::lastCardQueue>("lastCardQueue")
+        .method<&Player::inQueue>("inQueue")
+        .method<&Player::setInQueue>("setInQueue")
+        .method<&Player::isTakingTurn>("isTakingTurn")
+        .method<&Player::setIsTakingTurn>("setIsTakingTurn")
+        .method<&Player::isFirstTurn>("isFirstTurn")
+        .method<&Player::setIsFirstTurn>("setIsFirstTurn")
+        .method<&Player::isAIPlayer>("isAIPlayer")
+        .method<&Player::isLocalPlayer>("isLocalPlayer")
+        .method<&Player::charityCount>("charityCount")
+        .method<&Player::setCharityCount>("setCharityCount")
+        .method<&Player::bankruptCount>("bankruptCount")
+        .method<&Player::setBankruptCount>("setBankruptCount")
+        .method<&Player::creditCardLiability>("creditCardLiability")
+        .method<&Player::setCreditCardLiability>("setCreditCardLiability")
+        .method<&Player::boatLiability>("boatLiability")
+        .method<&Player::setBoatLiability>("setBoatLiability")
+        .method<&Player::loan>("loan")
+        .method<&Player::setLoan>("setLoan")
+        .method<&Player::dreamId>("dreamId")
+        .method<&Player::setDreamId>("setDreamId")
+        .method<&Player::cash>("cash")
+        .method<&Player::setCash>("setCash")
+        .method<&Player::passiveIncome>("passiveIncome")
+        .method<&Player::setPassiveIncome>("setPassiveIncome")
+        .method<&Player::totalExpenses>("totalExpenses")
+        .method<&Player::setTotalExpenses>("setTotalExpenses")
+        .method<&Player::realestate>("realestate")
+        .method<&Player::stocks>("stocks")
+        .method<&Player::investments>("investments")
+        .method<&Player::blob>("blob")
+        .method<&Player::setBlob>("setBlob")
+        .method<&Player::payoffCost>("payoffCost")
+        .method<&Player::payOff>("payOff")
+        .method<&Player::payBack>("payBack")
+        .method<&Player::clearDebts>("clearDebts")
+        .method<&Player::SetupPlayer>("SetupPlayer")
+        .method<&Player::AddFinancialAsset>("AddFinancialAsset")
+        .method<&Player::StockAmount>("StockAmount");
 }
 
 void Player::onCreate() {
     listen();
-    request(CreatePlayer::staticClass());
+    if (const zv::ClassInfo* career = RuleDirectors::named("directors::CreatePlayer")) request(*career);
 }
 
 double Player::cash() const {

@@ -5,7 +5,7 @@
 #include "app/Vocab.h"
 #include "gamedata/Constants.h"
 #include "models/AIPlayer.h"
-#include "models/GameSession.h"
+#include "models/Decks.h"
 #include "models/HumanPlayer.h"
 #include "models/LocalHumanPlayer.h"
 #include "models/PlayerSlot.h"
@@ -15,21 +15,21 @@
 
 ZV_REGISTER(PlayerFactory, "models", zv::ISingleton)
 void PlayerFactory::bind(zv::Binder<PlayerFactory>& b) {
-    b.ZV_METHOD(PlayerFactory, onCreate)
+    b.method<&PlayerFactory::onCreate>("onCreate")
         .method<&PlayerFactory::getPlayers>("players")
-        .ZV_METHOD(PlayerFactory, onPartySet)
-        .ZV_METHOD(PlayerFactory, onSyncPlayersFromHost)
-        .ZV_METHOD(PlayerFactory, onQueueCard)
-        .ZV_METHOD(PlayerFactory, onQueueCardHotSeat)
-        .ZV_METHOD(PlayerFactory, onGetNameById)
-        .ZV_METHOD(PlayerFactory, onUpdateDreamCount)
-        .ZV_METHOD(PlayerFactory, onRepositionDreams)
-        .ZV_METHOD(PlayerFactory, onReattachPlayers)
-        .ZV_METHOD(PlayerFactory, onSetCash)
-        .ZV_METHOD(PlayerFactory, onClearExpenses)
-        .ZV_METHOD(PlayerFactory, onRequestUnsetPlayerCareer)
-        .ZV_METHOD(PlayerFactory, onTrimPlayerList)
-        .ZV_METHOD(PlayerFactory, onCleanupGame);
+        .method<&PlayerFactory::onPartySet>("onPartySet")
+        .method<&PlayerFactory::onSyncPlayersFromHost>("onSyncPlayersFromHost")
+        .method<&PlayerFactory::onQueueCard>("onQueueCard")
+        .method<&PlayerFactory::onQueueCardHotSeat>("onQueueCardHotSeat")
+        .method<&PlayerFactory::onGetNameById>("onGetNameById")
+        .method<&PlayerFactory::onUpdateDreamCount>("onUpdateDreamCount")
+        .method<&PlayerFactory::onRepositionDreams>("onRepositionDreams")
+        .method<&PlayerFactory::onReattachPlayers>("onReattachPlayers")
+        .method<&PlayerFactory::onSetCash>("onSetCash")
+        .method<&PlayerFactory::onClearExpenses>("onClearExpenses")
+        .method<&PlayerFactory::onRequestUnsetPlayerCareer>("onRequestUnsetPlayerCareer")
+        .method<&PlayerFactory::onTrimPlayerList>("onTrimPlayerList")
+        .method<&PlayerFactory::onCleanupGame>("onCleanupGame");
 }
 
 void PlayerFactory::onCreate() {
@@ -146,7 +146,7 @@ void PlayerFactory::onQueueCard(const std::string& kind, zv::Value index) {
         return;
     }
     int32_t i = 0;
-    if (!GameSession::checkCardIndex(kind, index, i)) return;
+    if (!Decks::checkCardIndex(kind, index, i)) return;
     const std::string entry = kind + "_" + std::to_string(i);
     bool queued = false;
     for (const zv::Value& v : players.items()) {
@@ -178,7 +178,7 @@ void PlayerFactory::onQueueCardHotSeat(const std::string& kind, zv::Value index)
         return;
     }
     int32_t i = 0;
-    if (!GameSession::checkCardIndex(kind, index, i)) return;
+    if (!Decks::checkCardIndex(kind, index, i)) return;
     const std::string entry = kind + "_" + std::to_string(i);
     for (const zv::Value& v : players.items()) {
         if (auto* p = v.as<Player>(); p && !p->isTakingTurn()) p->cardQueue().push(zv::Value(entry));

@@ -2,7 +2,7 @@
 
 ZV_REGISTER(PlayerSlot, "models", 0)
 void PlayerSlot::bind(zv::Binder<PlayerSlot>& b) {
-    b.ZV_METHOD(PlayerSlot, toRecord).ZV_METHOD(PlayerSlot, fromRecord);
+    b.method<&PlayerSlot::toRecord>("toRecord").method<&PlayerSlot::fromRecord>("fromRecord");
 }
 
 zv::Record PlayerSlot::toRecord() const {

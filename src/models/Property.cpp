@@ -5,8 +5,8 @@ using namespace assetfields;
 ZV_REGISTER(Property, "models", 0)
 void Property::bind(zv::Binder<Property>& b) {
     bindAsset(b);
-    b.ZV_METHOD(Property, setMoneyFlux).ZV_METHOD(Property, units).ZV_METHOD(Property, mortgage)
-        .ZV_METHOD(Property, title).ZV_METHOD(Property, statement);
+    b.method<&Property::setMoneyFlux>("setMoneyFlux").method<&Property::units>("units").method<&Property::mortgage>("mortgage")
+        .method<&Property::title>("title").method<&Property::statement>("statement");
 }
 
 void Property::init(const zv::Record& card, double quantity) {

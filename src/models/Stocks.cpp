@@ -5,7 +5,7 @@ using namespace assetfields;
 ZV_REGISTER(Stocks, "models", 0)
 void Stocks::bind(zv::Binder<Stocks>& b) {
     bindAsset(b);
-    b.ZV_METHOD(Stocks, setCost);
+    b.method<&Stocks::setCost>("setCost");
 }
 
 void Stocks::init(const zv::Record& card, double count) {

@@ -11,42 +11,34 @@
 
 ZV_REGISTER(TimerInput, "models", zv::ISingleton)
 void TimerInput::bind(zv::Binder<TimerInput>& b) {
-    b.ZV_METHOD(TimerInput, onCreate)
-        .ZV_METHOD(TimerInput, onClick)
-        .ZV_METHOD(TimerInput, onTouchBegin)
-        .ZV_METHOD(TimerInput, onActivateTimer)
-        .ZV_METHOD(TimerInput, onDeactivateTimer)
-        .ZV_METHOD(TimerInput, onStartSkipTimer)
-        .ZV_METHOD(TimerInput, onStopSkipTimer)
-        .ZV_METHOD(TimerInput, onFirstTurnCardClicked)
-        .ZV_METHOD(TimerInput, startTimer)
-        .ZV_METHOD(TimerInput, restartTimer)
-        .ZV_METHOD(TimerInput, stopTimer)
-        .ZV_METHOD(TimerInput, showSkipCard);
+    b.method<&TimerInput::onCreate>("onCreate")
+        .method<&TimerInput::onClick>("onClick")
+        .method<&TimerInput::onTouchBegin>("onTouchBegin")
+        .method<&TimerInput::onActivateTimer>("onActivateTimer")
+        .method<&TimerInput::onDeactivateTimer>("onDeactivateTimer")
+        .method<&TimerInput::onStartSkipTimer>("onStartSkipTimer")
+        .method<&TimerInput::onStopSkipTimer>("onStopSkipTimer")
+        .method<&TimerInput::onFirstTurnCardClicked>("onFirstTurnCardClicked")
+        .method<&TimerInput::startTimer>("startTimer")
+        .method<&TimerInput::restartTimer>("restartTimer")
+        .method<&TimerInput::stopTimer>("stopTimer")
+        .method<&TimerInput::showSkipCard>("showSkipCard");
 }
 
 namespace {
-std::weak_ptr<zvp::DisplayObject>& stageRef() {
-    static std::weak_ptr<zvp::DisplayObject> s;
-    return s;
-}
-[[maybe_unused]] const bool resetsWithTheFramework = zv::addResetHook(&TimerInput::resetStatics);
-
 Player* activePlayer() {
     const zv::Values r = zvObject::shout(ZV_MSG("GetActivePlayer"));
     return r.empty() ? nullptr : r[0].as<Player>();
 }
 }  // namespace
 
-void TimerInput::setStage(const std::shared_ptr<zvp::DisplayObject>& stage) { stageRef() = stage; }
-std::shared_ptr<zvp::DisplayObject> TimerInput::stage() { return stageRef().lock(); }
-void TimerInput::resetStatics() { stageRef().reset(); }
-
 void TimerInput::onCreate() {
-    const auto s = stage();
-    if (!s) return;
-    if (zv::Globals::get("MOUSE_INPUT").toBool()) mouse()->add(s, "stage")->click()->hover(false);
-    else if (zv::Globals::get("TOUCH_INPUT").toBool()) touch()->add(s, "stage")->touch();
+    // Any click or touch on the stage counts as activity; without a stage the timer only counts time.
+    if (zv::Globals::get("MOUSE_INPUT").toBool()) {
+        if (zvClickable* c = mouse()->addStage("stage")) c->click()->hover(false);
+    } else if (zv::Globals::get("TOUCH_INPUT").toBool()) {
+        if (zvTouchable* t = touch()->addStage("stage")) t->touch();
+    }
 }
 
 void TimerInput::onClick(zvClickable*, zv::Value) { restartTimer(); }

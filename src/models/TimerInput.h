@@ -2,9 +2,6 @@
 // The online turn timer: a local human who leaves the device untouched for 45 seconds at the start
 // of the turn is shown the turn-timer tab (and then loses the turn). Any click or primary touch on
 // the stage restarts the countdown.
-#include <memory>
-
-#include "platform/display/DisplayObject.h"
 #include "zelvane/zvElement.h"
 
 class zvClickable;
@@ -14,12 +11,6 @@ class TimerInput : public zvElement {
     ZV_CLASS(TimerInput, zvElement)
 public:
     static constexpr double kCountdownMS = 45000;
-
-    /// The display object whose clicks and touches count as activity (the runtime's stage). Set by
-    /// the app (or a test) before the session is created; a timer made without one only counts time.
-    static void setStage(const std::shared_ptr<zvp::DisplayObject>& stage);
-    static std::shared_ptr<zvp::DisplayObject> stage();
-    static void resetStatics();
 
     bool timerActive = false;
     bool turnStarted = false;

@@ -41,16 +41,19 @@ void tnHost::pumpEvents() {
                 stage.resize(e.width, e.height);
                 break;
             case zvp::EventType::Expose: stale_ = true; break;
+            // The app's deactivate and activate events: sent to the background and back.
             case zvp::EventType::Background:
                 if (throttled_) break;
                 throttled_ = true;
                 stage.throttle(kThrottle, 0);  // nothing is drawn while nobody can see it
+                stage.setActive(false);
                 break;
             case zvp::EventType::Return:
                 if (!throttled_) break;
                 throttled_ = false;
                 stale_ = true;
                 stage.throttle(kResume, zvTime::fps());
+                stage.setActive(true);
                 break;
             case zvp::EventType::OrientationChange: stage.changeOrientation(); break;
             case zvp::EventType::MouseMove:

@@ -8,6 +8,7 @@
 #include "platform/display/Stage.h"
 #include "tarnelle/externals/3d/tn3DScene.h"
 #include "tarnelle/nodes/tnLayerNode.h"
+#include "zelvane/core/zvRuntime.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/zvApp.h"
 
@@ -73,6 +74,8 @@ zvp::Stage& tnScene::stage() {
     if (!s.stage) {
         s.stage = std::make_shared<zvp::Stage>();
         if (s.runtime) s.stage->setSize(s.runtime->stageSize().width, s.runtime->stageSize().height);
+        // Input tools of the framework listen to the stage as a whole through the runtime's facts.
+        zv::runtime().stage = s.stage;
     }
     return *s.stage;
 }

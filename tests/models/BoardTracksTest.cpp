@@ -86,13 +86,22 @@ TEST_F(BoardTracksTest, TheSpaceUnderAPlayerNamesItsCard) {
     p->setBoardPosition(23);
     EXPECT_EQ(b.cardUnder(*p)->kind, "deal") << "an investment space asks for a deal with its id";
     EXPECT_EQ(b.cardUnder(*p)->spaceId, 23);
+    table->seen.clear();
+    EXPECT_TRUE(b.showCardUnder(*p));
+    EXPECT_THAT(table->cards(), ElementsAre("deal:23"));
     p->setBoardPosition(48);
     EXPECT_FALSE(b.cardUnder(*p));
+    EXPECT_FALSE(b.showCardUnder(*p));
     EXPECT_TRUE(logged("[Board] no space under P1 at 48"));
 
     EXPECT_EQ(BoardTracks::paydayOf("payday"), false);
     EXPECT_EQ(BoardTracks::paydayOf("moneyfluxday"), true);
     EXPECT_EQ(BoardTracks::paydayOf("deal"), std::nullopt);
+    EXPECT_FALSE(BoardTracks::payInsteadOfShowing("deal"));
+    table->seen.clear();
+    EXPECT_TRUE(BoardTracks::payInsteadOfShowing("moneyfluxday"));
+    EXPECT_TRUE(table->saw("ShowPaydayAmount:1:0")) << "the turn engine pays the MONEYFLUX Day";
+    EXPECT_TRUE(table->cards().empty());
     EXPECT_EQ(BoardTracks::spaceRecord(10).get("title").text(), "Island");
     EXPECT_FALSE(BoardTracks::spaceRecord(11));
 }

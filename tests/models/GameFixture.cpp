@@ -41,7 +41,6 @@ void GameFixture::SetUp() {
     zv::Random::seed(42);
     root = std::make_unique<zvApp>();
     zvTime::start();
-    ReportRecorder::lines().clear();
     setData("vocab", zv::Value(vocab()));
     setData("careers", zv::Value(zv::Record{{"careerData", zv::Value(zv::List{zv::Value(teacher())})}}));
     auto deck = [](zv::List cards) { return zv::Value(zv::Record{{"cards", zv::Value(cards)}}); };

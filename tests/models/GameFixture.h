@@ -8,7 +8,8 @@
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
-#include "models/TestTable.h"
+#include "support/TestConnector.h"
+#include "support/TestTable.h"
 #include "zelvane/FrameworkTest.h"
 #include "zelvane/core/zvMainLoop.h"
 

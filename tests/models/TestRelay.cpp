@@ -6,16 +6,16 @@
 
 ZV_REGISTER(TestRelay, "tests.models", zv::IListener)
 void TestRelay::bind(zv::Binder<TestRelay>& b) {
-    b.ZV_METHOD(TestRelay, onNotifyRoll)
-        .ZV_METHOD(TestRelay, onNotifyRoll3D)
-        .ZV_METHOD(TestRelay, onUpdateActivePlayerStats)
-        .ZV_METHOD(TestRelay, onPlayerExitRatRace)
-        .ZV_METHOD(TestRelay, onBroadcastGameOver)
-        .ZV_METHOD(TestRelay, onRequestNextPlayer)
-        .ZV_METHOD(TestRelay, onDreamUpdated)
-        .ZV_METHOD(TestRelay, onUpdateDreamCount)
-        .ZV_METHOD(TestRelay, onMarkInvestmentPurchased)
-        .ZV_METHOD(TestRelay, onPartyCreated);
+    b.method<&TestRelay::onNotifyRoll>("onNotifyRoll")
+        .method<&TestRelay::onNotifyRoll3D>("onNotifyRoll3D")
+        .method<&TestRelay::onUpdateActivePlayerStats>("onUpdateActivePlayerStats")
+        .method<&TestRelay::onPlayerExitRatRace>("onPlayerExitRatRace")
+        .method<&TestRelay::onBroadcastGameOver>("onBroadcastGameOver")
+        .method<&TestRelay::onRequestNextPlayer>("onRequestNextPlayer")
+        .method<&TestRelay::onDreamUpdated>("onDreamUpdated")
+        .method<&TestRelay::onUpdateDreamCount>("onUpdateDreamCount")
+        .method<&TestRelay::onMarkInvestmentPurchased>("onMarkInvestmentPurchased")
+        .method<&TestRelay::onPartyCreated>("onPartyCreated");
 }
 
 namespace {

@@ -60,6 +60,15 @@ protected:
         p->AddFinancialAsset(pr);
         return pr;
     }
+    static zv::Record deckCard(const char* deck, size_t i) {
+        return zv::Globals::get(std::string(deck) + "Deck")["cards"][i].asRecord();
+    }
+    /// A human, a bot and a human whose first turns are behind them; nothing seen yet.
+    void seatHumanBotHuman() {
+        party({"player", "bot", "player"});
+        for (size_t i = 0; i < 3; ++i) player(i)->setIsFirstTurn(false);
+        forget();
+    }
     Player* active() const { return session()->activePlayer(); }
     void makeActive(size_t i) { session()->activePlayerIndex = static_cast<int32_t>(i); }
     /// Clears what the table and the log have seen so far.

@@ -2,7 +2,12 @@
 // What the framework asks of the runtime it runs on; the platform backend fills it in at start-up.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+
+namespace zvp {
+class DisplayObject;
+}
 
 namespace zv {
 
@@ -14,6 +19,8 @@ struct RuntimeInfo {
     std::map<std::string, std::string> launchParams;
     /// Asks the runtime to end the app; false where the platform cannot quit.
     std::function<bool()> requestQuit;
+    /// The runtime's stage, the top of the classic display list: a click or touch anywhere reaches it.
+    std::weak_ptr<zvp::DisplayObject> stage;
 };
 
 RuntimeInfo& runtime();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "zelvane/core/zvFactory.h"
+#include "zelvane/core/zvRuntime.h"
 #include "zelvane/tools/helpers/zvClickable.h"
 
 ZV_REGISTER(zvMouseT, "zelvane.tools", 0)
@@ -23,6 +24,15 @@ zvClickable* zvMouseT::add(const std::shared_ptr<zvp::DisplayObject>& target, co
     if (byName_.count(n)) log("zvClickable name unavailable:", n);
     else byName_[n] = c;
     return c;
+}
+
+zvClickable* zvMouseT::addStage(const std::string& name) {
+    const std::shared_ptr<zvp::DisplayObject> stage = zv::runtime().stage.lock();
+    if (!stage) {
+        log("[ZV] no stage to listen to with the mouse:", name);
+        return nullptr;
+    }
+    return add(stage, name);
 }
 
 void zvMouseT::clearClickables() { releaseCreatedObjects(&zvClickable::staticClass()); }

@@ -14,6 +14,9 @@ class zvMouseT : public zvTool {
 public:
     /// Throws on a null target. The name defaults to the target's own name.
     zvClickable* add(const std::shared_ptr<zvp::DisplayObject>& target, const std::string& name = "");
+    /// Listens to the runtime's stage, so every click anywhere reaches the element; null (and a
+    /// log line) while the runtime has no stage.
+    zvClickable* addStage(const std::string& name);
     void clearClickables();
     /// mouse.<name>: the clickable registered under the name, or null.
     zvClickable* get(const std::string& name) const;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "zelvane/core/zvFactory.h"
+#include "zelvane/core/zvRuntime.h"
 #include "zelvane/tools/helpers/zvTouchable.h"
 
 ZV_REGISTER(zvTouchT, "zelvane.tools", 0)
@@ -22,6 +23,15 @@ zvTouchable* zvTouchT::add(const std::shared_ptr<zvp::DisplayObject>& target, co
     if (byName_.count(n)) log("zvTouchable name unavailable:", n);
     else byName_[n] = t;
     return t;
+}
+
+zvTouchable* zvTouchT::addStage(const std::string& name) {
+    const std::shared_ptr<zvp::DisplayObject> stage = zv::runtime().stage.lock();
+    if (!stage) {
+        log("[ZV] no stage to listen to for touch:", name);
+        return nullptr;
+    }
+    return add(stage, name);
 }
 
 void zvTouchT::clear() { releaseCreatedObjects(&zvTouchable::staticClass()); }

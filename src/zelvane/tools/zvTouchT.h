@@ -13,6 +13,9 @@ class zvTouchT : public zvTool {
     ZV_CLASS(zvTouchT, zvTool)
 public:
     zvTouchable* add(const std::shared_ptr<zvp::DisplayObject>& target, const std::string& name = "");
+    /// Listens to the runtime's stage, so every touch anywhere reaches the element; null (and a
+    /// log line) while the runtime has no stage.
+    zvTouchable* addStage(const std::string& name);
     void clear();
     zvTouchable* get(const std::string& name) const;
 

@@ -1,0 +1,1036 @@
+#include "widgets/game/CardWidget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "app/DataLoader.h"
+#include "app/Scene.h"
+#include "app/Vocab.h"
+#include "directors/MakeBotDecision.h"
+#include "models/BoardTracks.h"
+#include "models/Decks.h"
+#include "models/GameSession.h"
+#include "models/Player.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Stage.h"
+#include "platform/gpu2d/Display.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
+#include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
+#include "tarnelle/nodes/tnNativeTextNode.h"
+#include "tarnelle/nodes/tnShapeNode.h"
+#include "tarnelle/nodes/tnTransformNode.h"
+#include "tarnelle/tnScene.h"
+#include "tarnelle/tnTemplate.h"
+#include "widgets/game/AmountDialog.h"
+#include "widgets/game/CardKinds.h"
+#include "widgets/game/PictureRows.h"
+#include "widgets/game/cards/CardFaces.h"
+#include "zelvane/core/zvGlobals.h"
+#include "zelvane/core/zvRuntime.h"
+#include "zelvane/tools/helpers/zvClickable.h"
+#include "zelvane/tools/helpers/zvTouchable.h"
+#include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvLinkT.h"
+#include "zelvane/tools/zvMouseT.h"
+#include "zelvane/tools/zvSceneT.h"
+#include "zelvane/tools/zvStatesT.h"
+#include "zelvane/tools/zvTouchT.h"
+#include "zelvane/utils/zvNumbers.h"
+
+ZV_REGISTER(CardWidget, "widgets.game", zv::IGUIWidget | zv::ISingleton | zv::IListener)
+
+int CardWidget::support_ = -1;
+
+namespace {
+constexpr size_t kStateCount = CardFaces::kStateCount;
+constexpr int32_t kMaxShares = 99999;
+constexpr int32_t kMaxThousands = 9999;
+constexpr double kMaxBorrow = 9999000;
+
+// Icon frames of the "ui" atlas: frame name, picture name prefix.
+const std::pair<const char*, const char*> kIcons[] = {
+    {"charity", "icon_popup_charity"},   {"bigDeal", "icon_popup_bgDeal"},  {"divorce", "icon_popup_divorce"},
+    {"doodad", "icon_popup_dodad"},      {"payday", "icon_popup_payday"},   {"bankrupt", "icon_popup_bankrupt"},
+    {"baby", "icon_popup_baby"},         {"repay", "icon_popup_repay"},     {"audit", "icon_popup_tax_audit"},
+    {"borrow", "icon_popup_borrow"},     {"downsize", "icon_popup_downsizing"}, {"endturn", "icon_popup_endturn"},
+    {"lawsuit", "icon_popup_lawsuit"},   {"menu", "Menu"},                  {"market", "icon_popup_mrkt"},
+    {"fasttrack", "icon_popup_fasttrack"}, {"deal", "icon_popup_deal"},     {"skip", "icon_popup_skipturn"},
+    {"smallDeal", "icon_popup_smDeal"},  {"start", "icon_beginturn"},
+};
+
+const char* const kOptionButtons[] = {"buy", "sell", "pass"};
+
+template <size_t I>
+zv::Value enterHook(CardWidget& w, zv::Args) {
+    w.runEnter(I);
+    return zv::Value();
+}
+template <size_t I>
+zv::Value exitHook(CardWidget& w, zv::Args) {
+    w.runExit(I);
+    return zv::Value();
+}
+template <size_t... I>
+void bindStates(zv::Binder<CardWidget>& b, std::index_sequence<I...>) {
+    const auto states = CardFaces::states();
+    ((b.raw("$" + std::string(states[I].name) + "_onEnter", &enterHook<I>),
+      b.raw("$" + std::string(states[I].name) + "_onExit", &exitHook<I>)),
+     ...);
+}
+
+std::string textOf(const zv::Value& v) { return v.isText() ? v.text() : v.isNothing() ? std::string() : v.toString(); }
+
+/// A field's text as a whole number: its leading digits, saturated; 0 for none.
+int64_t wholeNumber(const std::string& s) {
+    int64_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') break;
+        n = std::min<int64_t>(n * 10 + (c - '0'), std::numeric_limits<int32_t>::max());
+    }
+    return n;
+}
+
+bool controller() {
+    const zv::Values r = zvObject::shout(ZV_MSG("GetController"));
+    return !r.empty() && r[0].toBool();
+}
+
+/// The parsed card template, made again only when its text changes.
+std::shared_ptr<tnTemplate> cardTemplate() {
+    static std::string source;
+    static std::shared_ptr<tnTemplate> parsed;
+    if (!parsed || source != DataLoader::CardTemplate) {
+        source = DataLoader::CardTemplate;
+        parsed = tnTemplate::parse(source, "CardTemplate");
+    }
+    return parsed;
+}
+}  // namespace
+
+void CardWidget::bind(zv::Binder<CardWidget>& b) {
+    b.ZV_METHOD(CardWidget, onCreate)
+        .ZV_METHOD(CardWidget, onEnable)
+        .ZV_METHOD(CardWidget, onDisable)
+        .ZV_METHOD(CardWidget, onRelease)
+        .method<&CardWidget::setupCard>("setupCard", -1)
+        .method<&CardWidget::spectateSetupCard>("spectateSetupCard", -1)
+        .ZV_METHOD(CardWidget, enableButton)
+        .ZV_METHOD(CardWidget, disableButton)
+        .ZV_METHOD(CardWidget, onSetCardClickable)
+        .ZV_METHOD(CardWidget, onClick)
+        .ZV_METHOD(CardWidget, onTouchBegin)
+        .ZV_METHOD(CardWidget, buttonPressed)
+        .ZV_METHOD(CardWidget, onChange)
+        .ZV_METHOD(CardWidget, showTextInput)
+        .ZV_METHOD(CardWidget, amountTyped)
+        .ZV_METHOD(CardWidget, amountConfirmed)
+        .ZV_METHOD(CardWidget, amountCancelled)
+        .ZV_METHOD(CardWidget, onShowQueueCardMessage)
+        .ZV_METHOD(CardWidget, onShowQueueTop)
+        .ZV_METHOD(CardWidget, onHideQueueTop)
+        .ZV_METHOD(CardWidget, onUpdateDreamCard)
+        .ZV_METHOD(CardWidget, onReturnToMarketCard)
+        .ZV_METHOD(CardWidget, onUpdateMarketCard)
+        .ZV_METHOD(CardWidget, onUpdateBankruptSellCard)
+        .ZV_METHOD(CardWidget, onChanceRollResults)
+        .ZV_METHOD(CardWidget, onBotInputAmount)
+        .ZV_METHOD(CardWidget, onWinner)
+        .ZV_METHOD(CardWidget, optimizeLayout)
+        .ZV_METHOD(CardWidget, showSheet)
+        .ZV_METHOD(CardWidget, makeBotDecision);
+    bindStates(b, std::make_index_sequence<kStateCount>{});
+}
+
+void CardWidget::setAmountDialogSupport(int support) { support_ = support; }
+
+bool CardWidget::amountDialogSupported() const {
+    // Where typing is awkward (touch devices) the amount dialog takes the number; with a keyboard
+    // the field on the card is typed into.
+    if (support_ >= 0) return support_ == 1;
+    return zv::runtime().supportsTouch;
+}
+
+// ---- lifecycle
+
+void CardWidget::onCreate() {
+    useNativeDialog = amountDialogSupported();
+    scene->defaultTemplate = cardTemplate();
+    buildNodes();
+}
+
+void CardWidget::buildNodes() {
+    zvSceneT* s = scene;
+    const tnTemplate* tpl = s->defaultTemplate.get();
+    if (!tpl) {
+        log("[CardWidget] the card template cannot be read");
+        return;
+    }
+    const double x = kLeft + std::max(0.0, Scene::SCALED_WIDTH - Scene::SCENE_WIDTH);
+    auto* transform = s->createGpuTransformNode("transform");
+    auto* itransform = s->createTransformNode("itransform");
+    auto* fTransform = s->createTransformNode("fTransform");
+    for (tnSceneNode* c : {static_cast<tnSceneNode*>(transform), static_cast<tnSceneNode*>(itransform),
+                           static_cast<tnSceneNode*>(fTransform)}) {
+        c->setX(x);
+        c->setY(kTop);
+    }
+    transform->attach("gpuUI2");
+    itransform->attach("input");
+    fTransform->attach("OverlayUI");
+    s->defaultTransform = zvSceneT::Parent::of(transform);
+    s->defaultInputTransform = zvSceneT::Parent::of(itransform);
+
+    const bool ui = tnGpuTextureLibrary::isLoaded("ui");
+    auto picture = [&](const char* id, const char* name, const char* entry = nullptr) {
+        auto* n = s->createGpuSpriteNode(id);
+        if (ui) n->usingTextureFromLibraryAtlas("ui", name);
+        n->fromTemplateAs(entry ? entry : id);
+        return n;
+    };
+    auto words = [&](const char* id, const char* entry = nullptr) {
+        auto* t = s->createGpuTextNode(id);
+        t->fromTemplateAs(entry ? entry : id);
+        return t;
+    };
+
+    picture("cardDropDown", "card_btn_back_full")->setAlpha(0.9);
+    // The banner's own entry puts it above the card, where it shows (the card covers the place
+    // 145 units over the drop-down).
+    auto* banner = picture("queueTop", "card_btn_back_full");
+    PictureRows::show(banner, 0, static_cast<float>(tpl->number("queueTop", "height")));
+    banner->setAlpha(0.9);
+    if (banner->image()) banner->image()->color = 0x775478;
+    banner->setVisible(false);
+    auto* bannerText = words("queueTopText", "sellText");
+    bannerText->setY(banner->y() + 18);
+    bannerText->setX(bannerText->x() - 70);
+    if (bannerText->field()) {
+        bannerText->field()->fieldWidth = 250;
+        bannerText->field()->fieldHeight = 24;  // one line on the strip of the banner that shows
+    }
+    bannerText->setColor(0xFFFFFF);
+    bannerText->setText(Vocab::copy("sharedOpp"));
+    bannerText->setVisible(false);
+    picture("card", "popup_bk")->setAlpha(0.9);
+    picture("textOutline", "txtbox_xs")->detach();
+    picture("textOutlineSm", "txtbox_xxs")->detach();
+    for (const char* id : {"passBtn", "buyBtn", "sellBtn"}) picture(id, "popup_btn_bk2")->autoInput();
+
+    auto* symbol = s->createGpuAnimatedSpriteNode("cardSymbol");
+    if (ui)
+        for (const auto& [frame, prefix] : kIcons) symbol->addAnimationUsingTexturesFromLibraryAtlas("ui", prefix, frame);
+    if (tnGpuTextureLibrary::isLoaded("fasttrack")) {
+        // The fast-track spaces name their icons; each is a frame of its own.
+        std::vector<std::string> added;
+        for (const zv::Value& sp : zv::Globals::get("fasttrack")["spaces"].asList().items()) {
+            const std::string icon = textOf(sp["icon"]);
+            if (icon.empty() || std::find(added.begin(), added.end(), icon) != added.end()) continue;
+            added.push_back(icon);
+            symbol->addAnimationUsingTexturesFromLibraryAtlas("fasttrack", icon, icon);
+        }
+    }
+    symbol->fromTemplate();
+
+    for (const char* id : {"leftButton", "rightButton"}) {
+        auto* b = picture(id, "popbtn_smgld_nrm");
+        zvObject* input = b->autoInput();
+        b->detach();
+        if (auto* in = dynamic_cast<tnSceneNode*>(input)) in->detach();
+    }
+    auto* leftArrow = picture("leftArrow", "play_white");
+    leftArrow->flipHorizontal();
+    leftArrow->detach();
+    picture("rightArrow", "play_white")->detach();
+    words("buyText");
+    words("passText");
+    words("sellText")->detach();
+    words("cardDescription");
+    words("cardInformation");
+    words("cardTitle");
+    words("buySharesTitle")->detach();
+    for (const char* id : {"stockCostTitle", "stockCostAmount"}) {
+        auto* t = words(id);
+        t->setX(t->x() + 50);
+        t->detach();
+    }
+    words("repayText")->setText(Vocab::copy("statementWidget", "repay"));
+    words("borrowText")->setText(Vocab::copy("statementWidget", "borrow"));
+    detachNode("repayText");
+    detachNode("borrowText");
+
+    const std::pair<const char*, const char*> amounts[] = {
+        {"borrowAmountZeros", "000"}, {"borrowAmount", "0"}, {"buySharesAmount", "0"}};
+    if (useNativeDialog) {
+        for (const auto& [id, t] : amounts) {
+            auto* n = words(id);
+            n->setText(t);
+            n->detach();
+        }
+        // The hit box over the amount that opens the amount dialog.
+        auto* hit = s->createShapeNode("borrowMobileButton");
+        hit->asRect(tpl->number("textOutline", "width"), tpl->number("textOutline", "height"), 0xFFFFFF, 0);
+        hit->setX(tpl->number("textOutline", "x"));
+        hit->setY(tpl->number("textOutline", "y"));
+        if (hit->content()) {
+            mouse()->add(hit->content(), "borrowMobileButton")->click()->hover(true);
+            // A tap must open it too where the runtime sends no clicks for touches.
+            if (zv::Globals::get("TOUCH_INPUT").toBool()) touch()->add(hit->content(), "borrowMobileButton")->touch();
+        }
+    } else {
+        const zvSceneT::Parent gpuParent = s->defaultTransform;
+        s->defaultTransform = zvSceneT::Parent::of(fTransform);
+        for (const auto& [id, t] : amounts) {
+            auto* n = s->createNativeTextNode(id);
+            n->fromTemplate();
+            n->setText(t);
+            if (std::string(id) == "borrowAmountZeros") {
+                n->disableInput();
+            } else {
+                n->maxChars(std::string(id) == "borrowAmount" ? 4 : 6)->onlyNumbers();
+                n->change();
+            }
+            n->detach();
+        }
+        s->defaultTransform = gpuParent;
+    }
+
+    for (const char* id : {"upbtn", "downbtn"}) {
+        auto* b = picture(id, "popbtn_smgld_nrm");
+        zvObject* input = b->autoInput();
+        b->detach();
+        if (auto* in = dynamic_cast<tnSceneNode*>(input)) in->setVisible(false);
+    }
+    for (const char* id : {"uparw", "downarw"}) {
+        auto* a = picture(id, "play_whiteUP");
+        if (a->image()) a->image()->color = 0x000000;
+        a->setAlpha(0.8);
+        a->setScale(0.8);
+        a->smooth();
+        if (std::string(id) == "downarw") a->flipVertical();
+        a->detach();
+    }
+    for (const char* id : {"repay", "borrow"}) {
+        auto* b = picture(id, "bank_gld_btn_nrm");
+        zvObject* input = b->autoInput();
+        b->detach();
+        if (auto* in = dynamic_cast<tnSceneNode*>(input)) in->setVisible(false);
+    }
+    auto* queueText = words("queueText", "buyText");
+    if (queueText->field()) queueText->field()->fieldWidth = 300;
+    queueText->setSize(14);
+    queueText->setColor(0xFFFFFF);
+    queueText->setText(Vocab::copy("queueText"));
+    queueText->setVisible(false);
+}
+
+void CardWidget::onEnable() {
+    static const zv::Symbol enableSym = zv::Symbol::intern("enable");
+    whisper(enableSym);
+    displayedType.clear();
+}
+
+void CardWidget::onDisable() {
+    static const zv::Symbol disableSym = zv::Symbol::intern("disable");
+    whisper(disableSym);
+}
+
+void CardWidget::onRelease() {
+    if (AmountDialog* d = dialog()) {
+        d->close();
+        d->release();
+    }
+    dialog_ = zv::Value();
+}
+
+// ---- nodes
+
+tnSceneNode* CardWidget::node(const std::string& id) const { return scene ? scene->node(id) : nullptr; }
+tnGpuTextNode* CardWidget::text(const std::string& id) const { return scene ? scene->get<tnGpuTextNode>(id) : nullptr; }
+tnGpuSpriteNode* CardWidget::sprite(const std::string& id) const {
+    return scene ? scene->get<tnGpuSpriteNode>(id) : nullptr;
+}
+tnGpuAnimatedSpriteNode* CardWidget::icon() const {
+    return scene ? scene->get<tnGpuAnimatedSpriteNode>("cardSymbol") : nullptr;
+}
+
+void CardWidget::hideNode(const std::string& id) {
+    if (tnSceneNode* n = node(id)) n->setVisible(false);
+}
+
+void CardWidget::attachNode(const std::string& id, tnSceneNode* parent) {
+    tnSceneNode* n = node(id);
+    if (!n) return;
+    if (parent) n->attach(parent);
+    else n->attach();
+}
+
+void CardWidget::detachNode(const std::string& id) {
+    if (tnSceneNode* n = node(id)) n->detach();
+}
+
+// ---- the bound player
+
+Player* CardWidget::player() const { return link ? link->get("player").as<Player>() : nullptr; }
+
+bool CardWidget::botPlayer() const {
+    const Player* p = player();
+    return p && p->isAIPlayer();
+}
+
+bool CardWidget::acting() const {
+    const Player* p = player();
+    if (!p) return false;
+    if (p->isAIPlayer()) return controller();
+    return p->isLocalPlayer();
+}
+
+// ---- buttons and presses
+
+void CardWidget::enableButton(const std::string& button) {
+    attachNode(button + "Btn");
+    attachNode(button + "Text");
+    if (tnSceneNode* r = node("i" + button + "Btn")) r->setVisible(true);
+}
+
+void CardWidget::disableButton(const std::string& button) {
+    detachNode(button + "Btn");
+    detachNode(button + "Text");
+    hideNode("i" + button + "Btn");
+}
+
+void CardWidget::onSetCardClickable(bool clickable) { cardClickable = clickable; }
+
+void CardWidget::onClick(zvObject* target, zv::Value) {
+    if (target && cardClickable) buttonPressed(target->name);
+}
+
+void CardWidget::onTouchBegin(zvObject* target, zv::Value event) {
+    if (target && cardClickable && event["isPrimaryTouchPoint"].toBool()) buttonPressed(target->name);
+}
+
+bool CardWidget::pressable(const std::string& name) const {
+    const tnSceneNode* r = node("i" + name);
+    if (!r || !r->content()) return false;
+    // Hidden means invisible or off the stage, at the rectangle or anywhere above it.
+    const zvp::DisplayObject* stage = &tnScene::stage();
+    for (const zvp::DisplayObject* o = r->content().get(); o; o = o->parent()) {
+        if (!o->visible) return false;
+        if (o == stage) return true;
+    }
+    return false;
+}
+
+bool CardWidget::buttonPressed(const std::string& name) {
+    if (!botPlayer() && name != "borrowMobileButton" && !pressable(name)) return false;
+    shout(ZV_MSG("PlaySound"), "click");
+    if (name == "borrowMobileButton" && useNativeDialog) {
+        showTextInput();
+        return true;
+    }
+    const std::string st = activeState();
+    const CardFaces::State* s = CardFaces::state(st);
+    if (!s) return true;
+    if (s->presses == CardFaces::Presses::Default) {
+        cardClick(name);
+        return true;
+    }
+    const CardFace* f = CardFaces::face(st);
+    if (f && f->press) f->press(*this, name);
+    else log("[CardWidget] the card", st, "answers no press yet:", name);
+    return true;
+}
+
+void CardWidget::cardClick(const std::string& button) {
+    shout(ZV_MSG("CardClick"), displayedType, button, cardData ? zv::Value(cardData) : zv::Value());
+}
+
+// ---- states
+
+std::string CardWidget::activeState() const {
+    zvStatesT* st = const_cast<CardWidget*>(this)->state();
+    const zv::Value v = st ? st->entry("main") : zv::Value();
+    return v.isText() ? v.text() : std::string();
+}
+
+bool CardWidget::in(const char* s) const { return activeState() == s; }
+
+void CardWidget::enter(const std::string& s, bool again) {
+    if (again && in(s.c_str())) deactivateState(s);
+    activateState(s);
+}
+
+void CardWidget::runEnter(size_t i) {
+    const auto states = CardFaces::states();
+    if (i >= states.size()) return;
+    const char* name = states[i].name;
+    if (const CardFace* f = CardFaces::face(name); f && f->enter) {
+        f->enter(*this);
+        return;
+    }
+    log("[CardWidget] the face of", name, "is not built yet; showing", displayedType, "with its title");
+    tintFace();
+    const std::string title = textOf(cardData ? cardData.get("title") : zv::Value());
+    setTitle(title.empty() ? displayedType : title);
+    setDescription("");
+    setInformation("");
+    removeAmountNodes();
+    for (const char* b : kOptionButtons) disableButton(b);
+}
+
+void CardWidget::runExit(size_t i) {
+    const auto states = CardFaces::states();
+    if (i >= states.size()) return;
+    if (const CardFace* f = CardFaces::face(states[i].name); f && f->exit) f->exit(*this);
+}
+
+// ---- setupCard
+
+bool CardWidget::spectateSetupCard(const std::string& spaceType, zv::Value player, zv::Value target, int32_t cardID) {
+    spectate = true;
+    return setupCard(spaceType, std::move(player), std::move(target), cardID);
+}
+
+bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv::Value target, int32_t cardID) {
+    Player* given = playerArg.as<Player>();
+    if (given && !player()) link->add(given, "player");
+    Player* p = player();
+    if (!p) {
+        log("[CardWidget] no player to show the card", spaceType, "to; nothing is shown");
+        return false;
+    }
+    if (p->isAIPlayer()) spectate = true;
+    if (spaceType == "gameover") spectate = false;
+
+    const CardKind* row = CardKinds::find(spaceType, (given ? given : p)->fastTrack());
+    if (row) {
+        if (!row->keepsDisplayedType) displayedType = spaceType;
+        if (!row->keepsLastCard) lastCard = spaceType;
+        int32_t drawn = -1;
+        bool matched = false;
+        chooseAndEnter(*row, spaceType, p, target, cardID, drawn, matched);
+    } else {
+        // What is shown stays as it is, with the kind it was shown under.
+        log("[CardWidget] no card state for the kind", spaceType, "; the card shown stays");
+    }
+
+    // Who may press, and the bot's hand-off.
+    onSetCardClickable(false);
+    if (p->isAIPlayer() && controller()) {
+        action()->cancel("makeBotDecision");
+        if (spaceType != "investmentRollCard") armBotDecision(spaceType);
+    } else if (p->isLocalPlayer() && !p->isAIPlayer()) {
+        onSetCardClickable(true);
+        if (spaceType != "startgame" && spaceType != "startturn" && spaceType != "investmentRollCard")
+            shout(ZV_MSG("ShowSheet"));
+    }
+
+    // A card this device does not answer is shown without buttons; the win cards and the game-over
+    // card can be answered on every device.
+    const bool everywhere = spaceType == "dreamwin" || spaceType == "passivewin" || spaceType == "gameover";
+    if ((spectate || !acting()) && !everywhere) {
+        if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0);
+        for (const char* b : kOptionButtons) disableButton(b);
+    } else {
+        onSetCardClickable(true);
+        if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0.9);
+    }
+    optimizeLayout();
+    return true;
+}
+
+void CardWidget::chooseAndEnter(const CardKind& row, const std::string& kind, Player* p, const zv::Value& target,
+                                int32_t cardID, int32_t& drawnIndex, bool& matched) {
+    using Rec = CardKind::Record;
+    using Rep = CardKind::Report;
+    const bool reports = acting();
+    if (kind == "loan") loan = target.isNumber() ? std::max(0, target.toInt()) : 0;
+
+    switch (row.record) {
+        case Rec::Keep: break;
+        case Rec::Key:
+            cardData = zv::Record();
+            if (!target.isNothing()) cardData.set("key", target);
+            break;
+        case Rec::Space: {
+            const bool byTarget = !target.isNothing();
+            const zv::Record space = BoardTracks::spaceRecord(byTarget ? target.toInt() : cardID);
+            if (space) cardData = space;
+            matched = byTarget && space;
+            break;
+        }
+        case Rec::Expenses: cardData = zv::Record{{"cost", zv::Value(p->totalExpenses())}}; break;
+        case Rec::Deck: {
+            zv::Record card(nullptr);
+            if (!deckCard(kind, target, cardID, card, drawnIndex)) {
+                log("[CardWidget] no", kind, "card to show; the card shown stays");
+                return;
+            }
+            cardData = card;
+            break;
+        }
+    }
+
+    if (reports) {
+        if (row.report == Rep::Before) report(kind);
+        else if (row.report == Rep::Matched && matched) report(kind, target.toInt());
+        else if (row.report == Rep::Drawn && drawnIndex >= 0) {
+            report(kind, drawnIndex);
+            if ((kind == "market" || kind == "smalldeal") && !p->inQueue() && textOf(cardData.get("queue")) == "true")
+                shout(ZV_MSG("SendQueueCard"), kind, drawnIndex);
+        }
+    }
+
+    std::string st = row.state ? row.state : "";
+    if (kind == "smalldeal") {
+        const std::string type = textOf(cardData.get("type"));
+        if (type == "stock" || type == "anystock") {
+            if (cardData.get("cost").toInt() < 0) {
+                // Every device that shows it applies it to its own copy of the player.
+                shout(ZV_MSG("SpecialStockEvent"), cardData);
+                st = "specialStockCard";
+            } else {
+                st = "stockCard";
+            }
+        } else {
+            st = cardData.has("downpay") ? "propertyCard" : "smallDealCard";
+        }
+    } else if (kind == "doodad") {
+        st = CardKinds::isSpecialDoodad(textOf(cardData.get("title"))) ? "specialDoodadCard" : "doodadCard";
+    }
+    enter(st, row.reenter);
+
+    if (row.titleGroup) {
+        setTitle(Vocab::copy(row.titleGroup, row.titleKey));
+        setDescription(Vocab::copy(row.titleGroup, row.descriptionKey));
+    }
+    if (row.sound) shout(ZV_MSG("PlaySound"), row.sound);
+    if (reports && row.report == Rep::After) report(kind);
+}
+
+void CardWidget::report(const std::string& kind, int32_t id) { shout(ZV_MSG("SpectateCard"), kind, id); }
+
+zv::Record CardWidget::drawCard(const std::string& kind, int32_t cardID, int32_t& index) const {
+    const zv::Values r = shout(ZV_MSG("GetCard"), kind, cardID);
+    if (r.empty()) return zv::Record(nullptr);
+    const zv::Record card = r[0]["card"].asRecord();
+    index = card ? r[0]["id"].toInt() : -1;
+    return card;
+}
+
+bool CardWidget::deckCard(const std::string& kind, const zv::Value& target, int32_t cardID, zv::Record& out,
+                          int32_t& index) {
+    index = -1;
+    if (target.isRecord()) {
+        out = target.asRecord();
+        return true;
+    }
+    const Player* p = player();
+    const zv::List dropped = p ? p->lastCardQueue() : zv::List(nullptr);
+    if (kind != "market" && kind != "smalldeal") {
+        out = drawCard(kind, cardID, index);
+        return static_cast<bool>(out);
+    }
+    if (!dropped || dropped.empty()) {
+        out = drawCard(kind, cardID, index);
+        return static_cast<bool>(out);
+    }
+    // Avoid the cards the player just had dropped from the queue: at most 2N + 2 draws.
+    const zv::List cards = zv::Globals::get(kind + "Deck")["cards"].asList();
+    const size_t limit = 2 * cards.size();
+    size_t redraws = 0;
+    for (;;) {
+        out = drawCard(kind, cardID, index);
+        if (!out) return false;
+        if (redraws > limit) {
+            log(kind == "market" ? "no viable market card found" : "no viable small deal card found");
+            return true;
+        }
+        const zv::Value key = out.get("key");
+        bool clash = false;
+        for (const zv::Value& e : dropped.items()) {
+            const std::string entry = textOf(e);
+            const size_t cut = entry.find('_');
+            if (cut == std::string::npos || entry.compare(0, cut, kind) != 0 || cut != kind.size()) continue;
+            int32_t i = -1;
+            if (!Decks::checkCardIndex(kind, zv::Value(entry.substr(cut + 1)), i)) continue;
+            int32_t ignored = -1;
+            const zv::Record had = drawCard(kind, i, ignored);
+            if (had && had.get("key") == key) {
+                clash = true;
+                break;
+            }
+        }
+        if (!clash) return true;
+        ++redraws;
+    }
+}
+
+// ---- bots
+
+void CardWidget::armBotDecision(const std::string& kind) {
+    const zv::Value k(kind);
+    action()->delayMS(kBotDelayS * 1000, "makeBotDecision", zv::Args(&k, 1));
+}
+
+void CardWidget::makeBotDecision(const std::string& kind) {
+    if (GameSession::onlineGameSession) log("bots are working in online play for some reason");
+    Player* p = player();
+    if (!p) return;
+    const zv::Value answer =
+        request(MakeBotDecision::staticClass(), kind, p, cardData ? zv::Value(cardData) : zv::Value());
+    const std::string a = textOf(answer);
+    if (!a.empty()) buttonPressed(a + "Btn");
+}
+
+void CardWidget::onBotInputAmount(int32_t amount) { setAmountText("buySharesAmount", std::to_string(amount)); }
+
+void CardWidget::onWinner(const std::string& name) { winner = name; }
+
+// ---- typed amounts
+
+std::string CardWidget::amountText(const std::string& id) const {
+    if (const auto* t = scene ? scene->get<tnGpuTextNode>(id) : nullptr) return t->text();
+    if (const auto* f = scene ? scene->get<tnNativeTextNode>(id) : nullptr) return f->text();
+    return "";
+}
+
+void CardWidget::setAmountText(const std::string& id, const std::string& t) {
+    if (auto* n = scene ? scene->get<tnGpuTextNode>(id) : nullptr) n->setText(t);
+    else if (auto* f = scene ? scene->get<tnNativeTextNode>(id) : nullptr) f->setText(t);
+}
+
+int32_t CardWidget::amountValue(const std::string& id) const {
+    return static_cast<int32_t>(wholeNumber(amountText(id)));
+}
+
+void CardWidget::onChange(zvObject*, zv::Value) { correctAmount(); }
+
+void CardWidget::correctAmount() {
+    Player* p = player();
+    const std::string st = activeState();
+    auto bad = [this] { shout(ZV_MSG("PlaySound"), "bad"); };
+    if (st == "stockBuyCard" || st == "stockSellCard") {
+        const std::string t = amountText("buySharesAmount");
+        int64_t n = 0;
+        if (!t.empty()) {
+            n = std::max<int64_t>(wholeNumber(t), 1);
+            if (st == "stockSellCard" && p) {
+                const int64_t held = p->StockAmount(textOf(cardData ? cardData.get("key") : zv::Value()));
+                if (n > held) {
+                    n = held;
+                    bad();
+                }
+            }
+            if (std::to_string(n) != t) setAmountText("buySharesAmount", std::to_string(n));
+        }
+        const double cost = cardData ? cardData.get("cost").toNumber() : 0;
+        if (auto* price = text("stockCostAmount"))
+            price->setText(Vocab::copy("dollar") + zvNumbers::formatNumber(static_cast<double>(n) * cost));
+    } else if (st == "payoffLoanCard" || st == "bankruptPayCard" || st == "borrowCard") {
+        const std::string t = amountText("borrowAmount");
+        if (t.empty()) return;
+        int64_t n = std::max<int64_t>(wholeNumber(t), 1);
+        if (st != "borrowCard" && p) {
+            if (n * 1000 > static_cast<int64_t>(p->loan())) {
+                n = p->loan() / 1000;
+                bad();
+            }
+            if (static_cast<double>(n) * 1000 > p->cash()) {
+                n = static_cast<int64_t>(std::floor(std::max(0.0, p->cash()) / 1000));
+                bad();
+            }
+        }
+        if (std::to_string(n) != t) setAmountText("borrowAmount", std::to_string(n));
+    }
+}
+
+// ---- the amount dialog
+
+AmountDialog* CardWidget::dialog() const { return dialog_.as<AmountDialog>(); }
+
+void CardWidget::showTextInput() {
+    if (dialog()) return;
+    const std::string st = activeState();
+    std::string title, message, prompt, shown;
+    if (st == "borrowCard" || st == "payoffLoanCard" || st == "bankruptPayCard") {
+        const bool borrowing = st == "borrowCard";
+        title = Vocab::copy(borrowing ? "borrowMobile" : "repayMobile", "copy1");
+        if (borrowing) {
+            message = Vocab::copy("borrowCard", "copy1");
+        } else {
+            const Player* p = player();
+            message = Vocab::copy("payoffLoanCard", "copy5") + Vocab::copy("repayMobile", "copy3") +
+                      zvNumbers::formatNumber(p ? p->loan() : 0);
+        }
+        prompt = Vocab::copy(borrowing ? "borrowMobile" : "repayMobile", "copy2");
+        const int32_t thousands = amountValue("borrowAmount");
+        shown = std::to_string(thousands) + "000";
+        _amount = thousands * 1000.0;
+    } else if (st == "stockBuyCard" || st == "stockSellCard") {
+        title = Vocab::copy("stockMobile", "copy1");
+        message = Vocab::copy("stockMobile", st == "stockBuyCard" ? "copy2" : "copy3");
+        _amount = 0;
+    } else {
+        log("[CardWidget] no amount to enter on", st);
+        return;
+    }
+    auto* d = create<AmountDialog>();
+    if (!d) return;
+    dialog_ = zv::Value(static_cast<const zvObject*>(d));
+    d->open(title, message, prompt, shown);
+}
+
+void CardWidget::amountTyped(const std::string& typed) {
+    const std::string st = activeState();
+    const double n = static_cast<double>(wholeNumber(typed));
+    if (st == "stockBuyCard") {
+        _amount = std::clamp(n, 1.0, static_cast<double>(kMaxShares));
+    } else if (st == "stockSellCard") {
+        const Player* p = player();
+        const double held = p ? p->StockAmount(textOf(cardData ? cardData.get("key") : zv::Value())) : 0;
+        _amount = std::max(std::min(n, held), 1.0);
+    } else {
+        _amount = std::min(n > 999 ? n : 1000.0, kMaxBorrow);
+    }
+}
+
+void CardWidget::amountConfirmed() {
+    const std::string st = activeState();
+    if (st == "stockBuyCard" || st == "stockSellCard") {
+        double hi = kMaxShares;
+        if (st == "stockSellCard") {
+            const Player* p = player();
+            hi = p ? p->StockAmount(textOf(cardData ? cardData.get("key") : zv::Value())) : 0;
+        }
+        const double n = std::max(std::min(_amount, hi), 1.0);
+        setAmountText("buySharesAmount", std::to_string(static_cast<int64_t>(n)));
+    } else {
+        const auto thousands = static_cast<int64_t>(std::floor(std::clamp(_amount, 0.0, kMaxBorrow) / 1000));
+        setAmountText("borrowAmount", std::to_string(std::min<int64_t>(thousands, kMaxThousands)));
+    }
+    onChange(nullptr, zv::Value());
+    if (AmountDialog* d = dialog()) d->release();
+    dialog_ = zv::Value();
+}
+
+void CardWidget::amountCancelled() {
+    if (AmountDialog* d = dialog()) d->release();
+    dialog_ = zv::Value();
+}
+
+// ---- banner and updates
+
+void CardWidget::onShowQueueCardMessage() {
+    const zv::Values r = shout(ZV_MSG("GetPlayerColor"));
+    const uint32_t c = r.empty() ? 0x775478 : r[0].toUInt();
+    if (auto* d = sprite("cardDropDown")) {
+        if (d->image()) d->image()->color = c;
+        d->setAlpha(0.9);
+    }
+    if (tnSceneNode* q = node("queueText")) q->setVisible(true);
+    if (auto* b = sprite("queueTop")) {
+        if (b->image()) b->image()->color = c;
+        b->setVisible(true);
+    }
+    if (tnSceneNode* t = node("queueTopText")) t->setVisible(true);
+}
+
+void CardWidget::onShowQueueTop() {
+    const Player* p = player();
+    if (auto* b = sprite("queueTop")) {
+        if (b->image() && p) b->image()->color = p->color();
+        b->setVisible(true);
+    }
+    if (tnSceneNode* t = node("queueTopText")) t->setVisible(true);
+}
+
+void CardWidget::onHideQueueTop() {
+    hideNode("queueTop");
+    hideNode("queueTopText");
+}
+
+void CardWidget::onUpdateDreamCard(const std::string& iconName, const std::string& dreamTitle,
+                                   const std::string& dreamText) {
+    showIcon(iconName);
+    setDescription(dreamTitle + ": " + dreamText);
+    optimizeLayout();
+}
+
+void CardWidget::onReturnToMarketCard() {
+    if (in("marketSellCard")) shout(ZV_MSG("ShowCard"), "market", nullptr, cardData ? zv::Value(cardData) : zv::Value());
+}
+
+void CardWidget::onUpdateMarketCard(zv::Value target) {
+    if (!in("marketCard") && !in("marketSellCard")) return;
+    if (in("marketSellCard")) deactivateState("marketSellCard");
+    statementSelectionData = target.asRecord();
+    shout(ZV_MSG("ShowCard"), "marketSellCard");
+}
+
+void CardWidget::onUpdateBankruptSellCard(zv::Value target) {
+    if (!in("bankruptCard") && !in("bankruptSellCard") && !in("bankruptPayCard")) return;
+    if (in("bankruptSellCard")) deactivateState("bankruptSellCard");
+    statementSelectionData = target.asRecord();
+    shout(ZV_MSG("ShowCard"), "bankruptsell");
+}
+
+void CardWidget::onChanceRollResults(int32_t result) {
+    const zv::Value rollmin = cardData ? cardData.get("rollmin") : zv::Value();
+    log(result, "--------------- result", rollmin);
+    const bool share = textOf(cardData ? cardData.get("stock") : zv::Value()) == "true";
+    const std::string earn = Vocab::copy("investmentRollCard", "copy2");
+    const std::string month = Vocab::copy("investmentRollCard", "copy3");
+    setDescription(Vocab::copy("investmentRollCard", "copy1") + std::to_string(result));
+    std::string botKind;
+    if (result >= rollmin.toInt()) {
+        setInformation(earn + (share ? zvNumbers::formatNumber(cardData.get("reward").toNumber())
+                                     : zvNumbers::formatNumber(cardData.get("moneyflux").toNumber()) + " " + month));
+        enableButton("buy");
+        disableButton("pass");
+        setLabel("buy", Vocab::copy("ok"));
+        botKind = "investmentRollWin";
+    } else {
+        setInformation(earn + (share ? std::string("0") : "0 " + month));
+        enableButton("pass");
+        disableButton("buy");
+        setLabel("pass", Vocab::copy("ok"));
+        botKind = "investmentRollLose";
+    }
+    action()->delayMS(kSheetDelayMS, "showSheet");
+    if (botPlayer()) {
+        if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0);
+        for (const char* b : kOptionButtons) disableButton(b);
+        action()->cancel("makeBotDecision");
+        if (acting()) armBotDecision(botKind);
+    }
+    optimizeLayout();
+}
+
+// ---- layout
+
+void CardWidget::optimizeLayout() {
+    tnSceneNode* sym = node("cardSymbol");
+    tnGpuTextNode* title = text("cardTitle");
+    tnGpuTextNode* desc = text("cardDescription");
+    tnGpuTextNode* info = text("cardInformation");
+    if (!sym || !title || !desc || !info) return;
+    // An icon without a frame yet keeps the place of one.
+    double iconHeight = sym->height();
+    if (iconHeight <= 0 && scene->defaultTemplate) iconHeight = scene->defaultTemplate->number("cardSymbol", "height");
+    title->setY(sym->y() + iconHeight + 15);
+    desc->setY(title->y() + title->textHeight() + 10);
+    const bool empty = desc->text().empty();
+    info->setY(desc->y() + desc->textHeight() + 10 - (empty ? 10 : 0));
+}
+
+void CardWidget::showSheet() { shout(ZV_MSG("ShowSheet")); }
+
+// ---- what faces use
+
+void CardWidget::setTitle(const std::string& s) {
+    if (auto* t = text("cardTitle")) t->setText(s);
+}
+void CardWidget::setDescription(const std::string& s) {
+    if (auto* t = text("cardDescription")) t->setText(s);
+}
+void CardWidget::setInformation(const std::string& s) {
+    if (auto* t = text("cardInformation")) t->setText(s);
+}
+void CardWidget::setLabel(const std::string& button, const std::string& s) {
+    if (auto* t = text(button + "Text")) t->setText(s);
+}
+
+void CardWidget::showIcon(const std::string& frame) {
+    if (auto* i = icon()) i->showFrame(frame);
+}
+
+void CardWidget::tintFace(uint32_t color) {
+    if (auto* i = icon(); i && i->image()) i->image()->color = color;
+    if (auto* d = sprite("cardDropDown"); d && d->image()) d->image()->color = color;
+    for (const char* id : {"cardTitle", "buyText", "sellText", "passText"})
+        if (auto* t = text(id)) t->setColor(color);
+}
+
+void CardWidget::tintFace() {
+    if (const Player* p = player()) tintFace(p->color());
+}
+
+void CardWidget::removeAmountNodes() {
+    for (const char* id : {"buySharesAmount", "buySharesTitle", "stockCostTitle", "stockCostAmount", "borrowAmount",
+                           "borrowAmountZeros", "textOutline", "textOutlineSm", "borrowMobileButton"})
+        detachNode(id);
+}
+
+void CardWidget::showShareCount(const std::string& title, int32_t count) {
+    attachNode("textOutlineSm");
+    if (auto* t = text("buySharesTitle")) t->setText(title);
+    attachNode("buySharesTitle");
+    if (useNativeDialog) {
+        attachNode("buySharesAmount");
+        attachNode("borrowMobileButton", node("itransform"));
+    } else {
+        attachNode("buySharesAmount", node("itransform"));
+    }
+    setAmountText("buySharesAmount", std::to_string(count));
+}
+
+void CardWidget::showThousands(const std::string& title, int32_t thousands) {
+    attachNode("textOutline");
+    if (auto* t = text("buySharesTitle")) t->setText(title);
+    attachNode("buySharesTitle");
+    if (useNativeDialog) {
+        attachNode("borrowAmount");
+        attachNode("borrowAmountZeros");
+        attachNode("borrowMobileButton", node("itransform"));
+    } else {
+        attachNode("borrowAmount", node("itransform"));
+        attachNode("borrowAmountZeros", node("fTransform"));
+    }
+    setAmountText("borrowAmount", std::to_string(thousands));
+}
+
+void CardWidget::showCost(const std::string& title, const std::string& amount) {
+    if (auto* t = text("stockCostTitle")) t->setText(title);
+    if (auto* t = text("stockCostAmount")) t->setText(amount);
+    attachNode("stockCostTitle");
+    attachNode("stockCostAmount");
+}
+
+void CardWidget::showStepper() {
+    for (const char* id : {"upbtn", "uparw", "downbtn", "downarw"}) attachNode(id);
+    for (const char* id : {"iupbtn", "idownbtn"})
+        if (tnSceneNode* r = node(id)) r->setVisible(true);
+}
+
+void CardWidget::hideStepper() {
+    for (const char* id : {"upbtn", "uparw", "downbtn", "downarw"}) detachNode(id);
+    hideNode("iupbtn");
+    hideNode("idownbtn");
+}
+
+void CardWidget::showBankButtons() {
+    for (const char* id : {"repay", "borrow", "repayText", "borrowText"}) attachNode(id);
+    for (const char* id : {"irepay", "iborrow"})
+        if (tnSceneNode* r = node(id)) r->setVisible(true);
+}
+
+void CardWidget::hideBankButtons() {
+    for (const char* id : {"repay", "borrow", "repayText", "borrowText"}) detachNode(id);
+    hideNode("irepay");
+    hideNode("iborrow");
+}
+
+void CardWidget::showArrows() {
+    for (const char* id : {"leftButton", "leftArrow", "rightButton", "rightArrow"}) attachNode(id);
+    for (const char* id : {"ileftButton", "irightButton"}) attachNode(id, node("itransform"));
+}
+
+void CardWidget::hideArrows() {
+    for (const char* id : {"leftButton", "leftArrow", "rightButton", "rightArrow", "ileftButton", "irightButton"})
+        detachNode(id);
+}

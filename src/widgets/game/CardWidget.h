@@ -1,0 +1,183 @@
+#pragma once
+// The card dialog: the panel at the right edge of the game screen on which every card is shown and
+// answered. One instance while it is shown, built afresh from its screen template each time it is
+// created and released when hidden. It has one state per card kind (cards/CardFaces.h); a state's
+// face draws the card and answers its presses, the frame here gives them the nodes, the three
+// option buttons, the amount fields and stepper, the amount dialog, the shared-opportunity banner,
+// the layout of the three texts and the CardClick answer. `setupCard` turns a card kind into a state.
+//
+// Invariants: at most one state is active; at most one bot decision is pending (a delayed call of
+// this dialog, so it dies with it); presses reach a face only while the dialog is clickable, and a
+// human's press only through an input rectangle that is visible and on the stage.
+#include <cstdint>
+#include <string>
+
+#include "zelvane/zvElement.h"
+
+class Player;
+class AmountDialog;
+class tnSceneNode;
+class tnGpuSpriteNode;
+class tnGpuTextNode;
+class tnGpuAnimatedSpriteNode;
+struct CardKind;
+
+class CardWidget : public zvElement {
+    ZV_CLASS(CardWidget, zvElement)
+public:
+    // ---- fields
+    /// The card record shown: a deck card, a fast-track space, {key} or {cost}.
+    zv::Record cardData;
+    /// The amount offered by the loan card.
+    int32_t loan = 0;
+    /// The kind shown again after the loan, borrow and payoff cards.
+    std::string lastCard;
+    /// The card is shown to a viewer who may not act.
+    bool spectate = false;
+    /// The statement row picked for a market or bankruptcy sale ({property, title}).
+    zv::Record statementSelectionData;
+    /// The kind sent as the first value of CardClick.
+    std::string displayedType;
+    /// Share count or amount of the last purchase or borrowing sent.
+    int32_t inputAmount = 0;
+    /// Clicks and touches reach the card logic.
+    bool cardClickable = false;
+    /// Amounts are entered through the amount dialog instead of typed fields.
+    bool useNativeDialog = false;
+    /// The amount being typed in the amount dialog.
+    double _amount = 0;
+    /// The winner's name (from Winner).
+    std::string winner;
+
+    /// Where the dialog's left edge lies on the 1024-unit design width.
+    static constexpr double kLeft = 596;
+    static constexpr double kTop = 60;
+    static constexpr double kBotDelayS = 1;
+    static constexpr double kSheetDelayMS = 500;
+
+    /// The amount dialog decides itself on touch devices; a test or a setting may choose the path.
+    static void setAmountDialogSupport(int support);  // -1 by the device, 0 off, 1 on
+
+    // ---- lifecycle
+    void onCreate();
+    void onEnable();
+    void onDisable();
+    void onRelease();
+
+    // ---- entry (the routing of the game screen)
+    /// Turns a card kind into the dialog's state; false (and a log line) when nothing is shown.
+    bool setupCard(const std::string& spaceType, zv::Value player, zv::Value target, int32_t cardID = -1);
+    bool spectateSetupCard(const std::string& spaceType, zv::Value player, zv::Value target, int32_t cardID = -1);
+
+    // ---- the bound player and the acting device
+    Player* player() const;
+    /// This device answers the card: the player is a human here, or a bot and this device has control.
+    bool acting() const;
+    bool botPlayer() const;
+
+    // ---- buttons and presses
+    void enableButton(const std::string& button);
+    void disableButton(const std::string& button);
+    void onSetCardClickable(bool clickable);
+    void onClick(zvObject* target, zv::Value event);
+    void onTouchBegin(zvObject* target, zv::Value event);
+    /// The card logic of the active state; false when a human's press was refused.
+    bool buttonPressed(const std::string& name);
+    /// Whether a human may press the node: its input rectangle is visible and on the stage.
+    bool pressable(const std::string& name) const;
+    /// CardClick(displayedType, button, cardData).
+    void cardClick(const std::string& button);
+
+    // ---- typed amounts and the amount dialog
+    void onChange(zvObject* node, zv::Value event);
+    void showTextInput();
+    /// The amount dialog's events (called by the dialog).
+    void amountTyped(const std::string& text);
+    void amountConfirmed();
+    void amountCancelled();
+    AmountDialog* dialog() const;
+
+    // ---- banner and updates sent into the shown card
+    void onShowQueueCardMessage();
+    void onShowQueueTop();
+    void onHideQueueTop();
+    void onUpdateDreamCard(const std::string& icon, const std::string& dreamTitle, const std::string& dreamText);
+    void onReturnToMarketCard();
+    void onUpdateMarketCard(zv::Value target);
+    void onUpdateBankruptSellCard(zv::Value target);
+    void onChanceRollResults(int32_t result);
+    /// The bot director's share count, written into the count box unchecked.
+    void onBotInputAmount(int32_t amount);
+    void onWinner(const std::string& name);
+
+    // ---- other operations
+    void optimizeLayout();
+    void showSheet();
+    void makeBotDecision(const std::string& kind);
+
+    // ---- what faces use
+    tnGpuTextNode* text(const std::string& id) const;
+    tnGpuSpriteNode* sprite(const std::string& id) const;
+    tnGpuAnimatedSpriteNode* icon() const;
+    void setTitle(const std::string& s);
+    void setDescription(const std::string& s);
+    void setInformation(const std::string& s);
+    /// The label of an option button ("buy", "sell", "pass").
+    void setLabel(const std::string& button, const std::string& s);
+    /// The icon frame; a name the icon does not hold leaves the icon as it is.
+    void showIcon(const std::string& frame);
+    /// Icon, drop-down, title and the three button labels in that colour.
+    void tintFace(uint32_t color);
+    /// The same in the bound player's colour.
+    void tintFace();
+    /// The amount nodes that other faces may have left: share count and its title, cost title and
+    /// amount, the thousands field and its zeros, their outlines and the amount dialog's hit box.
+    void removeAmountNodes();
+    /// The share count box (with its outline and title text) standing at `count`.
+    void showShareCount(const std::string& title, int32_t count);
+    /// The thousands field with its "000" (with its outline and title text) standing at `thousands`.
+    void showThousands(const std::string& title, int32_t thousands);
+    /// The price line under the share count.
+    void showCost(const std::string& title, const std::string& amount);
+    void showStepper();
+    void hideStepper();
+    void showBankButtons();
+    void hideBankButtons();
+    void showArrows();
+    void hideArrows();
+    /// The text of an amount node ("buySharesAmount", "borrowAmount", "borrowAmountZeros").
+    std::string amountText(const std::string& id) const;
+    void setAmountText(const std::string& id, const std::string& text);
+    /// The amount node's text as a whole number (0 when empty or not a number).
+    int32_t amountValue(const std::string& id) const;
+    /// The active card state ("" before the first).
+    std::string activeState() const;
+    bool in(const char* state) const;
+    /// Enters a state as setupCard does (a state already active is left first when `again`).
+    void enter(const std::string& state, bool again = false);
+
+    /// Hooks of the card states, bound by name for every state; they run the state's face.
+    void runEnter(size_t state);
+    void runExit(size_t state);
+
+private:
+    void buildNodes();
+    tnSceneNode* node(const std::string& id) const;
+    void hideNode(const std::string& id);
+    void attachNode(const std::string& id, tnSceneNode* parent = nullptr);
+    void detachNode(const std::string& id);
+    /// The card record of a deck kind: the target when given, else drawn (avoiding the player's
+    /// dropped queue entries for market and small-deal cards); false when none could be had.
+    bool deckCard(const std::string& kind, const zv::Value& target, int32_t cardID, zv::Record& out, int32_t& index);
+    zv::Record drawCard(const std::string& kind, int32_t cardID, int32_t& index) const;
+    void chooseAndEnter(const CardKind& row, const std::string& kind, Player* p, const zv::Value& target,
+                        int32_t cardID, int32_t& drawnIndex, bool& matched);
+    void report(const std::string& kind, int32_t id = -1);
+    void armBotDecision(const std::string& kind);
+    /// The typed-amount rules of the active state, run on the field's text.
+    void correctAmount();
+    bool amountDialogSupported() const;
+
+    zv::Value dialog_;  // the open amount dialog (a checked handle)
+    static int support_;
+};

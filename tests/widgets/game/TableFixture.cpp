@@ -1,0 +1,257 @@
+#include "widgets/game/TableFixture.h"
+
+#include <thread>
+
+#include "app/DataLoader.h"
+#include "app/Scene.h"
+#include "app/SoundLibrary.h"
+#include "app/TextureLoader.h"
+#include "app/Vocab.h"
+#include "gamedata/Constants.h"
+#include "models/BoardTracks.h"
+#include "models/GameSession.h"
+#include "models/Player.h"
+#include "models/PlayerFactory.h"
+#include "models/PlayerSlot.h"
+#include "models/TimerInput.h"
+#include "platform/Image.h"
+#include "platform/Screenshot.h"
+#include "platform/gpu2d/Framework.h"
+#include "screens/GameScreen.h"
+#include "tarnelle/externals/3d/tn3DScene.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
+#include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
+#include "tarnelle/tnSceneNode.h"
+#include "widgets/game/CardWidget.h"
+#include "zelvane/core/zvMainLoop.h"
+#include "zelvane/core/zvRandom.h"
+#include "zelvane/tools/helpers/zvURLLoader.h"
+#include "zelvane/tools/zvScreenT.h"
+#include "zelvane/tools/zvStatesT.h"
+
+ZV_REGISTER(TableRecorder, "tests.widgets.game", zv::IListener)
+ZV_REGISTER(TableFlow, "tests.widgets.game", zv::IListener)
+
+void TableRecorder::bind(zv::Binder<TableRecorder>& b) {
+    b.ZV_METHOD(TableRecorder, onSpectateCard)
+        .ZV_METHOD(TableRecorder, onSendQueueCard)
+        .ZV_METHOD(TableRecorder, onShowSheet)
+        .ZV_METHOD(TableRecorder, onPlaySound)
+        .ZV_METHOD(TableRecorder, onCardClick)
+        .ZV_METHOD(TableRecorder, onGetCard)
+        .ZV_METHOD(TableRecorder, onShowPayday)
+        .ZV_METHOD(TableRecorder, onLogAction)
+        .ZV_METHOD(TableRecorder, onEndTurn)
+        .ZV_METHOD(TableRecorder, onSetupHeader)
+        .ZV_METHOD(TableRecorder, onCreatePlayerPieces)
+        .ZV_METHOD(TableRecorder, onSpecialStockEvent)
+        .ZV_METHOD(TableRecorder, onShowCard);
+}
+
+void TableFlow::bind(zv::Binder<TableFlow>& b) {
+    b.ZV_METHOD(TableFlow, onDataLoaded).ZV_METHOD(TableFlow, onTextureCreationConfirmed);
+}
+
+void TableRecorder::onSpectateCard(const std::string& kind, zv::Value id) {
+    seen.push_back("SpectateCard " + kind + " " + std::to_string(id.toInt()));
+}
+
+void TableRecorder::onSendQueueCard(const std::string& kind, zv::Value id) {
+    seen.push_back("SendQueueCard " + kind + " " + std::to_string(id.toInt()));
+}
+
+void TableRecorder::onCardClick(const std::string& kind, const std::string& button, zv::Value) {
+    seen.push_back("CardClick " + kind + " " + button);
+}
+
+size_t TableRecorder::count(const std::string& line) const { return std::count(seen.begin(), seen.end(), line); }
+
+void TableFlow::onTextureCreationConfirmed(const std::string& report) {
+    if (report == "initial_assets") {
+        tnGpuTextureLibrary::loadTextureGroup("menu");
+        tnGpuTextureLibrary::reportOnComplete("menu");
+    } else if (report == "menu") {
+        menu = true;
+        tnGpuTextureLibrary::loadTextureGroup("game");
+        tnGpuTextureLibrary::reportOnComplete("game");
+    } else if (report == "game") {
+        game = true;
+    }
+}
+
+bool TableFixture::start(bool gl, int width, int height) {
+    FrameworkTest::SetUp();
+    buildRoot = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+    cwd = std::filesystem::current_path();
+    std::filesystem::current_path(buildRoot);  // the textures are read from the app folder
+    zvURLLoader::setDataRoot(buildRoot.string());
+    zv::runtime().launchParams["path"] = "data";
+    runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = width, .height = height, .gl = gl});
+    host = std::make_unique<tnHost>(*runtime);
+    zv::runtime().supportsTouch = false;
+    app = zv::init<zvApp>();
+    if (gl && !runtime->hasGl()) return false;
+    zv::Random::seed(20240601);
+    rec = zv::create<TableRecorder>();
+    flow = zv::create<TableFlow>();
+    zv::create<Scene>();
+    zv::create<DataLoader>();
+    zv::create<TextureLoader>();
+    zv::create<Vocab>();
+    zv::create<SoundLibrary>();
+    zv::create<GameSession>();
+    zv::create<PlayerFactory>();
+    // Loads finish on worker threads: give them real time between the clock's steps.
+    for (int i = 0; i < 3000 && !(flow->data && flow->game); ++i) {
+        advance(1000.0 / 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(flow->data && flow->game) << "the data and the textures load";
+    const BoardTracks& board = BoardTracks::game();
+    zv::shout(ZV_MSG("BoardsPopulated"), board.size(false), board.size(true));
+    screen_ = dynamic_cast<GameScreen*>(flow->screen()->change(GameScreen::staticClass()));
+    EXPECT_NE(screen_, nullptr);
+    rec->clear();
+    return true;
+}
+
+void TableFixture::TearDown() {
+    CardWidget::setAmountDialogSupport(-1);
+    zv::runtime().launchParams.clear();
+    delete app;
+    app = nullptr;
+    host.reset();
+    FrameworkTest::TearDown();  // frees the scene's GL objects while the context still exists
+    runtime.reset();
+    if (!cwd.empty()) std::filesystem::current_path(cwd);
+}
+
+void TableFixture::party(const std::vector<std::string>& seats, bool begin) {
+    zv::List list;
+    for (size_t i = 0; i < 6; ++i) {
+        PlayerSlot s;
+        s.slotStatus = i < seats.size() ? seats[i] : "empty";
+        s.color = static_cast<int32_t>(Constants::COLORARRAY[i]);
+        s.slotIndex = static_cast<int32_t>(i);
+        s.playerId = 100 + static_cast<int32_t>(i);
+        s.dreamId = 0;
+        s.dream = "0";
+        s.playerName = std::string(1, static_cast<char>('A' + i)) + "nn";
+        list.push(zv::Value(s.toRecord()));
+    }
+    zv::shout(ZV_MSG("PartySet"), list);
+    if (begin) zv::shout(ZV_MSG("BeginGame"), false);
+}
+
+Player* TableFixture::player(size_t i) const {
+    const PlayerFactory* f = PlayerFactory::current();
+    return f ? f->playerAt(i) : nullptr;
+}
+
+CardWidget* TableFixture::card() const { return GameScreen::card(); }
+
+std::string TableFixture::state() const {
+    const CardWidget* w = card();
+    return w ? w->activeState() : std::string();
+}
+
+void TableFixture::advance(double ms) { zv::MainLoop::advance(clock, ms, [this] { host->pumpEvents(); }); }
+
+void TableFixture::clickAt(float x, float y) {
+    zvp::Event e;
+    e.type = zvp::EventType::MouseDown;
+    e.button = zvp::MouseButton::Left;
+    e.x = x;
+    e.y = y;
+    e.clicks = 1;
+    runtime->inject(e);
+    e.type = zvp::EventType::MouseUp;
+    runtime->inject(e);
+    advance(1000.0 / 30);
+}
+
+bool TableFixture::stageRect(tnSceneNode* n, float& x, float& y, float& w, float& h) const {
+    if (!n || !n->content()) return false;
+    const zvp::DisplayObject& c = *n->content();
+    const zvp::Rect lb = c.localBounds();
+    const zvp::Point a = c.localToGlobal({lb.x, lb.y});
+    const zvp::Point b = c.localToGlobal({lb.x + lb.width, lb.y + lb.height});
+    x = a.x;
+    y = a.y;
+    w = b.x - a.x;
+    h = b.y - a.y;
+    return w > 0 && h > 0;
+}
+
+bool TableFixture::clickNode(const std::string& id) {
+    CardWidget* w = card();
+    if (!w || !w->pressable(id)) return false;
+    return clickOn(w->scene->node("i" + id));
+}
+
+void TableFixture::type(const std::string& text) {
+    zvp::Event e;
+    e.type = zvp::EventType::TextInput;
+    e.text = text;
+    runtime->inject(e);
+    advance(1000.0 / 30);
+}
+
+bool TableFixture::clickOn(tnSceneNode* n) {
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!stageRect(n, x, y, w, h)) return false;
+    clickAt(x + w / 2, y + h / 2);
+    return true;
+}
+
+void TableFixture::retype(tnSceneNode* field, const std::string& text) {
+    ASSERT_TRUE(clickOn(field));
+    key('A', zvp::ModCtrl);
+    type(text);
+}
+
+void TableFixture::key(int keyCode, uint16_t mods) {
+    zvp::Event e;
+    e.type = zvp::EventType::KeyDown;
+    e.keyCode = keyCode;
+    e.mods = mods;
+    runtime->inject(e);
+    e.type = zvp::EventType::KeyUp;
+    runtime->inject(e);
+    advance(1000.0 / 30);
+}
+
+void TableFixture::drawFrame() {
+    if (tn3DScene::scene()) tn3DScene::drawFrame();
+    else tnGpuScene::nextFrame();
+    zvp::g2d::Framework* f = tnGpuScene::framework();
+    if (!f || !f->renderer()) return;
+    zvp::Renderer2D& r = *f->renderer();
+    const zvp::Size s = runtime->stageSize();
+    r.beginFrame(s.width, s.height, runtime->screenFramebuffer());
+    const zvp::Image img = zvp::captureImage(r);
+    r.endFrame();
+    frame_ = img.rgba;
+    frameW_ = img.width;
+    frameH_ = img.height;
+}
+
+std::string TableFixture::screenshot(const std::string& name) {
+    drawFrame();
+    const std::filesystem::path dir = buildRoot / "screenshots";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / (name + ".png")).string();
+    zvp::Image img;
+    img.width = frameW_;
+    img.height = frameH_;
+    img.rgba = frame_;
+    std::string error;
+    EXPECT_TRUE(zvp::writePng(path, img, &error)) << error;
+    return path;
+}
+
+uint32_t TableFixture::pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= frameW_ || y >= frameH_) return 0;
+    const size_t i = (static_cast<size_t>(y) * frameW_ + x) * 4;
+    return (uint32_t(frame_[i]) << 16) | (uint32_t(frame_[i + 1]) << 8) | frame_[i + 2];
+}
