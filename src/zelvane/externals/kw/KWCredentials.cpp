@@ -74,6 +74,8 @@ private:
     std::thread thread_;
 };
 
+[[maybe_unused]] const bool resets = zv::addResetHook(&KWCredentials::resetForTests);
+
 Worker& worker() {
     static Worker w;
     return w;
