@@ -103,14 +103,14 @@ void ConsoleCommands::onCreate() {
     }).addParameter("code", zvParamType::Text, true);
 
     if (!zv::Globals::get("TOUCH_INPUT").toBool()) return;
-    tapCode_ = readTapCode(zvSettings::get(kTapCodeSetting));
+    tapCode_ = readTapCode(zvSettings::get(kTapCodeSetting, kDefaultTapCode));
     if (tapCode_.empty()) log(kTag, "the tap code setting is no code of", static_cast<int32_t>(kTapCodeLength), "finger counts: the console opens by key only");
     if (zvTouchable* t = touch()->add(tnScene::stage().shared_from_this(), "stage")) t->touch();
 }
 
 std::string ConsoleCommands::test(const zv::Record& args) {
     const zv::Value code = args.get("code");
-    if (cheat || !code.isText() || !sameCode(zvSettings::get(kAccessCodeSetting), code.text())) return kRefused;
+    if (cheat || !code.isText() || !sameCode(zvSettings::get(kAccessCodeSetting, kDefaultAccessCode), code.text())) return kRefused;
     unlock();
     return kUnlocked;
 }

@@ -17,6 +17,9 @@ class ConsoleCommands : public zvElement {
 public:
     static constexpr const char* kAccessCodeSetting = "consoleAccessCode";
     static constexpr const char* kTapCodeSetting = "consoleTapCode";
+    /// What the codes are where the settings do not name them.
+    static constexpr const char* kDefaultAccessCode = "2514";
+    static constexpr const char* kDefaultTapCode = "2, 5, 1, 4";
     static constexpr size_t kTapCodeLength = 4;
     static constexpr int32_t kCloseFingers = 5;
 

@@ -60,7 +60,7 @@ protected:
     }
     /// A device with or without touch input, booted with the codes of the shipped settings unless
     /// another tap code is given.
-    void boot(bool touch, const std::string& tapCode = "2, 5, 1, 4") {
+    void boot(bool touch, const std::string& tapCode = "2, 5, 1, 4", const std::string& accessCode = "2514") {
         if (app) {
             host.reset();
             delete app;
@@ -69,9 +69,11 @@ protected:
             zvLog::setObserver([this](const std::string& l) { logLines.push_back(l); });
         }
         std::string error;
-        ASSERT_TRUE(zvSettings::parse(
-            "<Settings><consoleAccessCode>2514</consoleAccessCode><consoleTapCode>" + tapCode + "</consoleTapCode></Settings>",
-            error));
+        // An empty code stands for a settings file that does not name it.
+        std::string xml = "<Settings>";
+        if (!accessCode.empty()) xml += "<consoleAccessCode>" + accessCode + "</consoleAccessCode>";
+        if (!tapCode.empty()) xml += "<consoleTapCode>" + tapCode + "</consoleTapCode>";
+        ASSERT_TRUE(zvSettings::parse(xml + "</Settings>", error));
         runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768, .touch = touch});
         host = std::make_unique<tnHost>(*runtime);
         zv::runtime().supportsTouch = touch;
@@ -270,6 +272,23 @@ TEST_F(ConsoleCommandsTest, WithoutTouchInputThereIsNoGestureAndTheCommandsWorkA
     heard->seen.clear();
     run("ft");
     EXPECT_THAT(heard->seen, ElementsAre("ClearExpenses", "SetCash:100000", "ConsoleRoll:2"));
+}
+
+TEST_F(ConsoleCommandsTest, BothCodesAreSettingsWithTheShippedValuesAsDefaults) {
+    boot(true, "", "");
+    for (int n : {2, 5, 1, 4}) tap(n);
+    EXPECT_THAT(gestures(), ElementsAre("OpenConsole"));
+    tap(5);  // closed again, for the prompt below
+    EXPECT_EQ(run("test 2514"), "--test mode on--");
+
+    boot(true, "3, 1, 2, 2", "9876");
+    for (int n : {2, 5, 1, 4}) tap(n);
+    EXPECT_THAT(gestures(), IsEmpty());
+    for (int n : {3, 1, 2, 2}) tap(n);
+    EXPECT_THAT(gestures(), ElementsAre("OpenConsole"));
+    tap(5);
+    EXPECT_EQ(run("test 2514"), "password incorrect");
+    EXPECT_EQ(run("test 9876"), "--test mode on--");
 }
 
 TEST(ConsoleTapCodeTest, ReadsFourFingerCounts) {

@@ -79,6 +79,12 @@ std::string zvSettings::get(const std::string& key) {
     return it == state().values.end() ? std::string() : it->second;
 }
 
+std::string zvSettings::get(const std::string& key, const std::string& fallback) {
+    if (!state().read) readFile();
+    const auto it = state().values.find(key);
+    return it == state().values.end() ? fallback : it->second;
+}
+
 void zvSettings::set(const std::string& key, const std::string& value) {
     if (!state().read) readFile();
     state().values[key] = value;

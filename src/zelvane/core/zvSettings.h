@@ -11,6 +11,8 @@ public:
 
     /// The setting's text ("" when the file does not hold it).
     static std::string get(const std::string& key);
+    /// The setting's text, or `fallback` when the file does not hold the key at all.
+    static std::string get(const std::string& key, const std::string& fallback);
     /// Overrides a setting for the rest of the run (tests, tools).
     static void set(const std::string& key, const std::string& value);
     /// Reads settings from XML text in place of the file; false, with the reason, when it is no

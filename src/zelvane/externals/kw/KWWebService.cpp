@@ -94,7 +94,7 @@ void KWWebService::onRelease() {
 }
 
 void KWWebService::setup(const std::string& appId, const std::string& url) {
-    APP_ID = appId.empty() ? zvSettings::get(kAppIdSetting) : appId;
+    APP_ID = appId.empty() ? zvSettings::get(kAppIdSetting, kDefaultAppId) : appId;
     SERVICE_URL = url.empty() ? zvSettings::get(kUrlSetting) : url;
     while (!SERVICE_URL.empty() && SERVICE_URL.back() == '/') SERVICE_URL.pop_back();
 }

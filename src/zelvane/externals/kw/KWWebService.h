@@ -28,6 +28,8 @@ public:
     static constexpr const char* kUrlSetting = "reportServiceUrl";
     static constexpr const char* kCertificatesSetting = "reportServiceCertificates";
     static constexpr const char* kAppIdSetting = "reportApplicationId";
+    /// The application identifier where the settings name none.
+    static constexpr const char* kDefaultAppId = "ZELVANE-DESKTOP-0117";
 
     KWWebService();
     ~KWWebService() override;
