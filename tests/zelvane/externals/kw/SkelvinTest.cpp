@@ -9,6 +9,7 @@
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvSettings.h"
 #include "zelvane/core/zvTime.h"
+#include "zelvane/debug/zvCommandManager.h"
 #include "zelvane/externals/kw/KWCredentials.h"
 #include "zelvane/externals/kw/Skelvin.h"
 #include "zelvane/tools/helpers/zvJSONCodec.h"
@@ -321,4 +322,58 @@ TEST_F(SkelvinTest, ReportsThatCannotBeWrittenAreDroppedWithALine) {
     zv::shout(ZV_MSG("Report"), int32_t{1102}, zv::Value("no record"));
     EXPECT_TRUE(logged("[Skelvin] error with report 1102"));
     EXPECT_THAT(names(s, Skelvin::kReportQueue), IsEmpty());
+}
+
+TEST_F(SkelvinTest, TheConsoleSendsAtOnceAndThePostedQueueKeepsOnlyTheNewest) {
+    ReportServiceProcess service(dir.path);
+    ASSERT_TRUE(service.started());
+    Skelvin* s = client(&service);
+    zv::List posted = s->getArray(Skelvin::kReportedQueue);
+    for (size_t i = 0; i < Skelvin::kReportedCap; ++i)
+        posted.push(zv::Value(zv::Record{{"SchemaId", zv::Value(1102)}, {"Data", zv::Value("{\"name\":\"old\"}")}}));
+    posted.items().front() = zv::Value(zv::Record{{"SchemaId", zv::Value(1102)}, {"Data", zv::Value("{\"name\":\"first\"}")}});
+    s->saveBlob();
+    report("a");
+    report("b");
+    // The console's "skelvin" does not wait for the timer.
+    zvCommandManager::GetInstance().performCommand("skelvin");
+    EXPECT_TRUE(s->_reporting);
+    ASSERT_TRUE(settled(s));
+    EXPECT_THAT(names(service.reports()), ElementsAre("a", "b"));
+    const std::vector<std::string> kept = names(s, Skelvin::kReportedQueue);
+    ASSERT_EQ(kept.size(), Skelvin::kReportedCap);
+    EXPECT_EQ(kept.front(), "old") << "the oldest went";
+    EXPECT_THAT(std::vector<std::string>(kept.end() - 2, kept.end()), ElementsAre("a", "b"));
+    // The store holds the same after a restart.
+    restart();
+    Skelvin* again = client(nullptr);
+    EXPECT_EQ(again->getArray(Skelvin::kReportedQueue).size(), Skelvin::kReportedCap);
+    EXPECT_TRUE(logged("[Skelvin] 500 reports posted"));
+}
+
+TEST_F(SkelvinTest, APostThatGetsNoAnswerPutsTheBatchBackAndTheNextSendTakesIt) {
+    auto service = std::make_unique<ReportServiceProcess>(dir.path);
+    ASSERT_TRUE(service->started());
+    Skelvin* s = client(service.get());
+    report("a");
+    wait(121 * kSecond);
+    ASSERT_TRUE(settled(s));
+    ASSERT_FALSE(s->sessionToken().empty());
+
+    service->stop();  // the session is kept, the service is gone
+    report("b");
+    wait(121 * kSecond);
+    ASSERT_TRUE(settled(s)) << "a send without an answer does not stay running";
+    EXPECT_TRUE(logged("[Skelvin] sending reports failed 0"));
+    EXPECT_TRUE(s->stateEntry("failed").toBool());
+    EXPECT_THAT(names(s, Skelvin::kReportQueue), ElementsAre("b"));
+    EXPECT_THAT(names(s, Skelvin::kReportingQueue), IsEmpty());
+
+    service = std::make_unique<ReportServiceProcess>(dir.path / "back");
+    ASSERT_TRUE(service->started());
+    zvSettings::set(Skelvin::kCertificatesSetting, service->certificate());
+    s->setup(ReportServiceProcess::kAppId, service->url());  // as at a start: a send at once
+    ASSERT_TRUE(pumpUntilFor([&] { return !service->asked().empty() && !s->_reporting; }, 20000));
+    EXPECT_THAT(names(service->reports()), ElementsAre("b"));
+    EXPECT_THAT(names(s, Skelvin::kReportedQueue), ElementsAre("a", "b"));
 }
