@@ -37,19 +37,16 @@ std::optional<std::string> unbase64(const std::string& text) {
     size_t pad = 0;
     while (pad < 2 && text[text.size() - 1 - pad] == '=') ++pad;
     std::string out(text.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0 || static_cast<size_t>(n) < pad) return std::nullopt;
     out.resize(static_cast<size_t>(n) - pad);
     return out;
 }
 
 std::string bnBase64(EVP_PKEY* key, const char* name) {
-    BIGNUM* bn = nullptr;
-    if (!EVP_PKEY_get_bn_param(key, name, &bn)) return {};
-    std::string bytes(static_cast<size_t>(BN_num_bytes(bn)), '\0');
-    BN_bn2bin(bn, reinterpret_cast<unsigned char*>(bytes.data()));
-    BN_free(bn);
+    const std::string bytes = ReportKeys::component(key, name);
     return base64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
@@ -58,10 +55,12 @@ std::optional<std::string> fromUtf16le(const std::string& b) {
     if (b.size() % 2) return std::nullopt;
     std::string out;
     for (size_t i = 0; i < b.size(); i += 2) {
-        uint32_t u = static_cast<unsigned char>(b[i]) | (static_cast<uint32_t>(static_cast<unsigned char>(b[i + 1])) << 8);
+        uint32_t u = static_cast<unsigned char>(b[i]) |
+                     (static_cast<uint32_t>(static_cast<unsigned char>(b[i + 1])) << 8);
         if (u >= 0xD800 && u <= 0xDBFF) {
             if (i + 3 >= b.size()) return std::nullopt;
-            const uint32_t lo = static_cast<unsigned char>(b[i + 2]) | (static_cast<uint32_t>(static_cast<unsigned char>(b[i + 3])) << 8);
+            const uint32_t lo = static_cast<unsigned char>(b[i + 2]) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(b[i + 3])) << 8);
             if (lo < 0xDC00 || lo > 0xDFFF) return std::nullopt;
             u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
             i += 2;
@@ -118,6 +117,15 @@ Pkey ReportKeys::readRsa(const std::string& path, std::string& error) {
     return key;
 }
 
+std::string ReportKeys::component(EVP_PKEY* key, const char* name) {
+    BIGNUM* bn = nullptr;
+    if (!EVP_PKEY_get_bn_param(key, name, &bn)) return {};
+    std::string bytes(static_cast<size_t>(BN_num_bytes(bn)), '\0');
+    BN_bn2bin(bn, reinterpret_cast<unsigned char*>(bytes.data()));
+    BN_free(bn);
+    return bytes;
+}
+
 std::string ReportKeys::publicKeyXml(EVP_PKEY* key) {
     return "<RSAKeyValue><Modulus>" + bnBase64(key, OSSL_PKEY_PARAM_RSA_N) + "</Modulus><Exponent>" +
            bnBase64(key, OSSL_PKEY_PARAM_RSA_E) + "</Exponent></RSAKeyValue>";
@@ -130,12 +138,15 @@ std::optional<std::string> ReportKeys::decryptText(EVP_PKEY* key, const std::str
     size_t size = 0;
     std::string plain;
     const auto* in = reinterpret_cast<const unsigned char*>(sealed->data());
-    bool ok = ctx && EVP_PKEY_decrypt_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_OAEP_PADDING) > 0 &&
-              EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha256()) > 0 && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) > 0 &&
+    bool ok = ctx && EVP_PKEY_decrypt_init(ctx) > 0 &&
+              EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_OAEP_PADDING) > 0 &&
+              EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha256()) > 0 &&
+              EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) > 0 &&
               EVP_PKEY_decrypt(ctx, nullptr, &size, in, sealed->size()) > 0;
     if (ok) {
         plain.resize(size);
-        ok = EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(plain.data()), &size, in, sealed->size()) > 0;
+        ok = EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(plain.data()), &size, in,
+                              sealed->size()) > 0;
         plain.resize(size);
     }
     EVP_PKEY_CTX_free(ctx);
@@ -147,14 +158,15 @@ std::optional<std::string> ReportKeys::decryptText(EVP_PKEY* key, const std::str
 Certificate ReportKeys::selfSigned(EVP_PKEY* key, int days, std::string& error) {
     Certificate cert(X509_new());
     bool ok = cert && X509_set_version(cert.get(), 2) &&
-              ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert.get()), static_cast<uint64_t>(std::time(nullptr))) &&
+              ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert.get()),
+                                      static_cast<uint64_t>(std::time(nullptr))) &&
               X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60) &&
               X509_gmtime_adj(X509_getm_notAfter(cert.get()), static_cast<long>(days) * 86400) &&
               X509_set_pubkey(cert.get(), key);
     if (ok) {
         X509_NAME* name = X509_get_subject_name(cert.get());
-        ok = X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1,
-                                        -1, 0) &&
+        ok = X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                        reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0) &&
              X509_set_issuer_name(cert.get(), name);
     }
     if (ok) {

@@ -21,11 +21,13 @@ using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using Certificate = std::unique_ptr<X509, X509Free>;
 
 class ReportKeys {
-public:
+  public:
     /// A fresh RSA key pair of that many bits.
     static Pkey generateRsa(int bits, std::string& error);
     /// An RSA private key from a PEM file.
     static Pkey readRsa(const std::string& path, std::string& error);
+    /// One of the key's numbers (OSSL_PKEY_PARAM_RSA_N, _E), unsigned, most significant byte first.
+    static std::string component(EVP_PKEY* key, const char* name);
     /// The public key as the clients read it: an XML element with the Base64 of the modulus and
     /// of the exponent (unsigned, most significant byte first).
     static std::string publicKeyXml(EVP_PKEY* key);

@@ -2,13 +2,13 @@
 // 2048 bits and answers of another shape are refused; the identifier goes out as UTF-16 sealed
 // with RSA-OAEP (SHA-256), which only the key's owner opens.
 #include <gmock/gmock.h>
-#include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
 #include <memory>
 
+#include "ReportKeys.h"
 #include "platform/Base64.h"
 #include "zelvane/FrameworkTest.h"
 #include "zelvane/externals/kw/KWCredentials.h"
@@ -16,21 +16,11 @@
 #include "zelvane/loaders/LoaderTestSupport.h"
 #include "zelvane/tools/zvDataT.h"
 
+using reportservice::ReportKeys;
+
 namespace {
 
-struct KeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
-
-std::string component(EVP_PKEY* k, const char* name) {
-    BIGNUM* bn = nullptr;
-    EVP_PKEY_get_bn_param(k, name, &bn);
-    std::string bytes(static_cast<size_t>(BN_num_bytes(bn)), '\0');
-    BN_bn2bin(bn, reinterpret_cast<unsigned char*>(bytes.data()));
-    BN_free(bn);
-    return bytes;
-}
+using Key = reportservice::Pkey;
 
 std::string keyAnswer(const std::string& modulus, const std::string& exponent) {
     return R"({"PublicKey":"<RSAKeyValue><Modulus>)" + zvp::base64Encode(modulus) + "</Modulus><Exponent>" +
@@ -45,11 +35,14 @@ std::string decrypt(EVP_PKEY* k, const std::string& base64) {
     const auto* in = reinterpret_cast<const unsigned char*>(sealed->data());
     std::string out;
     if (EVP_PKEY_decrypt_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_OAEP_PADDING) > 0 &&
-        EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha256()) > 0 && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) > 0 &&
+        EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha256()) > 0 &&
+        EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) > 0 &&
         EVP_PKEY_decrypt(ctx, nullptr, &n, in, sealed->size()) > 0) {
         out.resize(n);
-        if (EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &n, in, sealed->size()) > 0) out.resize(n);
-        else out = "(refused)";
+        if (EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &n, in, sealed->size()) > 0)
+            out.resize(n);
+        else
+            out = "(refused)";
     }
     EVP_PKEY_CTX_free(ctx);
     return out;
@@ -58,7 +51,7 @@ std::string decrypt(EVP_PKEY* k, const std::string& base64) {
 }  // namespace
 
 class KWWebServiceTest : public FrameworkTest {
-protected:
+  protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         KWCredentials::useKeyring(false);
@@ -82,21 +75,29 @@ protected:
 TEST_F(KWWebServiceTest, TheIdentifierGoesOutAsUtf16SealedForTheKeysOwnerOnly) {
     EVP_PKEY* k = key2048().get();
     std::string error;
-    ASSERT_TRUE(web->readPublicKey(keyAnswer(component(k, OSSL_PKEY_PARAM_RSA_N), component(k, OSSL_PKEY_PARAM_RSA_E)), error))
+    ASSERT_TRUE(web->readPublicKey(keyAnswer(ReportKeys::component(k, OSSL_PKEY_PARAM_RSA_N),
+                                             ReportKeys::component(k, OSSL_PKEY_PARAM_RSA_E)),
+                                   error))
         << error;
     EXPECT_EQ(web->rsaKey->bits(), 2048);
     const std::string sealed = web->encrypt("Ж1");
-    EXPECT_EQ(decrypt(k, sealed), std::string("\x16\x04" "1\x00", 4)) << "UTF-16, little-endian";
+    EXPECT_EQ(decrypt(k, sealed), std::string("\x16\x04"
+                                              "1\x00",
+                                              4))
+        << "UTF-16, little-endian";
     EXPECT_NE(web->encrypt("Ж1"), sealed) << "OAEP seals alike texts differently";
     Key other(EVP_RSA_gen(2048));
-    EXPECT_NE(decrypt(other.get(), sealed), std::string("\x16\x04" "1\x00", 4));
+    EXPECT_NE(decrypt(other.get(), sealed), std::string("\x16\x04"
+                                                        "1\x00",
+                                                        4));
     EXPECT_EQ(web->encrypt(std::string(200, 'a')), "") << "too long for one block";
     EXPECT_TRUE(logged("[KWWeb] cannot encrypt"));
 }
 
 TEST_F(KWWebServiceTest, KeysAndAnswersOfAnotherShapeAreRefused) {
     EVP_PKEY* k = key2048().get();
-    const std::string n = component(k, OSSL_PKEY_PARAM_RSA_N), e = component(k, OSSL_PKEY_PARAM_RSA_E);
+    const std::string n = ReportKeys::component(k, OSSL_PKEY_PARAM_RSA_N),
+                      e = ReportKeys::component(k, OSSL_PKEY_PARAM_RSA_E);
     Key small(EVP_RSA_gen(1024));
     std::string even = n;
     even.back() = static_cast<char>(even.back() & ~1);
@@ -105,14 +106,15 @@ TEST_F(KWWebServiceTest, KeysAndAnswersOfAnotherShapeAreRefused) {
         std::string answer;
         const char* reason;
     };
-    for (const Case& c : {Case{"a key of 1024 bits", keyAnswer(component(small.get(), OSSL_PKEY_PARAM_RSA_N), e), "fewer than 2048"},
-                          Case{"an even modulus", keyAnswer(even, e), "not usable"},
-                          Case{"an exponent of 1", keyAnswer(n, std::string(1, '\x01')), "not usable"},
-                          Case{"no JSON", "<html>", "no JSON object"},
-                          Case{"no PublicKey", R"({"Key":"x"})", "no PublicKey"},
-                          Case{"no XML", R"({"PublicKey":"x"})", "no XML"},
-                          Case{"no Base64", R"({"PublicKey":"<K><Modulus>!!</Modulus><Exponent>AQAB</Exponent></K>"})",
-                               "Modulus and Exponent"}}) {
+    for (const Case& c :
+         {Case{"a key of 1024 bits", keyAnswer(ReportKeys::component(small.get(), OSSL_PKEY_PARAM_RSA_N), e),
+               "fewer than 2048"},
+          Case{"an even modulus", keyAnswer(even, e), "not usable"},
+          Case{"an exponent of 1", keyAnswer(n, std::string(1, '\x01')), "not usable"},
+          Case{"no JSON", "<html>", "no JSON object"}, Case{"no PublicKey", R"({"Key":"x"})", "no PublicKey"},
+          Case{"no XML", R"({"PublicKey":"x"})", "no XML"},
+          Case{"no Base64", R"({"PublicKey":"<K><Modulus>!!</Modulus><Exponent>AQAB</Exponent></K>"})",
+               "Modulus and Exponent"}}) {
         SCOPED_TRACE(c.what);
         std::string error;
         EXPECT_FALSE(web->readPublicKey(c.answer, error));
@@ -128,12 +130,9 @@ TEST_F(KWWebServiceTest, TheSessionIdIsAShortPrintableText) {
     };
     for (const Case& c : {Case{R"({"SessionId":"0f1e2d3c"})", "0f1e2d3c"},
                           Case{R"({"SessionId":"<string xmlns=\"x\">ab-12</string>"})", "ab-12"},
-                          Case{R"({"SessionId":""})", ""},
-                          Case{R"({"SessionId":"a b"})", ""},
-                          Case{R"({"SessionId":"<string>a</strin>"})", ""},
-                          Case{R"({"SessionId":12})", ""},
-                          Case{R"({"Session":"x"})", ""},
-                          Case{"not json", ""}}) {
+                          Case{R"({"SessionId":""})", ""}, Case{R"({"SessionId":"a b"})", ""},
+                          Case{R"({"SessionId":"<string>a</strin>"})", ""}, Case{R"({"SessionId":12})", ""},
+                          Case{R"({"Session":"x"})", ""}, Case{"not json", ""}}) {
         SCOPED_TRACE(c.answer);
         std::string id, error;
         EXPECT_EQ(KWWebService::readSessionId(c.answer, id, error), *c.id != 0);

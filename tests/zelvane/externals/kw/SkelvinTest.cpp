@@ -67,6 +67,24 @@ protected:
         s->setup(ReportServiceProcess::kAppId);
         return s;
     }
+    /// A client that has posted report "a" to a fresh service, so that it keeps a session.
+    Skelvin* postedOnce(std::unique_ptr<ReportServiceProcess>& service) {
+        service = std::make_unique<ReportServiceProcess>(dir.path);
+        if (!service->started()) return nullptr;
+        Skelvin* s = client(service.get());
+        report("a");
+        wait(121 * kSecond);
+        return settled(s) && !s->sessionToken().empty() ? s : nullptr;
+    }
+    /// Another service in the place of the first, which the client's next start (setup) reaches;
+    /// it knows nothing of the session the client keeps.
+    bool moveTo(Skelvin* s, std::unique_ptr<ReportServiceProcess>& service, const char* folder) {
+        service = std::make_unique<ReportServiceProcess>(dir.path / folder);
+        if (!service->started()) return false;
+        zvSettings::set(Skelvin::kCertificatesSetting, service->certificate());
+        s->setup(ReportServiceProcess::kAppId, service->url());
+        return true;
+    }
     void report(const std::string& name, int32_t schema = 1102) { zv::shout(ZV_MSG("Report"), schema, fields(name)); }
     void wait(double ms) { zv::MainLoop::advance(clock, ms); }
     /// Runs what the service's answers post until the send is over.
@@ -155,20 +173,11 @@ TEST_F(SkelvinTest, ABurstOfReportsIsOnePost120SecondsAfterItsLast) {
 }
 
 TEST_F(SkelvinTest, AnExpiredSessionIsRenewedOnceAndTheSameReportsPostedAgain) {
-    auto service = std::make_unique<ReportServiceProcess>(dir.path);
-    ASSERT_TRUE(service->started());
-    Skelvin* s = client(service.get());
-    report("a");
-    wait(121 * kSecond);
-    ASSERT_TRUE(settled(s));
+    std::unique_ptr<ReportServiceProcess> service;
+    Skelvin* s = postedOnce(service);
+    ASSERT_TRUE(s);
     const std::string oldToken = s->sessionToken();
-    ASSERT_FALSE(oldToken.empty());
-
-    // A new service knows nothing of the session the client keeps.
-    service = std::make_unique<ReportServiceProcess>(dir.path / "again");
-    ASSERT_TRUE(service->started());
-    s->setup(ReportServiceProcess::kAppId, service->url());
-    zvSettings::set(Skelvin::kCertificatesSetting, service->certificate());
+    ASSERT_TRUE(moveTo(s, service, "again"));
     report("b");
     report("c");
     wait(121 * kSecond);
@@ -352,14 +361,9 @@ TEST_F(SkelvinTest, TheConsoleSendsAtOnceAndThePostedQueueKeepsOnlyTheNewest) {
 }
 
 TEST_F(SkelvinTest, APostThatGetsNoAnswerPutsTheBatchBackAndTheNextSendTakesIt) {
-    auto service = std::make_unique<ReportServiceProcess>(dir.path);
-    ASSERT_TRUE(service->started());
-    Skelvin* s = client(service.get());
-    report("a");
-    wait(121 * kSecond);
-    ASSERT_TRUE(settled(s));
-    ASSERT_FALSE(s->sessionToken().empty());
-
+    std::unique_ptr<ReportServiceProcess> service;
+    Skelvin* s = postedOnce(service);
+    ASSERT_TRUE(s);
     service->stop();  // the session is kept, the service is gone
     report("b");
     wait(121 * kSecond);
@@ -369,10 +373,7 @@ TEST_F(SkelvinTest, APostThatGetsNoAnswerPutsTheBatchBackAndTheNextSendTakesIt) 
     EXPECT_THAT(names(s, Skelvin::kReportQueue), ElementsAre("b"));
     EXPECT_THAT(names(s, Skelvin::kReportingQueue), IsEmpty());
 
-    service = std::make_unique<ReportServiceProcess>(dir.path / "back");
-    ASSERT_TRUE(service->started());
-    zvSettings::set(Skelvin::kCertificatesSetting, service->certificate());
-    s->setup(ReportServiceProcess::kAppId, service->url());  // as at a start: a send at once
+    ASSERT_TRUE(moveTo(s, service, "back"));  // as at a start: a send at once
     ASSERT_TRUE(pumpUntilFor([&] { return !service->asked().empty() && !s->_reporting; }, 20000));
     EXPECT_THAT(names(service->reports()), ElementsAre("b"));
     EXPECT_THAT(names(s, Skelvin::kReportedQueue), ElementsAre("a", "b"));
