@@ -378,3 +378,25 @@ TEST_F(SkelvinTest, APostThatGetsNoAnswerPutsTheBatchBackAndTheNextSendTakesIt) 
     EXPECT_THAT(names(service->reports()), ElementsAre("b"));
     EXPECT_THAT(names(s, Skelvin::kReportedQueue), ElementsAre("a", "b"));
 }
+
+TEST_F(SkelvinTest, TheClientIsMadeAndSetUpByNameWithTheIdentifierAlone) {
+    // As the start-up makes it: by class name, then "setup" with the application identifier only.
+    zvSettings::set(Skelvin::kUrlSetting, "https://reports.invalid/");
+    const zv::ClassInfo* cls = nullptr;
+    for (const zv::ClassInfo* c : zv::ClassRegistry::all())
+        if (c->name() == "Skelvin") cls = c;
+    ASSERT_TRUE(cls);
+    auto* s = dynamic_cast<Skelvin*>(zv::create(*cls));
+    ASSERT_TRUE(s);
+    s->call(zv::Symbol::intern("setup"), std::string("ZELVANE-DESKTOP-0117"));
+    EXPECT_EQ(s->APP_ID, "ZELVANE-DESKTOP-0117");
+    EXPECT_EQ(s->SERVICE_URL, "https://reports.invalid") << "the setting's address, without its trailing slash";
+    EXPECT_TRUE(logged("[Skelvin] 0 reports queued"));
+    EXPECT_TRUE(logged("[Skelvin] post aborted 0 reports in queue"));
+    // Without an identifier of its own the setting's is taken, and the shipped one without that.
+    s->setup("");
+    EXPECT_EQ(s->APP_ID, Skelvin::kDefaultAppId);
+    zvSettings::set(Skelvin::kAppIdSetting, "ZELVANE-HOSTED-000042");
+    s->setup("");
+    EXPECT_EQ(s->APP_ID, "ZELVANE-HOSTED-000042");
+}
