@@ -15,7 +15,7 @@
 ZV_REGISTER(Launcher, "", zv::IListener)
 
 const std::string Launcher::version = ZV_VERSION;
-std::string Launcher::applicationId = "ZELVANE-DESKTOP-0117";
+std::string Launcher::applicationId;  // empty: the setting "reportApplicationId"
 
 namespace {
 

@@ -20,7 +20,8 @@ class Launcher : public zvElement {
 public:
     /// The app version; also in room names, the lobby filter, reports and the footer's log line.
     static const std::string version;
-    /// The report service's application identifier (20 printable characters).
+    /// The report service's application identifier (20 printable characters); empty, the report
+    /// client reads it from the settings.
     static std::string applicationId;
 
     /// The services in creation order, by class name; an empty name marks the dice render layer,
