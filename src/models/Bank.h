@@ -25,7 +25,12 @@ public:
     /// Whether the player (the active one when absent) owns real estate the market key applies to.
     bool onPlayerCanUseMarketOpportunity(const std::string& key, zv::Value player);
 
+    /// Whether a loan of that amount fits the figures: the loan and its payment within their
+    /// unsigned 32-bit range and, when it is paid out, the cash within the signed 32-bit range that
+    /// amounts travel in. A loan that does not fit is refused, never wrapped.
+    static bool canBorrow(const Player& p, double amount, bool toCash = true);
+
 private:
-    /// Cash and loan both grow; false (and a log line) when the loan or its payment would overflow.
+    /// Cash and loan both grow; false (and a log line) when the loan does not fit (`canBorrow`).
     bool borrow(Player* p, double amount, bool toCash);
 };
