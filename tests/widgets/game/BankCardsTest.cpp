@@ -10,7 +10,9 @@
 #include "models/Property.h"
 #include "platform/gpu2d/Display.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
+#include "zelvane/tools/zvSceneT.h"
 #include "widgets/game/CardWidget.h"
 #include "widgets/game/StandInFaces.h"
 #include "widgets/game/TableFixture.h"
@@ -573,4 +575,98 @@ TEST_F(BankBotsTest, ABotOutOfCashAtPaydayLosesThroughTheLoseCard) {
     advance(1000 + kTick);
     EXPECT_TRUE(bank->saw("GameOver"));
     EXPECT_EQ(b->bankruptCount(), -2);
+}
+
+// ---- pictures
+
+class BankPictureTest : public BankCardsTest {
+protected:
+    void SetUp() override {
+        if (!start(true)) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
+        bank = zv::create<BankRecorder>();
+        // The game's background under the table, as the shell shows it for the whole run.
+        rec->scene->createGpuSpriteNode("bkg")->usingTextureFromLibraryAtlas("background_01", "bkg_01")->attach("background");
+    }
+    /// The colour a little inside the left end of an option button's place.
+    uint32_t buttonColour(const char* id) {
+        float x = 0, y = 0, w = 0, h = 0;
+        EXPECT_TRUE(stageRect(card()->scene->node(std::string("i") + id), x, y, w, h)) << id;
+        return pixel(static_cast<int>(x + 12), static_cast<int>(y + h / 2));
+    }
+    static bool paper(uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 180; }
+    /// Dark pixels inside a node's rectangle: its text is drawn.
+    int ink(tnSceneNode* n) {
+        float x = 0, y = 0, w = 0, h = 0;
+        if (!stageRect(n, x, y, w, h)) return 0;
+        int dark = 0;
+        for (int px = static_cast<int>(x); px < x + w; ++px)
+            for (int py = static_cast<int>(y); py < y + h; ++py) dark += (pixel(px, py) >> 16 & 0xFF) < 90;
+        return dark;
+    }
+};
+
+TEST_F(BankPictureTest, TheBankCardsAsThePlayerSeesThem) {
+    seat();
+    Player* p = human();
+    p->setCash(100000);
+    zv::shout(ZV_MSG("AttemptDealPurchase"), house(), 1);
+    zv::shout(ZV_MSG("HideCard"));
+
+    // Borrowing, stepped up twice.
+    show("endcard", p);
+    ASSERT_TRUE(clickNode("borrow"));
+    ASSERT_TRUE(clickNode("upbtn"));
+    ASSERT_TRUE(clickNode("upbtn"));
+    advance(600);
+    std::string shot = screenshot("bank_borrow");
+    EXPECT_TRUE(paper(buttonColour("buyBtn"))) << shot;
+    EXPECT_TRUE(paper(buttonColour("passBtn"))) << shot;
+    EXPECT_FALSE(paper(buttonColour("sellBtn"))) << "no middle button " << shot;
+    EXPECT_GT(ink(card()->scene->node("borrowAmount")), 20) << "the thousands are drawn " << shot;
+    ASSERT_TRUE(clickNode("passBtn"));
+
+    // The loan offer for a purchase short by 1.
+    p->setCash(5999);
+    show("smalldeal", p, zv::Value(house()));
+    zv::shout(ZV_MSG("AttemptDealPurchase"), house(), 1);
+    ASSERT_EQ(state(), "loanCard");
+    shot = screenshot("bank_loan");
+    EXPECT_TRUE(paper(buttonColour("buyBtn"))) << shot;
+    EXPECT_TRUE(paper(buttonColour("passBtn"))) << shot;
+    ASSERT_TRUE(clickNode("passBtn"));
+    zv::shout(ZV_MSG("HideCard"));
+
+    // Bankrupt, with the statement open for the picks.
+    p->setCash(0);
+    p->setBankruptCount(3);
+    flowOf(p, -300);
+    show("bankrupt", p);
+    ASSERT_EQ(state(), "bankruptCard");
+    advance(1500);
+    shot = screenshot("bank_bankrupt");
+    for (const char* b : {"buyBtn", "sellBtn", "passBtn"}) EXPECT_FALSE(paper(buttonColour(b))) << b << " " << shot;
+    EXPECT_EQ(words("cardInformation"), copy("bankruptCard", "copy3") + "\n" + copy("bankruptCard", "copy4") + "\n" +
+                                            copy("bankruptCard", "copy5"));
+
+    // Sold, and still short: the last chance, then out.
+    zv::shout(ZV_MSG("UpdateBankruptSellCard"), zv::Record{{"property", p->realestate().items()[0]}});
+    ASSERT_TRUE(clickNode("buyBtn"));
+    ASSERT_EQ(state(), "bankruptCard") << "the car loan can be paid now";
+    p->setCash(0);  // spent elsewhere: nothing payable any more
+    show("bankruptpay", nullptr, "home");
+    ASSERT_FALSE(card()->pressable("buyBtn"));
+    ASSERT_TRUE(clickNode("passBtn"));
+    ASSERT_EQ(state(), "bankruptHalveCard");
+    shot = screenshot("bank_lastchance");
+    EXPECT_TRUE(paper(buttonColour("buyBtn"))) << shot;
+    flowOf(p, 0);
+    ASSERT_TRUE(clickNode("buyBtn"));
+    ASSERT_EQ(state(), "bankruptLoseCard");
+    ASSERT_TRUE(clickNode("buyBtn"));
+    ASSERT_EQ(state(), "everyoneBankruptCard");
+    advance(600);
+    shot = screenshot("bank_gameover");
+    EXPECT_TRUE(paper(buttonColour("buyBtn"))) << shot;
+    ASSERT_TRUE(clickNode("buyBtn"));
+    EXPECT_TRUE(bank->saw("FlowAlert exitGame"));
 }

@@ -5,6 +5,7 @@
 // turn. Expects the game booted and the game screen current (TableFixture, or a benchmark's boot).
 // Used by the soak test and the benchmark.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,9 +41,16 @@ public:
     /// Card kinds shown, counted.
     std::map<std::string, int> shown;
 
-    void onMoveActivePlayer(Player*) { shout(ZV_MSG("ActivePlayerMoved")); }
+    /// Off when the board view is shown and moves the pieces itself.
+    bool movesPieces = true;
+    /// Runs after every turn (a test's watch on the game).
+    std::function<void(int32_t turn)> afterTurn;
+
+    void onMoveActivePlayer(Player*) {
+        if (movesPieces) shout(ZV_MSG("ActivePlayerMoved"));
+    }
     void onDoBoardAction(Player* p) {
-        if (p) BoardTracks::game().showCardUnder(*p);
+        if (movesPieces && p) BoardTracks::game().showCardUnder(*p);
     }
     void onMathRollDie(int32_t count) { DiceThrow::of(count, {}).report(); }
     void onRollDie3D(int32_t count) { DiceThrow::of(count, {}).report(); }
@@ -73,6 +81,7 @@ public:
             if (p->passiveIncome() < 0 || p->totalExpenses() < 0) faults.push_back(who + "a wrapped figure");
             if (p->dreamCostMultiplier() < 1 || p->dreamCostMultiplier() > 9) faults.push_back(who + "dream price");
         }
+        if (afterTurn) afterTurn(turns);
     }
 };
 
