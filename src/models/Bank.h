@@ -10,7 +10,10 @@ class Bank : public SessionPart {
     ZV_CLASS(Bank, SessionPart)
 public:
     void onAttemptBorrow(int32_t amount);
-    /// Offers the loan card for the shortfall, raised to the next whole 1,000.
+    /// Offers the loan card for the shortfall, raised to the next whole 1,000. Who is offered: on
+    /// the rat race, anyone whose payment (a doodad, a downsizing, a must-apply fee) falls short,
+    /// and a human whose purchase does; a bot declines it and pays from the cash its decision
+    /// raised (a bot's purchase that falls short just ends), so bots never borrow.
     void onOfferLoan(double shortfall);
     void onPayBack(int32_t amount);
     void onPayOff(const std::string& kind);

@@ -670,3 +670,37 @@ TEST_F(BankPictureTest, TheBankCardsAsThePlayerSeesThem) {
     ASSERT_TRUE(clickNode("buyBtn"));
     EXPECT_TRUE(bank->saw("FlowAlert exitGame"));
 }
+
+TEST_F(BankBotsTest, ABotsShortfallIsCoveredByItsRaisedCashNeverByALoan) {
+    // One rule for the bots: a payment that falls short (a doodad, a downsizing) is raised to before
+    // the press, so no loan card shows; a purchase that falls short ends the outcome; only the
+    // must-apply fee, decided first as a market card, reaches the loan card (declined, above).
+    seat();
+    Player* b = bot();
+    zv::shout(ZV_MSG("NextPlayer"));
+    ASSERT_TRUE(b->isTakingTurn());
+    struct Case {
+        const char* kind;
+        zv::Record card;
+        double cash, cashAfter;
+    };
+    const Case cases[] = {
+        {"doodad", zv::Record{{"title", "New Phone"}, {"type", "doodad"}, {"cost", 2000.0}}, 500, 0},
+        {"downsize", zv::Record(nullptr), 0, 0},
+        {"smalldeal", shares(20), 1000, 1000},  // 120 shares at 20 are more than the cash
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        zv::shout(ZV_MSG("HideCard"));
+        b->setCash(c.cash);
+        rec->clear();
+        show(c.kind, b, c.card ? zv::Value(c.card) : zv::Value());
+        advance(3000);
+        EXPECT_EQ(rec->count("ShowCard loan"), 0u);
+        EXPECT_EQ(b->loan(), 0u);
+        EXPECT_DOUBLE_EQ(b->cash(), c.cashAfter);
+        EXPECT_TRUE(rec->saw("ShowCard endcard")) << "the outcome ended";
+    }
+    EXPECT_EQ(b->StockAmount("ZLV"), 0);
+    EXPECT_EQ(b->downsizeCount(), 2);
+}
