@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/Constants.h"
 #include "models/BoardTracks.h"
 #include "models/DiceThrow.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
-#include "models/PlayerSlot.h"
 #include "app/Vocab.h"
 #include "widgets/game/BoardWidget.h"
 #include "widgets/game/CardWidget.h"
+#include "widgets/game/GameBoot.h"
 #include "widgets/game/StandInFaces.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
@@ -87,19 +86,14 @@ public:
 
 namespace dialoggame {
 
-/// Seats six bots in their colours with dreams spread over the track and begins the game.
+/// Seats six bots in their seat colours with dreams spread over the track.
 inline void seatSixBots() {
-    zv::List seats;
+    const zv::List seats = partyRecords(std::vector<std::string>(6, "bot"), [](size_t) { return std::string(); });
     const zv::Value dreams = zv::Globals::get("dreams");
-    for (size_t i = 0; i < 6; ++i) {
-        PlayerSlot s;
-        s.slotStatus = "bot";
-        s.color = static_cast<int32_t>(Constants::COLORARRAY[i]);
-        s.slotIndex = static_cast<int32_t>(i);
-        s.playerId = 100 + static_cast<int32_t>(i);
-        s.dreamId = static_cast<int32_t>(i * 3);
-        s.dream = dreams[i * 3]["id"].toString();
-        seats.push(zv::Value(s.toRecord()));
+    for (size_t i = 0; i < seats.size(); ++i) {
+        zv::Record r = seats[i].asRecord();
+        r.set("dreamId", zv::Value(static_cast<int32_t>(i * 3)));
+        r.set("dream", zv::Value(dreams[i * 3]["id"].toString()));
     }
     zv::shout(ZV_MSG("PartySet"), seats);
 }
