@@ -95,6 +95,38 @@ void stepUpRepaying(CardWidget& w) {
     }
 }
 
+/// A vocabulary entry named by group and key.
+struct Words {
+    const char* group;
+    const char* key;
+    std::string text() const { return Vocab::copy(group, key); }
+};
+
+/// The face of a debt's payment, on the repayment and the bankruptcy payment cards: the bank loan
+/// in thousands with the stepper while the cash holds 1,000, another debt whole while the cash
+/// covers it (its amount written to the card's `cost`); else only cancelling.
+void debtFace(CardWidget& w, const std::string& k, Words loanDescription, Words loanInformation, Words payable,
+              Words unpayable) {
+    Player* p = w.player();
+    const double cash = p ? p->cash() : 0;
+    bool pay = false;
+    if (k == "loan") {
+        pay = cash >= 1000;
+        w.setDescription(pay ? loanDescription.text() : Vocab::copy("payoffLoanCard", "copy4"));
+        w.setInformation(pay ? loanInformation.text() : Vocab::copy("payoffLoanCard", "copy5"));
+        if (pay) amounts(w);
+    } else {
+        const int32_t cost = p ? p->payoffCost(k) : 0;
+        w.cardData.set("cost", cost);
+        pay = cash >= cost;
+        w.setDescription(Vocab::copy("loanamount") + money(cost));
+        w.setInformation((pay ? payable : unpayable).text());
+    }
+    w.setLabel("buy", Vocab::copy("pay"));
+    w.setLabel("pass", Vocab::copy("cancel"));
+    buttons(w, pay, false, true);
+}
+
 /// A loan the figures can hold goes to the bank; one that would take them past their range is
 /// refused with "bad" and nothing changes.
 bool borrow(CardWidget& w, double amount) {
@@ -168,28 +200,18 @@ void borrowPress(CardWidget& w, const std::string& button) {
 
 void payoffEnter(CardWidget& w) {
     w.shout(ZV_MSG("RepayOnStatement"));
-    const std::string k = key(w);
-    Player* p = w.player();
-    const double cash = p ? p->cash() : 0;
     face(w, Vocab::copy("payoffLoanCard", "title"), "", "", "repay");
-    bool pay = false;
-    if (k.empty()) {
-        w.setDescription(Vocab::copy("payoffLoanCard", "copy1"));
-    } else if (k == "loan") {
-        pay = cash >= 1000;
-        w.setDescription(Vocab::copy("payoffLoanCard", pay ? "copy2" : "copy4"));
-        w.setInformation(Vocab::copy("payoffLoanCard", pay ? "copy3" : "copy5"));
-        if (pay) amounts(w);
-    } else {
-        const int32_t cost = p ? p->payoffCost(k) : 0;
-        w.cardData.set("cost", cost);
-        pay = cash >= cost;
-        w.setDescription(Vocab::copy("loanamount") + money(cost));
-        w.setInformation(Vocab::copy("payoffLoanCard", pay ? "copy6" : "copy7"));
+    const std::string k = key(w);
+    if (!k.empty()) {
+        debtFace(w, k, {"payoffLoanCard", "copy2"}, {"payoffLoanCard", "copy3"}, {"payoffLoanCard", "copy6"},
+                 {"payoffLoanCard", "copy7"});
+        return;
     }
+    // Opened by the bank button: the debt is picked on the statement first.
+    w.setDescription(Vocab::copy("payoffLoanCard", "copy1"));
     w.setLabel("buy", Vocab::copy("pay"));
     w.setLabel("pass", Vocab::copy("cancel"));
-    buttons(w, pay, false, true);
+    buttons(w, false, false, true);
 }
 
 void payoffPress(CardWidget& w, const std::string& button) {
@@ -271,26 +293,9 @@ void sellPress(CardWidget& w, const std::string& button) {
 }
 
 void payEnter(CardWidget& w) {
-    const std::string k = key(w);
-    Player* p = w.player();
-    const double cash = p ? p->cash() : 0;
     face(w, Vocab::copy("bankruptPayCard", "title"), "", "", "bankrupt");
-    bool pay = false;
-    if (k == "loan") {
-        pay = cash >= 1000;
-        w.setDescription(pay ? Vocab::copy("bankruptPayCard", "copy1") : Vocab::copy("payoffLoanCard", "copy4"));
-        w.setInformation(pay ? Vocab::copy("bankruptPayCard", "copy2") : Vocab::copy("payoffLoanCard", "copy5"));
-        if (pay) amounts(w);
-    } else {
-        const int32_t cost = p ? p->payoffCost(k) : 0;
-        w.cardData.set("cost", cost);
-        pay = cash >= cost;
-        w.setDescription(Vocab::copy("loanamount") + money(cost));
-        w.setInformation(Vocab::copy("bankruptPayCard", pay ? "copy3" : "copy4"));
-    }
-    w.setLabel("buy", Vocab::copy("pay"));
-    w.setLabel("pass", Vocab::copy("cancel"));
-    buttons(w, pay, false, true);
+    debtFace(w, key(w), {"bankruptPayCard", "copy1"}, {"bankruptPayCard", "copy2"}, {"bankruptPayCard", "copy3"},
+             {"bankruptPayCard", "copy4"});
 }
 
 void payPress(CardWidget& w, const std::string& button) {
