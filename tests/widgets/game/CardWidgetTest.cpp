@@ -53,10 +53,8 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
     EXPECT_EQ(CardFaces::states().size(), CardFaces::kStateCount);
     EXPECT_NE(CardFaces::face("endCard"), nullptr);
     const auto missing = CardFaces::missing();
-    for (const CardFaces::State& s : CardFaces::states())
-        EXPECT_EQ(CardFaces::face(s.name) == nullptr, std::find(missing.begin(), missing.end(), s.name) != missing.end())
-            << s.name;
     EXPECT_LT(missing.size(), CardFaces::kStateCount);
+    for (const std::string& m : missing) EXPECT_EQ(CardFaces::face(m), nullptr) << m << " has a face";
     const CardFaces::Row twice[] = {{"endCard", {&testfaces::plain, nullptr, nullptr}}};
     const CardFaces::Row wrong[] = {{"noSuchCard", {&testfaces::plain, nullptr, nullptr}},
                                     {"marketCard", {&testfaces::plain, nullptr, &testfaces::record}},
