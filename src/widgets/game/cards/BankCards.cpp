@@ -151,7 +151,7 @@ void showBankrupt(CardWidget& w) { w.shout(ZV_MSG("ShowCard"), "bankrupt"); }
 // ---- the loan offer
 
 void loanEnter(CardWidget& w) {
-    w.shout(ZV_MSG("PlaySound"), "bad");
+    bad(w);
     face(w, Vocab::copy("loanCard", "title"), Vocab::copy("loanCard", "copy1"),
          Vocab::copy("loanCard", "copy2") + money(w.loan) + Vocab::copy("loanCard", "copy3") + money(w.loan * 0.1),
          "borrow");
@@ -165,7 +165,7 @@ void loanPress(CardWidget& w, const std::string& button) {
     if (button == "buyBtn") {
         if (!borrow(w, w.loan)) return;
         // The payment that fell short is made again; the cash now covers it.
-        const std::string& shortOn = w.displayedType;
+        const std::string shortOn = w.displayedType;
         if (shortOn == "doodad" || shortOn == "downsize") w.shout(ZV_MSG("CardClick"), shortOn, "buyBtn", card);
         else if (shortOn == "marketMustCard") w.shout(ZV_MSG("CardClick"), "marketmust", "buyBtn", card);
         else w.shout(ZV_MSG("AttemptDealPurchase"), card, std::max(1, w.inputAmount));
