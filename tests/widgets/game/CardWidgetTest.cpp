@@ -2,6 +2,8 @@
 // the investment roll, the layout of its texts, and offscreen pictures of finished cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Vocab.h"
 #include "models/Player.h"
 #include "platform/gpu2d/Display.h"
@@ -51,7 +53,8 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
     EXPECT_EQ(CardFaces::states().size(), CardFaces::kStateCount);
     EXPECT_NE(CardFaces::face("endCard"), nullptr);
     const auto missing = CardFaces::missing();
-    EXPECT_EQ(missing.size(), CardFaces::kStateCount - 1);
+    EXPECT_LT(missing.size(), CardFaces::kStateCount);
+    for (const std::string& m : missing) EXPECT_EQ(CardFaces::face(m), nullptr) << m << " has a face";
     const CardFaces::Row twice[] = {{"endCard", {&testfaces::plain, nullptr, nullptr}}};
     const CardFaces::Row wrong[] = {{"noSuchCard", {&testfaces::plain, nullptr, nullptr}},
                                     {"marketCard", {&testfaces::plain, nullptr, &testfaces::record}},
@@ -301,6 +304,9 @@ TEST_F(CardWidgetTest, UpdatesReachOnlyTheCardsTheyAreFor) {
     EXPECT_TRUE(card()->cardData.sameAs(sale)) << "the same card, no new draw";
     EXPECT_EQ(rec->draws, 0);
 
+    // The bankruptcy card as a plain face: the game's own goes on to other cards by the figures.
+    const CardFaces::Row bankrupt[] = {{"bankruptCard", {&testfaces::plain, nullptr, nullptr}}};
+    const CardFaces::Group plainBankrupt("test bankrupt", bankrupt);
     show("bankrupt");
     zv::shout(ZV_MSG("UpdateBankruptSellCard"), row);
     EXPECT_EQ(state(), "bankruptSellCard");

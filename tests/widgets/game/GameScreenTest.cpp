@@ -127,6 +127,10 @@ TEST_F(GameScreenTest, EveryKindEntersItsStateAndTheActingDeviceReportsIt) {
         {"bankruptHalveCard", {}, "bankruptHalveCard", nullptr},
         {"marketMustCard", {}, "marketMustCard", nullptr},
     };
+    // A cash flow below 0 and a loan that the cash can pay: the bankruptcy card stays up.
+    p->blob().set("salary", zv::Value(0));
+    p->setLoan(5000);
+    p->setCash(5000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         rec->clear();
