@@ -206,6 +206,9 @@ void FooterWidget::onCreate() {
     outline->attach();
     outline->setVisible(false);
 
+    // The logo is drawn last, with the button's pictures from the same atlas: one draw call less.
+    if (tnSceneNode* logo = node("logo")) logo->attach();
+
     addLog(std::string("Version: ") + ZV_VERSION);
 }
 

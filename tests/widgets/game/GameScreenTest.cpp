@@ -67,7 +67,9 @@ TEST_F(GameScreenTest, WidgetsNotInTheGameYetAreSkippedWithOneLineEach) {
             return l.find(std::string("no ") + w + " in this game") != std::string::npos;
         });
         EXPECT_EQ(said, built ? 0 : 1);
-        if (built) EXPECT_NE(zvFactory::singletonOf(*built), nullptr) << "shown";
+        if (built) {
+            EXPECT_NE(zvFactory::singletonOf(*built), nullptr) << "shown";
+        }
     }
 }
 
