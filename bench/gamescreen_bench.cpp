@@ -33,12 +33,45 @@
 
 namespace {
 
-double cpuSeconds() {
+/// CPU seconds of the whole process (every thread), or of the calling thread alone.
+double cpuSeconds(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
+
+/// Loads the texture groups one after the other, as the start-up does.
+class WindowLoads : public zvElement {
+    ZV_CLASS(WindowLoads, zvElement)
+public:
+    static bool ready;
+    void onTextureCreationConfirmed(const std::string& report) {
+        const char* next = report == "initial_assets" ? "menu" : report == "menu" ? "game" : nullptr;
+        ready = report == "game";
+        if (!next) return;
+        tnGpuTextureLibrary::loadTextureGroup(next);
+        tnGpuTextureLibrary::reportOnComplete(next);
+    }
+};
+bool WindowLoads::ready = false;
+
+/// In a window the game's parts come once the GPU scene is ready, as in the game.
+class WindowApp : public zvApp {
+public:
+    using zvApp::zvApp;
+    void onCreate() override {
+        WindowLoads::ready = false;
+        zv::create<WindowLoads>();
+        zv::create<Scene>();
+        zv::create<DataLoader>();
+        zv::create<TextureLoader>();
+        zv::create<Vocab>();
+        zv::create<SoundLibrary>();
+        zv::create<GameSession>();
+        zv::create<PlayerFactory>();
+    }
+};
 
 /// The game booted on a runtime, the game screen current, one human and five bots at the table,
 /// the human's first card up, the sheet open and the log filled.
@@ -54,9 +87,14 @@ struct GameTable {
         zv::runtime().launchParams["path"] = "data";
         zv::runtime().supportsTouch = false;
         host = std::make_unique<tnHost>(runtime);
-        app = zv::init<zvApp>();
+        if (manual) {
+            app = zv::init<zvApp>();
+            booted = bootGame(*manual, *host);
+        } else {
+            app = zv::init<WindowApp>();
+            booted = bootInRealTime();
+        }
         flow = zv::create<zvElement>();  // the screen controller
-        booted = manual ? bootGame(*manual, *host) : bootInRealTime();
         if (!booted) return;
         const BoardTracks& board = BoardTracks::game();
         zv::shout(ZV_MSG("BoardsPopulated"), board.size(false), board.size(true));
@@ -79,29 +117,12 @@ struct GameTable {
             zv::shout(ZV_MSG("LogAction"), "Line " + std::to_string(i) + ": Ann bought 100 shares of OK4U at 5 each.");
         zv::shout(ZV_MSG("ShowSheet"));
     }
-    /// The same start-up as bootGame, on the real clock and the runtime's own loop.
+    /// The same start-up as bootGame, once the window's GPU scene is up, on the real clock.
     bool bootInRealTime() {
-        zv::create<Scene>();
-        zv::create<DataLoader>();
-        zv::create<TextureLoader>();
-        zv::create<Vocab>();
-        zv::create<SoundLibrary>();
-        zv::create<GameSession>();
-        zv::create<PlayerFactory>();
-        bool groups = false, loaded = false;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        host->run([&] {
-            if (!groups && tnGpuTextureLibrary::hasGroup("menu")) {
-                groups = true;
-                tnGpuTextureLibrary::loadTextureGroup("menu");
-                tnGpuTextureLibrary::loadTextureGroup("game");
-            }
-            loaded = zv::Globals::get("dreams").isList() && tnGpuTextureLibrary::isLoaded("ui") &&
-                     tnGpuTextureLibrary::isLoaded("fasttrack") && tnGpuTextureLibrary::isLoaded("board") &&
-                     tnGpuTextureLibrary::isLoaded("chat") && tnGpuTextureLibrary::isLoaded("statement");
-            return !loaded && std::chrono::steady_clock::now() < end;
-        });
-        return loaded;
+        const auto loaded = [] { return zv::Globals::get("dreams").isList() && WindowLoads::ready; };
+        host->run([&] { return !loaded() && std::chrono::steady_clock::now() < end; });
+        return loaded();
     }
     ~GameTable() {
         delete app;
@@ -152,6 +173,31 @@ BENCHMARK(BM_FrameOfTheGameScreenWithACardUp)
     ->MeasureProcessCPUTime()
     ->Name("BM_FrameOfTheGameScreenWithACardUp/allThreads");
 
+// One tick of the frame clock and one display frame found unchanged, as the window's loop runs
+// them 30 times a second while nothing moves.
+void BM_IdleTickOfTheGameScreen(benchmark::State& state) {
+    zv::ManualClock clock;
+    auto runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768, .gl = true});
+    if (!runtime->hasGl()) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    GameTable table(*runtime, &clock);
+    if (!table.ready()) {
+        state.SkipWithError("the game did not boot to a card on the game screen");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) zv::MainLoop::advance(clock, 1000.0 / 30, [&] { table.host->pumpEvents(); });
+    table.host->frame();
+    const int drawn = table.host->framesDrawn();
+    for (auto _ : state) {
+        zv::MainLoop::advance(clock, 1000.0 / 30, [&] { table.host->pumpEvents(); });
+        table.host->frame();
+    }
+    state.counters["framesDrawn"] = table.host->framesDrawn() - drawn;
+}
+BENCHMARK(BM_IdleTickOfTheGameScreen)->Unit(benchmark::kMicrosecond);
+
 void BM_IdleGameScreenInAWindow(benchmark::State& state) {
     std::string why;
     if (!zvp::SdlRuntime::displayAvailable(&why)) {
@@ -166,7 +212,7 @@ void BM_IdleGameScreenInAWindow(benchmark::State& state) {
     }
     GameTable table(*runtime, nullptr);
     if (!table.ready()) {
-        state.SkipWithError("the game did not boot to a card on the game screen");
+        state.SkipWithError(table.booted ? "no card on the game screen" : "the game did not boot in 30 s");
         return;
     }
     const auto runFor = [&](double seconds) {
@@ -174,21 +220,26 @@ void BM_IdleGameScreenInAWindow(benchmark::State& state) {
         table.host->run([&] { return std::chrono::steady_clock::now() < end; });
     };
     runFor(2);  // the slides end and the last loads are drawn
-    double cpu = 0, wall = 0;
+    double cpu = 0, loop = 0, wall = 0;
     int drawn = 0;
     for (auto _ : state) {
         const int frames0 = table.host->framesDrawn();
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = cpuSeconds(), loop0 = cpuSeconds(RUSAGE_THREAD);
         const auto t0 = std::chrono::steady_clock::now();
         runFor(5);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += cpuSeconds() - cpu0;
+        loop += cpuSeconds(RUSAGE_THREAD) - loop0;
         drawn += table.host->framesDrawn() - frames0;
     }
     state.counters["cpuPercentOfACore"] = wall > 0 ? 100 * cpu / wall : 0;
+    state.counters["mainLoopPercent"] = wall > 0 ? 100 * loop / wall : 0;
     state.counters["framesDrawn"] = drawn;
     state.counters["cardUp"] = GameScreen::card() ? 1 : 0;
 }
 BENCHMARK(BM_IdleGameScreenInAWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+ZV_REGISTER(WindowLoads, "bench", zv::IListener)
+void WindowLoads::bind(zv::Binder<WindowLoads>& b) { b.ZV_METHOD(WindowLoads, onTextureCreationConfirmed); }
