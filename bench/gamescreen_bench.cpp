@@ -63,13 +63,7 @@ public:
     void onCreate() override {
         WindowLoads::ready = false;
         zv::create<WindowLoads>();
-        zv::create<Scene>();
-        zv::create<DataLoader>();
-        zv::create<TextureLoader>();
-        zv::create<Vocab>();
-        zv::create<SoundLibrary>();
-        zv::create<GameSession>();
-        zv::create<PlayerFactory>();
+        createGameParts();
     }
 };
 
@@ -142,20 +136,33 @@ struct GameTable {
     bool booted = false;
 };
 
-void BM_FrameOfTheGameScreenWithACardUp(benchmark::State& state) {
+/// The table on the offscreen GL runtime and the manual clock, its slides ended; null (the
+/// benchmark skipped) when there is no GL context or the game did not come up.
+struct OffscreenTable {
     zv::ManualClock clock;
-    auto runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768, .gl = true});
-    if (!runtime->hasGl()) {
-        state.SkipWithError("no offscreen GL context");
-        return;
+    std::unique_ptr<zvp::HeadlessRuntime> runtime;
+    std::unique_ptr<GameTable> table;
+    bool start(benchmark::State& state) {
+        runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768, .gl = true});
+        if (!runtime->hasGl()) {
+            state.SkipWithError("no offscreen GL context");
+            return false;
+        }
+        table = std::make_unique<GameTable>(*runtime, &clock);
+        if (!table->ready()) {
+            state.SkipWithError("the game did not boot to a card on the game screen");
+            return false;
+        }
+        for (int i = 0; i < 120; ++i) tick();  // the card's and the sheet's slides end
+        return true;
     }
-    GameTable table(*runtime, &clock);
-    if (!table.ready()) {
-        state.SkipWithError("the game did not boot to a card on the game screen");
-        return;
-    }
-    // The card's and the sheet's slides end.
-    for (int i = 0; i < 120; ++i) zv::MainLoop::advance(clock, 1000.0 / 30, [&] { table.host->pumpEvents(); });
+    void tick() { zv::MainLoop::advance(clock, 1000.0 / 30, [this] { table->host->pumpEvents(); }); }
+    ~OffscreenTable() { table.reset(); }  // before the runtime
+};
+
+void BM_FrameOfTheGameScreenWithACardUp(benchmark::State& state) {
+    OffscreenTable t;
+    if (!t.start(state)) return;
     zvp::Renderer2D* r = tnGpuScene::framework()->renderer();
     for (auto _ : state) {
         if (tn3DScene::scene()) tn3DScene::drawFrame();
@@ -176,25 +183,16 @@ BENCHMARK(BM_FrameOfTheGameScreenWithACardUp)
 // One tick of the frame clock and one display frame found unchanged, as the window's loop runs
 // them 30 times a second while nothing moves.
 void BM_IdleTickOfTheGameScreen(benchmark::State& state) {
-    zv::ManualClock clock;
-    auto runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = 1024, .height = 768, .gl = true});
-    if (!runtime->hasGl()) {
-        state.SkipWithError("no offscreen GL context");
-        return;
-    }
-    GameTable table(*runtime, &clock);
-    if (!table.ready()) {
-        state.SkipWithError("the game did not boot to a card on the game screen");
-        return;
-    }
-    for (int i = 0; i < 120; ++i) zv::MainLoop::advance(clock, 1000.0 / 30, [&] { table.host->pumpEvents(); });
-    table.host->frame();
-    const int drawn = table.host->framesDrawn();
+    OffscreenTable t;
+    if (!t.start(state)) return;
+    tnHost& host = *t.table->host;
+    host.frame();
+    const int drawn = host.framesDrawn();
     for (auto _ : state) {
-        zv::MainLoop::advance(clock, 1000.0 / 30, [&] { table.host->pumpEvents(); });
-        table.host->frame();
+        t.tick();
+        host.frame();
     }
-    state.counters["framesDrawn"] = table.host->framesDrawn() - drawn;
+    state.counters["framesDrawn"] = host.framesDrawn() - drawn;
 }
 BENCHMARK(BM_IdleTickOfTheGameScreen)->Unit(benchmark::kMicrosecond);
 

@@ -20,8 +20,8 @@
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/zv.h"
 
-/// False when the data or the atlases did not come in time.
-inline bool bootGame(zv::ManualClock& clock, tnHost& host) {
+/// The game's parts, in the order the game makes them.
+inline void createGameParts() {
     zv::create<Scene>();
     zv::create<DataLoader>();
     zv::create<TextureLoader>();
@@ -29,6 +29,11 @@ inline bool bootGame(zv::ManualClock& clock, tnHost& host) {
     zv::create<SoundLibrary>();
     zv::create<GameSession>();
     zv::create<PlayerFactory>();
+}
+
+/// False when the data or the atlases did not come in time.
+inline bool bootGame(zv::ManualClock& clock, tnHost& host) {
+    createGameParts();
     bool groups = false;
     // Loads finish on worker threads: give them real time between the clock's steps.
     for (int i = 0; i < 3000; ++i) {
