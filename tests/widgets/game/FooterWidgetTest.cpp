@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include "app/Scene.h"
 #include "app/Vocab.h"
 #include "models/GameSession.h"
 #include "platform/display/NativeTextField.h"
@@ -271,6 +272,28 @@ TEST_F(FooterWidgetTouchTest, ThePrimaryTouchOpensThePanel) {
     EXPECT_TRUE(footer()->isOpen());
     tapAt(x + w / 2, y + 20 - 210);
     EXPECT_FALSE(footer()->isOpen()) << "the hit box went up with the panel";
+}
+
+class FooterWidgetWideTest : public FooterWidgetTest {
+protected:
+    void SetUp() override {
+        GameSession::onlineGameSession = false;
+        start(false, 1366, 768);
+    }
+};
+
+TEST_F(FooterWidgetWideTest, OnAWideScreenTheFooterKeepsToTheRightEdge) {
+    const double extra = Scene::SCALED_WIDTH - Scene::SCENE_WIDTH;
+    ASSERT_GT(extra, 300);
+    for (const char* id : {"sTransform", "iTransform", "fTransform"}) {
+        SCOPED_TRACE(id);
+        EXPECT_DOUBLE_EQ(node(id)->x(), extra);
+    }
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(stageRect(node("igameChatHistory"), x, y, w, h));
+    EXPECT_NEAR(x + w, 1366 - (1024 - 664 - 360), 1) << "the panel's right edge stays where it is on a 4:3 screen";
+    press("chatSend");
+    EXPECT_TRUE(footer()->isOpen()) << "its button takes presses where it is drawn";
 }
 
 // ---- screenshots
