@@ -67,7 +67,8 @@ inline bool bootGame(zv::ManualClock& clock, tnHost& host) {
             tnGpuTextureLibrary::loadTextureGroup("game");
         }
         if (zv::Globals::get("dreams").isList() && tnGpuTextureLibrary::isLoaded("ui") &&
-            tnGpuTextureLibrary::isLoaded("fasttrack") && tnGpuTextureLibrary::isLoaded("board"))
+            tnGpuTextureLibrary::isLoaded("fasttrack") && tnGpuTextureLibrary::isLoaded("board") &&
+            tnGpuTextureLibrary::isLoaded("chat") && tnGpuTextureLibrary::isLoaded("statement"))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
