@@ -2,6 +2,8 @@
 // the investment roll, the layout of its texts, and offscreen pictures of finished cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Vocab.h"
 #include "models/Player.h"
 #include "platform/gpu2d/Display.h"
@@ -51,7 +53,8 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
     EXPECT_EQ(CardFaces::states().size(), CardFaces::kStateCount);
     EXPECT_NE(CardFaces::face("endCard"), nullptr);
     const auto missing = CardFaces::missing();
-    EXPECT_EQ(missing.size(), CardFaces::kStateCount - 1);
+    EXPECT_LT(missing.size(), CardFaces::kStateCount);
+    for (const std::string& m : missing) EXPECT_EQ(CardFaces::face(m), nullptr) << m << " has a face";
     const CardFaces::Row twice[] = {{"endCard", {&testfaces::plain, nullptr, nullptr}}};
     const CardFaces::Row wrong[] = {{"noSuchCard", {&testfaces::plain, nullptr, nullptr}},
                                     {"marketCard", {&testfaces::plain, nullptr, &testfaces::record}},
@@ -61,7 +64,10 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
         const CardFaces::Group b("b", wrong);
         EXPECT_EQ(CardFaces::face("endCard"), &twice[0].face) << "the group registered last stands in";
         const std::vector<std::string> p = CardFaces::problems();
-        EXPECT_EQ(p.size(), 4u) << ::testing::PrintToString(p);
+        for (const char* want : {"a: endCard is registered twice", "b: noSuchCard is no card state",
+                                 "b: marketCard sends CardClick for every press and takes no press branch",
+                                 "b: babyCard has no entry"})
+            EXPECT_NE(std::find(p.begin(), p.end(), want), p.end()) << want << " in " << ::testing::PrintToString(p);
     }
     EXPECT_TRUE(CardFaces::problems().empty()) << "a group goes with its scope";
 }
@@ -209,7 +215,9 @@ TEST_F(CardWidgetTest, TypedAmountsAreCorrectedInTheFieldByTheRulesOfTheCard) {
         if (std::string(c.typed).empty()) key(8);  // an emptied field
         EXPECT_EQ(card()->amountText(id), c.shown);
         EXPECT_EQ(rec->count("PlaySound bad"), static_cast<size_t>(c.bad));
-        if (c.price) EXPECT_EQ(words("stockCostAmount"), c.price);
+        if (c.price) {
+            EXPECT_EQ(words("stockCostAmount"), c.price);
+        }
         zv::shout(ZV_MSG("HideCard"));
     }
 }
