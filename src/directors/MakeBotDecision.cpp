@@ -60,7 +60,8 @@ std::string MakeBotDecision::decide(const std::string& kind, Player* bot, const 
         if (type == "stock" || type == "anystock") {
             const int32_t cost = zv::realToInt32(amount(card, "cost"));
             if (cost < 0) return kPass;  // a split or a crash: nothing to choose
-            if (cost <= 20) return kBuy;
+            // From a shared card only "anystock" may be bought, by a bot as by anyone.
+            if (cost <= 20 && (!bot->inQueue() || type == "anystock")) return kBuy;
             return bot->StockAmount(text(card, "key")) != 0 ? kSell : kPass;
         }
         if (card && card.has("downpay")) return cash >= amount(card, "downpay") ? kBuy : kPass;

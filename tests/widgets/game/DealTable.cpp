@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Vocab.h"
+#include "models/Board.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "models/Property.h"
@@ -136,4 +137,10 @@ Property* DealTable::give(Player* p, const zv::Record& card) {
 void DealTable::toFastTrack(Player* p, double cash) {
     p->setFastTrack(true);
     p->setCash(cash);
+}
+
+void DealTable::freeInvestments() {
+    Board* b = session()->board();
+    ASSERT_NE(b, nullptr);
+    std::fill(b->purchasedInvestments.begin(), b->purchasedInvestments.end(), 0);
 }

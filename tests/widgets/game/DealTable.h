@@ -62,6 +62,8 @@ protected:
     Property* give(Player* p, const zv::Record& card);
     /// Moves the player to the fast track without the turn engine's entry card.
     void toFastTrack(Player* p, double cash);
+    /// Every fast-track investment free again, as at the start of a game.
+    void freeInvestments();
 
     DealRecorder* deals = nullptr;
     std::unique_ptr<CardFaces::Group> loanStandIn;
