@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/Vocab.h"
+#include "models/GameSession.h"
 #include "models/Player.h"
 #include "widgets/game/CardWidget.h"
-#include "zelvane/tools/zvSceneT.h"
 #include "widgets/game/DealTable.h"
-#include "zelvane/core/zvGlobals.h"
+#include "zelvane/tools/zvSceneT.h"
 #include "zelvane/utils/zvNumbers.h"
 
 namespace {
@@ -559,4 +559,27 @@ TEST_F(DealCardsTest, BotsOnShareCardsFollowTheirRules) {
         b->setInQueue(false);
         hide();
     }
+}
+
+TEST_F(DealCardsTest, TheHostOfAnOnlineGameLogsEachBotDecisionAndAGuestMakesNone) {
+    Player* b = bot();
+    activate(b);
+    GameSession::onlineGameSession = true;
+    const std::string line = "bots are working in online play for some reason";
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "guest");
+        GameSession::isGameHost = host;
+        b->setCash(1000);
+        logLines.clear();
+        deals->seen.clear();
+        show("smalldeal", b, zv::Value(shares("stock", "ZLV", 5)));
+        ASSERT_EQ(state(), "stockCard");
+        advance(1100);
+        advance(1100);
+        EXPECT_EQ(logged(line), host);
+        EXPECT_EQ(deals->saw("BotInputAmount 120"), host) << "the guest only watches";
+        hide();
+    }
+    GameSession::onlineGameSession = false;
+    GameSession::isGameHost = false;
 }
