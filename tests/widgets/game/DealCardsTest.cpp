@@ -10,6 +10,7 @@
 #include "app/Vocab.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
+#include "network/GameServerConnector.h"
 #include "widgets/game/CardWidget.h"
 #include "widgets/game/DealTable.h"
 #include "zelvane/tools/zvSceneT.h"
@@ -484,6 +485,8 @@ TEST_F(DealCardsTest, ADreamIsPricedByItsMultiplierAtEveryShowing) {
 TEST_F(DealCardsTest, ASharedShareCardIsQueuedForTheOtherPlayers) {
     Player* p = human();
     activate(p);
+    p->setIsTakingTurn(true);
+    zv::create<GameServerConnector>();  // off line it queues the card on this device
     p->setCash(3000);
     // Draw small deals until the deck gives a shared share card.
     for (int i = 0; i < 300 && state() != "stockCard"; ++i) {
@@ -500,6 +503,11 @@ TEST_F(DealCardsTest, ASharedShareCardIsQueuedForTheOtherPlayers) {
     ASSERT_FALSE(sent.empty()) << ::testing::PrintToString(rec->seen);
     const std::string index = sent.substr(sent.rfind(' ') + 1);
     EXPECT_TRUE(card()->cardData.sameAs(deckCard("smalldeal", static_cast<size_t>(std::stoi(index)))));
+    for (Player* o : {bot(), remote()}) {
+        ASSERT_FALSE(o->cardQueue().empty()) << o->playerName();
+        EXPECT_EQ(o->cardQueue()[o->cardQueue().size() - 1].text(), "smalldeal_" + index);
+    }
+    for (const zv::Value& e : p->cardQueue().items()) EXPECT_NE(e.text(), "smalldeal_" + index) << "not the drawer";
     // Shown again from a queue it is not shared a second time.
     hide();
     p->setInQueue(true);
