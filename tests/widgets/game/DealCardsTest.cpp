@@ -459,25 +459,51 @@ TEST_F(DealCardsTest, AReachedRewardSpaceRolledForByABotPaysAtOnce) {
 
 TEST_F(DealCardsTest, ADreamIsPricedByItsMultiplierAtEveryShowing) {
     Player* p = human();
-    toFastTrack(p, 1e6);
-    const zv::Values k = zv::shout(ZV_MSG("IsPlayerDream"), space(0));
-    ASSERT_FALSE(k.empty());
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        show("dream", p, 0);
+    Player* other = bot();
+    p->setDream("0");
+    p->setDreamCostMultiplier(2);
+    other->setDream("3");
+    other->setDreamCostMultiplier(1);
+    for (Player* d : {p, other}) zv::shout(ZV_MSG("UpdateBoard"), d);
+    struct Case {
+        const char* what;
+        int32_t space;
+        double cash;
+        std::string info;
+        std::vector<std::string> buttons;
+    };
+    const std::string price = "\n" + Vocab::copy("cost") + "300,000";
+    const Case cases[] = {
+        {"own dream, 2 x 150,000", 0, 1e6, Vocab::copy("dreamCard", "copy1") + price, {"buyBtn", "passBtn"}},
+        {"own dream again: the same price", 0, 1e6, Vocab::copy("dreamCard", "copy1") + price, {"buyBtn", "passBtn"}},
+        {"own dream short of cash", 0, 299999, Vocab::copy("dreamCard", "copy2") + price, {"passBtn"}},
+        {"another player's dream", 3, 1e6, Vocab::copy("dreamCard", "copy3"), {"passBtn"}},
+        {"nobody's dream", 6, 1e6, Vocab::copy("dreamCard", "copy4"), {"passBtn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toFastTrack(p, c.cash);
+        show("dream", p, c.space);
         ASSERT_EQ(state(), "dreamCard");
-        const zv::Values r = zv::shout(ZV_MSG("IsPlayerDream"), space(0));
-        const int32_t mult = r.empty() ? -1 : r[0].toInt();
-        if (mult > 0) {
-            EXPECT_EQ(words("cardInformation"),
-                      Vocab::copy("dreamCard", "copy1") + "\n" + Vocab::copy("cost") + fmt(150000.0 * mult));
-            EXPECT_EQ(offered(), (std::vector<std::string>{"buyBtn", "passBtn"}));
-        } else {
-            EXPECT_EQ(offered(), std::vector<std::string>{"passBtn"});
-        }
-        EXPECT_EQ(space(0).get("cost").toNumber(), 150000) << "the space keeps its cost";
+        EXPECT_EQ(words("cardInformation"), c.info);
+        EXPECT_EQ(offered(), c.buttons);
+        EXPECT_EQ(iconFrame(), space(c.space).get("icon").text());
         hide();
     }
+    EXPECT_EQ(other->dreamCostMultiplier(), 2) << "landing on another's dream raises its price once";
+    EXPECT_EQ(p->dreamCostMultiplier(), 2);
+    EXPECT_EQ(space(0).get("cost").toNumber(), 150000) << "the space keeps its cost";
+
+    toFastTrack(p, 1e6);
+    show("dream", p, 0);
+    deals->seen.clear();
+    ASSERT_TRUE(clickNode("buyBtn"));
+    EXPECT_TRUE(deals->saw("AttemptDealPurchase 1"));
+    EXPECT_DOUBLE_EQ(p->cash(), 1e6 - 300000);
+    show("dream", p, 3);
+    rec->clear();
+    ASSERT_TRUE(clickNode("passBtn"));
+    EXPECT_TRUE(rec->saw("CardClick dream passBtn"));
 }
 
 // ---- a shared card, and the bots on share cards
