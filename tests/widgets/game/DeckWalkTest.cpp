@@ -184,4 +184,11 @@ TEST_F(DealPicturesTest, TheDealAndMarketCardsAsAPlayerSeesThem) {
         EXPECT_GT(channel(felt, 8), channel(felt, 16) + 20) << "the green table at the left " << shot;
         hide();
     }
+    // The count card over the share card, a typed count and its price.
+    show("smalldeal", p, zv::Value(deckCard("smalldeal", 0)));
+    ASSERT_TRUE(clickNode("buyBtn"));
+    ASSERT_EQ(state(), "stockBuyCard");
+    retype(card()->scene->node("buySharesAmount"), "150");
+    const std::string shot = screenshot("deal_stock_buy");
+    EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
 }
