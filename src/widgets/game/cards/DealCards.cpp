@@ -329,9 +329,10 @@ void investmentRollPress(CardWidget& w, const std::string& button) {
 // ---- a dream space on the fast track
 
 /// The price the dream card offered, kept for its buy button (asking again would count the
-/// landing twice for the other holders of the dream).
+/// landing twice for the other holders of the dream). Every showing of the card sets it afresh, so
+/// the dialog's address, only compared, is enough to tell whose offer it is.
 struct Offered {
-    zv::Value dialog;
+    const CardWidget* dialog = nullptr;
     double price = 0;
 };
 Offered& offered() {
@@ -359,7 +360,7 @@ void dreamEnter(CardWidget& w) {
             w.setInformation(Vocab::copy("dreamCard", affords ? "copy1" : "copy2") + "\n" + Vocab::copy("cost") +
                              money(price));
             if (affords) offer(w, "buy", Vocab::copy("buy"));
-            offered() = {zv::Value(static_cast<const zvObject*>(&w)), price};
+            offered() = {&w, price};
         } else {
             w.setInformation(Vocab::copy("dreamCard", k == 0 ? "copy3" : "copy4"));
         }
@@ -371,7 +372,7 @@ void dreamEnter(CardWidget& w) {
 void dreamPress(CardWidget& w, const std::string& button) {
     if (button == "passBtn") {
         w.cardClick(button);
-    } else if (button == "buyBtn" && offered().dialog.as<CardWidget>() == &w) {
+    } else if (button == "buyBtn" && offered().dialog == &w) {
         w.inputAmount = 1;
         w.shout(ZV_MSG("AttemptDealPurchase"), CardRecord::withCost(w.cardData, offered().price), 1);
     }
