@@ -169,6 +169,25 @@ TEST_F(CardWidgetTest, AFaceOfItsOwnGetsThePressesAndTheStepperSteps) {
     EXPECT_FALSE(card()->pressable("upbtn")) << "the count card's exit takes the stepper away";
 }
 
+class CardTouchTest : public TableFixture {
+protected:
+    void SetUp() override {
+        start(false, 1024, 768, true);
+        party({"player", "bot"});
+    }
+};
+
+TEST_F(CardTouchTest, OnATouchDeviceAButtonActsWhenThePrimaryTouchBegins) {
+    zv::shout(ZV_MSG("ShowCard"), "endcard", player(0));
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(stageRect(card()->scene->node("ipassBtn"), x, y, w, h));
+    card()->onTouchBegin(card()->scene->node("ipassBtn"), zv::Value(zv::Record{{"isPrimaryTouchPoint", false}}));
+    EXPECT_FALSE(rec->saw("EndTurn")) << "a second finger does nothing";
+    EXPECT_TRUE(card()->useNativeDialog) << "touch devices take amounts in the amount dialog";
+    tapAt(x + w / 2, y + h / 2);
+    EXPECT_TRUE(rec->saw("EndTurn"));
+}
+
 // ---- typed amounts
 
 TEST_F(CardWidgetTest, TypedAmountsAreCorrectedInTheFieldByTheRulesOfTheCard) {
