@@ -9,7 +9,11 @@
 #include "models/Property.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
+#include "views/ScrollableView.h"
+#include "views/StatementListItem.h"
 #include "widgets/game/CardWidget.h"
+#include "widgets/game/StatementSheetWidget.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvGlobals.h"
 
 ZV_REGISTER(DealRecorder, "tests.widgets.game", zv::IListener)
@@ -143,4 +147,19 @@ void DealTable::freeInvestments() {
     Board* b = session()->board();
     ASSERT_NE(b, nullptr);
     std::fill(b->purchasedInvestments.begin(), b->purchasedInvestments.end(), 0);
+}
+
+bool DealTable::clickSheetRow(const std::string& label) {
+    auto* sheet = dynamic_cast<StatementSheetWidget*>(zvFactory::singletonOf(StatementSheetWidget::staticClass()));
+    ScrollableView* assets = sheet && sheet->opened() ? sheet->list("assetList") : nullptr;
+    if (!assets) return false;
+    for (size_t i = 0; i < assets->listVector.size(); ++i) {
+        auto* r = dynamic_cast<StatementListItem*>(assets->listVector[i]);
+        if (!r || r->leftText().find(label) == std::string::npos) continue;
+        // The sheet lies at its open place, its lists 56 units below the stage's top.
+        clickAt(static_cast<float>(StatementSheetWidget::kOpenX + assets->listX + assets->frame().width / 2),
+                static_cast<float>(56 + assets->listY + (static_cast<double>(i) + 0.5) * assets->itemHeight));
+        return true;
+    }
+    return false;
 }

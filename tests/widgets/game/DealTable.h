@@ -64,6 +64,9 @@ protected:
     void toFastTrack(Player* p, double cash);
     /// Every fast-track investment free again, as at the start of a game.
     void freeInvestments();
+    /// A click at the place of the open statement sheet's asset row whose label holds `label`, as
+    /// the player picks it; false when the sheet or the row is not there.
+    bool clickSheetRow(const std::string& label);
 
     DealRecorder* deals = nullptr;
     std::unique_ptr<CardFaces::Group> loanStandIn;

@@ -153,10 +153,14 @@ protected:
 
 TEST_F(DealPicturesTest, TheDealAndMarketCardsAsAPlayerSeesThem) {
     Player* p = human();
-    p->setCash(12000);
+    activate(p);
+    p->setCash(20000);
     zv::shout(ZV_MSG("AttemptDealPurchase"), deckCard("smalldeal", 0), 100);
-    Property* plex = give(p, zv::Record{{"type", "property"}, {"title", "Duplex for rent"}, {"key", "PLEX"},
-                                        {"cost", 60000.0}, {"mortgage", 54000.0}, {"units", 2.0}});
+    zv::shout(ZV_MSG("AttemptDealPurchase"), deckCard("smalldeal", 36), 1);  // a duplex
+    hide();
+    zv::shout(ZV_MSG("UpdateStatementSheet"), p);
+    const auto channel = [](uint32_t c, int shift) { return static_cast<int>(c >> shift & 0xFF); };
+    const auto paper = [&](uint32_t c) { return channel(c, 16) > 200 && channel(c, 8) > 200 && channel(c, 0) > 170; };
     struct Shot {
         const char* name;
         const char* kind;
@@ -172,16 +176,15 @@ TEST_F(DealPicturesTest, TheDealAndMarketCardsAsAPlayerSeesThem) {
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         show(s.kind, p, zv::Value(s.card));
-        if (std::string(s.kind) == "market")
-            zv::shout(ZV_MSG("UpdateMarketCard"),
-                      zv::Record{{"title", "Duplex for rent"}, {"property", zv::Value(static_cast<const zvObject*>(plex))}});
+        advance(1000);  // the card and the sheet come in
+        if (std::string(s.kind) == "market") {
+            ASSERT_TRUE(clickSheetRow(deckCard("smalldeal", 36).get("title").text().substr(0, 6)));
+            advance(500);
+        }
         ASSERT_EQ(state(), s.state);
         const std::string shot = screenshot(s.name);
         EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
-        const auto channel = [](uint32_t c, int shift) { return static_cast<int>(c >> shift & 0xFF); };
-        const uint32_t paper = pixel(800, 450), felt = pixel(300, 450);
-        EXPECT_GT(channel(paper, 16), 200) << "the card's paper at the right " << shot;
-        EXPECT_GT(channel(felt, 8), channel(felt, 16) + 20) << "the green table at the left " << shot;
+        EXPECT_TRUE(paper(pixel(800, 450))) << "the card's paper, not what lies under it " << shot;
         hide();
     }
     // The count card over the share card, a typed count and its price.
@@ -189,6 +192,7 @@ TEST_F(DealPicturesTest, TheDealAndMarketCardsAsAPlayerSeesThem) {
     ASSERT_TRUE(clickNode("buyBtn"));
     ASSERT_EQ(state(), "stockBuyCard");
     retype(card()->scene->node("buySharesAmount"), "150");
+    advance(1000);
     const std::string shot = screenshot("deal_stock_buy");
-    EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
+    EXPECT_TRUE(paper(pixel(650, 470))) << shot;
 }

@@ -11,6 +11,8 @@
 #include "models/Property.h"
 #include "widgets/game/CardWidget.h"
 #include "widgets/game/DealTable.h"
+#include "widgets/game/StatementSheetWidget.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/utils/zvNumbers.h"
 
 namespace {
@@ -258,4 +260,41 @@ TEST_F(MarketCardsTest, ABotSellsEveryMatchingPropertyItself) {
     EXPECT_EQ(small->quantity(), 0);
     EXPECT_DOUBLE_EQ(b->cash(), 20000 * 8 - 100000 + 20000 * 2 - 54000);
     EXPECT_TRUE(rec->saw("CardClick market buyBtn"));
+}
+
+TEST_F(MarketCardsTest, ThePlayerPicksThePropertyOnTheStatementSheetAndSellsIt) {
+    if (!zvFactory::singletonOf(StatementSheetWidget::staticClass())) GTEST_SKIP() << "this game has no statement sheet";
+    Player* p = human();
+    activate(p);
+    p->setCash(100000);
+    for (const char* label : {"Duplex by the park", "Land by the river"})
+        zv::shout(ZV_MSG("AttemptDealPurchase"),
+                  zv::Record{{"type", "property"},
+                             {"key", label[0] == 'D' ? "PLEX" : "LAND"},
+                             {"statement", label},
+                             {"cost", 60000.0},
+                             {"downpay", 6000.0},
+                             {"mortgage", 54000.0},
+                             {"units", 2.0}},
+                  1);
+    hide();
+    zv::shout(ZV_MSG("UpdateStatementSheet"), p);
+    const double cash = p->cash();
+    show("market", p, zv::Value(offer("sell", "PLEX", 45000)));
+    ASSERT_EQ(state(), "marketCard");
+    advance(1000);  // the sheet slides open
+    ASSERT_TRUE(clickSheetRow("Land by the river"));
+    EXPECT_EQ(state(), "marketCard") << "a row the card does not mark picks nothing";
+    ASSERT_TRUE(clickSheetRow("Duplex by the park"));
+    ASSERT_EQ(state(), "marketSellCard");
+    EXPECT_EQ(words("cardInformation"), Vocab::copy("sellamount") + "36,000");
+    ASSERT_TRUE(clickSheetRow("Duplex by the park"));
+    EXPECT_EQ(state(), "marketCard") << "the pick taken back";
+    ASSERT_TRUE(clickSheetRow("Duplex by the park"));
+    ASSERT_EQ(state(), "marketSellCard");
+    ASSERT_TRUE(clickNode("buyBtn"));
+    EXPECT_DOUBLE_EQ(p->cash(), cash + 45000 * 2 - 54000);
+    EXPECT_EQ(state(), "marketCard");
+    EXPECT_EQ(words("cardInformation"), Vocab::copy("marketCard", "copy2"));
+    EXPECT_FALSE(clickSheetRow("Duplex by the park")) << "the sold property leaves the sheet";
 }
