@@ -2,6 +2,9 @@
 // the investment roll, the layout of its texts, and offscreen pictures of finished cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include "app/Vocab.h"
 #include "models/Player.h"
 #include "platform/gpu2d/Display.h"
@@ -51,7 +54,10 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
     EXPECT_EQ(CardFaces::states().size(), CardFaces::kStateCount);
     EXPECT_NE(CardFaces::face("endCard"), nullptr);
     const auto missing = CardFaces::missing();
-    EXPECT_EQ(missing.size(), CardFaces::kStateCount - 1);
+    for (const CardFaces::State& st : CardFaces::states()) {
+        const bool listed = std::find(missing.begin(), missing.end(), st.name) != missing.end();
+        EXPECT_EQ(listed, CardFaces::face(st.name) == nullptr) << st.name;
+    }
     const CardFaces::Row twice[] = {{"endCard", {&testfaces::plain, nullptr, nullptr}}};
     const CardFaces::Row wrong[] = {{"noSuchCard", {&testfaces::plain, nullptr, nullptr}},
                                     {"marketCard", {&testfaces::plain, nullptr, &testfaces::record}},
@@ -61,7 +67,10 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
         const CardFaces::Group b("b", wrong);
         EXPECT_EQ(CardFaces::face("endCard"), &twice[0].face) << "the group registered last stands in";
         const std::vector<std::string> p = CardFaces::problems();
-        EXPECT_EQ(p.size(), 4u) << ::testing::PrintToString(p);
+        for (const char* want : {"a: endCard is registered twice", "b: noSuchCard is no card state",
+                                 "b: marketCard sends CardClick for every press and takes no press branch",
+                                 "b: babyCard has no entry"})
+            EXPECT_NE(std::find(p.begin(), p.end(), want), p.end()) << want << " " << ::testing::PrintToString(p);
     }
     EXPECT_TRUE(CardFaces::problems().empty()) << "a group goes with its scope";
 }
@@ -119,20 +128,39 @@ TEST_F(CardWidgetTest, AHumanCannotPressAHiddenOrDetachedButtonABotCan) {
 }
 
 TEST_F(CardWidgetTest, AStateWithoutAFaceShowsTheFrameWithItsTitleAndLogsIt) {
+    // Kinds whose faces other groups bring; the first still without one stands for them all.
+    struct Faceless {
+        const char* kind;
+        const char* state;
+    };
+    static const Faceless kPlain[] = {{"bankrupt", "bankruptCard"}, {"smalldeal", "smallDealCard"}};
+    static const Faceless kOwn[] = {{"bankruptLoseCard", "bankruptLoseCard"},
+                                    {"bankruptHalveCard", "bankruptHalveCard"},
+                                    {"investmentRollCard", "investmentRollCard"}};
+    const auto firstMissing = [](std::span<const Faceless> rows) -> const Faceless* {
+        for (const Faceless& r : rows)
+            if (!CardFaces::face(r.state)) return &r;
+        return nullptr;
+    };
+    const Faceless* plain = firstMissing(kPlain);
+    const Faceless* own = firstMissing(kOwn);
+    if (!plain || !own) GTEST_SKIP() << "every card has its face";
     seat();
     logLines.clear();
-    show("doodad", human());
-    ASSERT_EQ(state(), "doodadCard");
-    EXPECT_EQ(words("cardTitle"), testfaces::text(card()->cardData, "title"));
-    EXPECT_TRUE(logged("the face of doodadCard is not built yet"));
+    show(plain->kind, human());
+    ASSERT_EQ(state(), plain->state);
+    const std::string title = testfaces::text(card()->cardData, "title");
+    EXPECT_EQ(words("cardTitle"), title.empty() ? card()->displayedType : title);
+    EXPECT_TRUE(logged(std::string("the face of ") + plain->state + " is not built yet"));
     for (const char* b : {"buyBtn", "sellBtn", "passBtn"}) EXPECT_FALSE(card()->pressable(b)) << b;
     rec->clear();
     EXPECT_FALSE(card()->buttonPressed("upbtn"));
     zv::shout(ZV_MSG("HideCard"));
-    show("startturn", player(1));  // an "own" state: a bot's press reaches no branch yet
+    show(own->kind, player(1));  // an "own" state: a bot's press reaches no branch yet
+    ASSERT_EQ(state(), own->state);
     rec->clear();
     card()->buttonPressed("buyBtn");
-    EXPECT_FALSE(rec->saw("CardClick startturn buyBtn"));
+    EXPECT_FALSE(rec->saw(std::string("CardClick ") + card()->displayedType + " buyBtn"));
     EXPECT_TRUE(logged("answers no press yet"));
 }
 
