@@ -22,7 +22,15 @@ void PlayRecorder::bind(zv::Binder<PlayRecorder>& b) {
         .ZV_METHOD(PlayRecorder, onNextPlayerDream)
         .ZV_METHOD(PlayRecorder, onPrevPlayerDream)
         .ZV_METHOD(PlayRecorder, onWinner)
-        .ZV_METHOD(PlayRecorder, onRefreshHeader);
+        .ZV_METHOD(PlayRecorder, onRefreshHeader)
+        .ZV_METHOD(PlayRecorder, onShowPayday)
+        .ZV_METHOD(PlayRecorder, onShowCard);
+}
+
+void PlayRecorder::onShowCard(const std::string& kind, zv::Value, zv::Value target) {
+    ++shows;
+    lastKind = kind;
+    lastTarget = target;
 }
 
 bool PlayRecorder::saw(const std::string& line) const { return count(line) > 0; }
@@ -38,7 +46,8 @@ void PlayTable::bind(zv::Binder<PlayTable>& b) {
         .ZV_METHOD(PlayTable, onDoBoardAction)
         .ZV_METHOD(PlayTable, onMovePlayerPieceToFastTrack)
         .ZV_METHOD(PlayTable, onRollDie3D)
-        .ZV_METHOD(PlayTable, onMathRollDie);
+        .ZV_METHOD(PlayTable, onMathRollDie)
+        .ZV_METHOD(PlayTable, onRequestNextPlayer);
 }
 
 void PlayTable::onCreate() {
@@ -72,3 +81,5 @@ void PlayTable::onRollDie3D(int32_t count) {
 }
 
 void PlayTable::onMathRollDie(int32_t count) { onRollDie3D(count); }
+
+void PlayTable::onRequestNextPlayer() { shout(ZV_MSG("NextPlayer")); }

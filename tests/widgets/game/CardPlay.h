@@ -2,7 +2,8 @@
 // What the card tests of the turn and life-event cards need around the card dialog: a recorder of
 // the messages those cards send on, and the board and dice answering the turn engine while the game
 // has no board view or dice scene of its own (a move arrives after the piece's time, the space under
-// the piece shows its card, a throw takes the faces a test gives, else seeded ones).
+// the piece shows its card, a throw takes the faces a test gives, else seeded ones), and the
+// connector's pass of the turn in a game on this device.
 #include <deque>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ public:
     void onPrevPlayerDream() { seen.push_back("PrevPlayerDream"); }
     void onWinner(const std::string& name) { seen.push_back("Winner " + name); }
     void onRefreshHeader() { seen.push_back("RefreshHeader"); }
+    void onShowPayday(bool moneyflux) { seen.push_back(moneyflux ? "ShowPayday moneyflux" : "ShowPayday payday"); }
+    /// Cards asked for so far, and the last one's kind and target.
+    int32_t shows = 0;
+    std::string lastKind;
+    zv::Value lastTarget;
+    void onShowCard(const std::string& kind, zv::Value player, zv::Value target);
     bool saw(const std::string& line) const;
     size_t count(const std::string& line) const;
     void clear() {
@@ -54,4 +61,6 @@ public:
     void onMovePlayerPieceToFastTrack(Player* p);
     void onRollDie3D(int32_t count);
     void onMathRollDie(int32_t count);
+    /// A game on this device passes the turn at once, as the connector does without a server.
+    void onRequestNextPlayer();
 };
