@@ -244,6 +244,7 @@ TEST_F(TurnCardsTest, ASkippedTurnCountsDownTheBankruptcyFirstThenTheDownsizing)
         SCOPED_TRACE(std::to_string(c.bankrupt) + "/" + std::to_string(c.downsize));
         p->setBankruptCount(c.bankrupt);
         p->setDownsizeCount(c.downsize);
+        zv::shout(ZV_MSG("HideCard"));
         show("skip", p);
         ASSERT_EQ(state(), "skipTurnCard");
         EXPECT_EQ(words("cardTitle"), Vocab::copy("skipTurnCard", "title"));
