@@ -143,6 +143,7 @@ TEST_F(CardGameTest, AGameFromTheDreamChoiceToAWinIsPlayedOnTheCards) {
             ASSERT_TRUE(clickNode("rightButton"));
             ASSERT_TRUE(clickNode("leftButton"));
             ASSERT_TRUE(clickNode("rightButton"));
+            shoot("card_dream_choice");
         }
         if (st == "startTurnCard") shoot("card_start_turn");
         if (st == "startTurnCard" && w->player() && w->player()->fastTrack()) shoot("card_start_turn_fast_track");
