@@ -40,8 +40,7 @@ size_t PlayRecorder::count(const std::string& line) const {
 }
 
 void PlayTable::bind(zv::Binder<PlayTable>& b) {
-    b.ZV_METHOD(PlayTable, onCreate)
-        .ZV_METHOD(PlayTable, onMoveActivePlayer)
+    b.ZV_METHOD(PlayTable, onMoveActivePlayer)
         .ZV_METHOD(PlayTable, arrived)
         .ZV_METHOD(PlayTable, onDoBoardAction)
         .ZV_METHOD(PlayTable, onMovePlayerPieceToFastTrack)
@@ -50,28 +49,37 @@ void PlayTable::bind(zv::Binder<PlayTable>& b) {
         .ZV_METHOD(PlayTable, onRequestNextPlayer);
 }
 
-void PlayTable::onCreate() {
-    // The game's own views answer where they exist.
-    for (const zv::ClassInfo* c : zv::ClassRegistry::all())
-        if (c->name() == "BoardWidget") board = false;
+namespace {
+/// An object of the named class lives: the game's own view or connector answers, not the table.
+bool alive(const char* name) {
+    const zv::ClassInfo* c = zv::ClassRegistry::byName(name);
+    return c && c->alive > 0;
 }
+}  // namespace
 
 void PlayTable::onMoveActivePlayer(Player*) {
-    if (board) action()->delayMS(BoardTracks::kArrivalMS, "arrived");
+    if (board && !alive("BoardWidget")) action()->delayMS(BoardTracks::kArrivalMS, "arrived");
 }
 
 void PlayTable::arrived() { shout(ZV_MSG("ActivePlayerMoved")); }
 
 void PlayTable::onDoBoardAction(Player* p) {
-    if (board && p) BoardTracks::game().showCardUnder(*p);
+    if (board && p && !alive("BoardWidget")) BoardTracks::game().showCardUnder(*p);
 }
 
 void PlayTable::onMovePlayerPieceToFastTrack(Player* p) {
-    if (board && p) p->setBoardPosition(BoardTracks::kFastTrackEntry);
+    if (board && p && !alive("BoardWidget")) p->setBoardPosition(BoardTracks::kFastTrackEntry);
 }
 
 void PlayTable::onRollDie3D(int32_t count) {
-    if (!dice) return;
+    if (dice && !alive("DiceScene")) throwDice(count);
+}
+
+void PlayTable::onMathRollDie(int32_t count) {
+    if (dice) throwDice(count);
+}
+
+void PlayTable::throwDice(int32_t count) {
     std::vector<int32_t> given;
     for (int32_t d = 0; d < count && !faces.empty(); ++d) {
         given.push_back(faces.front());
@@ -80,6 +88,6 @@ void PlayTable::onRollDie3D(int32_t count) {
     DiceThrow::of(count, given).report();
 }
 
-void PlayTable::onMathRollDie(int32_t count) { onRollDie3D(count); }
-
-void PlayTable::onRequestNextPlayer() { shout(ZV_MSG("NextPlayer")); }
+void PlayTable::onRequestNextPlayer() {
+    if (!alive("GameServerConnector")) shout(ZV_MSG("NextPlayer"));
+}

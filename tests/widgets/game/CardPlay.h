@@ -45,7 +45,7 @@ public:
 };
 
 /// The board view's and the dice's answers to the turn engine, for a game without them. Stays
-/// silent where the game has its own board view (or is told to).
+/// silent where the game has its own board view, dice scene or connector alive (or is told to).
 class PlayTable : public zvElement {
     ZV_CLASS(PlayTable, zvElement)
 public:
@@ -54,7 +54,6 @@ public:
     bool board = true;
     bool dice = true;
 
-    void onCreate();
     void onMoveActivePlayer(Player* p);
     void arrived();
     void onDoBoardAction(Player* p);
@@ -63,4 +62,7 @@ public:
     void onMathRollDie(int32_t count);
     /// A game on this device passes the turn at once, as the connector does without a server.
     void onRequestNextPlayer();
+
+private:
+    void throwDice(int32_t count);
 };
