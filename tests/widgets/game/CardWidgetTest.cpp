@@ -125,20 +125,39 @@ TEST_F(CardWidgetTest, AHumanCannotPressAHiddenOrDetachedButtonABotCan) {
 }
 
 TEST_F(CardWidgetTest, AStateWithoutAFaceShowsTheFrameWithItsTitleAndLogsIt) {
+    // Kinds whose faces other groups bring; the first still without one stands for them all.
+    struct Faceless {
+        const char* kind;
+        const char* state;
+    };
+    static const Faceless kPlain[] = {{"bankrupt", "bankruptCard"}, {"bigdeal", "propertyCard"}};
+    static const Faceless kOwn[] = {{"bankruptLoseCard", "bankruptLoseCard"},
+                                    {"bankruptHalveCard", "bankruptHalveCard"},
+                                    {"investmentRollCard", "investmentRollCard"}};
+    const auto firstMissing = [](const auto& rows) -> const Faceless* {
+        for (const Faceless& r : rows)
+            if (!CardFaces::face(r.state)) return &r;
+        return nullptr;
+    };
+    const Faceless* plain = firstMissing(kPlain);
+    const Faceless* own = firstMissing(kOwn);
+    if (!plain || !own) GTEST_SKIP() << "every card has its face";
     seat();
     logLines.clear();
-    show("doodad", human());
-    ASSERT_EQ(state(), "doodadCard");
-    EXPECT_EQ(words("cardTitle"), testfaces::text(card()->cardData, "title"));
-    EXPECT_TRUE(logged("the face of doodadCard is not built yet"));
+    show(plain->kind, human());
+    ASSERT_EQ(state(), plain->state);
+    const std::string title = testfaces::text(card()->cardData, "title");
+    EXPECT_EQ(words("cardTitle"), title.empty() ? card()->displayedType : title);
+    EXPECT_TRUE(logged(std::string("the face of ") + plain->state + " is not built yet"));
     for (const char* b : {"buyBtn", "sellBtn", "passBtn"}) EXPECT_FALSE(card()->pressable(b)) << b;
     rec->clear();
     EXPECT_FALSE(card()->buttonPressed("upbtn"));
     zv::shout(ZV_MSG("HideCard"));
-    show("startturn", player(1));  // an "own" state: a bot's press reaches no branch yet
+    show(own->kind, player(1));  // an "own" state: a bot's press reaches no branch yet
+    ASSERT_EQ(state(), own->state);
     rec->clear();
     card()->buttonPressed("buyBtn");
-    EXPECT_FALSE(rec->saw("CardClick startturn buyBtn"));
+    EXPECT_FALSE(rec->saw(std::string("CardClick ") + card()->displayedType + " buyBtn"));
     EXPECT_TRUE(logged("answers no press yet"));
 }
 
