@@ -1,6 +1,6 @@
 // Faces of the turn cards: the dream choice, the start of a turn with its dice, a skipped turn, the
 // way onto the fast track, the end of the turn, the question whether to quit, and the cards that end
-// the game (a win, everyone out). Each face is an entry, an exit and a press branch of the card
+// the game with a win (everyone out is a bank card). Each face is an entry, an exit and a press branch of the card
 // dialog, registered by one row of `kRows` (cards/CardFaces.h says how).
 #include <algorithm>
 #include <string>
@@ -280,14 +280,6 @@ void winPassiveEnter(CardWidget& w) {
                 "bigDeal");
 }
 
-void everyoneOutEnter(CardWidget& w) {
-    // In the colour of this device's player: the card speaks to whoever holds the device.
-    const zv::Values c = w.shout(ZV_MSG("GetPlayerColor"));
-    if (!c.empty()) w.tintFace(c[0].toUInt());
-    else w.tintFace();
-    gameEndFace(w, Vocab::copy("everyoneBankruptCard", "title"), "", "bankrupt");
-}
-
 void leaveGame(CardWidget& w, const std::string& button) {
     // Only the quit button acts; a bot's answer (the right button) changes nothing.
     if (button == "buyBtn") w.shout(ZV_MSG("FlowAlert"), "exitGame");
@@ -302,7 +294,6 @@ const CardFaces::Row kRows[] = {
     {"quitCard", {&quitEnter, nullptr, &quitPress}},
     {"winDreamCard", {&winDreamEnter, nullptr, &leaveGame}},
     {"winPassiveCard", {&winPassiveEnter, nullptr, &leaveGame}},
-    {"everyoneBankruptCard", {&everyoneOutEnter, nullptr, &leaveGame}},
 };
 const CardFaces::Group kGroup("turn", kRows);
 
