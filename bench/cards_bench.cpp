@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "../tests/widgets/game/GameBoot.h"
 #include "app/DataLoader.h"
 #include "app/Scene.h"
 #include "app/SoundLibrary.h"
@@ -34,25 +35,6 @@
 
 namespace {
 
-/// The screen controller: loads the texture groups after the first report, as the screen flow does.
-class CardBenchFlow : public zvElement {
-    ZV_CLASS(CardBenchFlow, zvElement)
-public:
-    bool data = false, game = false;
-    void onDataLoaded() { data = true; }
-    void onTextureCreationConfirmed(const std::string& report) {
-        if (report == "initial_assets") {
-            tnGpuTextureLibrary::loadTextureGroup("menu");
-            tnGpuTextureLibrary::reportOnComplete("menu");
-        } else if (report == "menu") {
-            tnGpuTextureLibrary::loadTextureGroup("game");
-            tnGpuTextureLibrary::reportOnComplete("game");
-        } else if (report == "game") {
-            game = true;
-        }
-    }
-};
-
 int64_t liveObjects() {
     int64_t n = zvp::g2d::Node::liveCount();
     for (const zv::ClassInfo* c : zv::ClassRegistry::all()) n += c->alive;
@@ -73,18 +55,8 @@ struct Table {
         host = std::make_unique<tnHost>(*runtime);
         zv::runtime().supportsTouch = false;
         app = zv::init<zvApp>();
-        flow = zv::create<CardBenchFlow>();
-        zv::create<Scene>();
-        zv::create<DataLoader>();
-        zv::create<TextureLoader>();
-        zv::create<Vocab>();
-        zv::create<SoundLibrary>();
-        zv::create<GameSession>();
-        zv::create<PlayerFactory>();
-        for (int i = 0; i < 3000 && !(flow->data && flow->game); ++i) {
-            zv::MainLoop::advance(clock, 1000.0 / 30, [this] { host->pumpEvents(); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        flow = zv::create<zvElement>();  // the screen controller
+        booted = bootGame(clock, *host);
         flow->screen()->change(GameScreen::staticClass());
         zv::List seats;
         for (int i = 0; i < 6; ++i) {
@@ -107,7 +79,7 @@ struct Table {
         zvLog::setTrace(true);
         std::filesystem::current_path(cwd);
     }
-    bool ready() const { return flow->data && flow->game && PlayerFactory::current(); }
+    bool ready() const { return booted && PlayerFactory::current(); }
     /// One card shown to the local player and hidden again, then the end of the tick.
     void card(const char* kind) {
         zv::shout(ZV_MSG("ShowCard"), kind, PlayerFactory::current()->playerAt(0));
@@ -120,7 +92,8 @@ struct Table {
     std::unique_ptr<zvp::HeadlessRuntime> runtime;
     std::unique_ptr<tnHost> host;
     zvApp* app = nullptr;
-    CardBenchFlow* flow = nullptr;
+    zvElement* flow = nullptr;
+    bool booted = false;
 };
 
 void BM_ShowAndHide1000Cards(benchmark::State& state) {
@@ -152,7 +125,3 @@ BENCHMARK(BM_ShowAndHide1000Cards)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-ZV_REGISTER(CardBenchFlow, "bench", zv::IListener)
-void CardBenchFlow::bind(zv::Binder<CardBenchFlow>& b) {
-    b.ZV_METHOD(CardBenchFlow, onDataLoaded).ZV_METHOD(CardBenchFlow, onTextureCreationConfirmed);
-}

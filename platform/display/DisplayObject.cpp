@@ -199,8 +199,11 @@ DisplayObject* Container::hitTest(Point stage) {
 DisplayObject* Container::hitTestFromParent(Point inParent) {
     if (!visible) return nullptr;
     const Point local = localMatrix().inverted().apply(inParent);
+    const bool inside = !scrollRect || (local.x >= scrollRect->x && local.y >= scrollRect->y &&
+                                        local.x < scrollRect->x + scrollRect->width &&
+                                        local.y < scrollRect->y + scrollRect->height);
     // Topmost first: the last child is drawn last.
-    if (mouseChildren)
+    if (mouseChildren && inside)
         for (size_t i = children_.size(); i-- > 0;) {
             DisplayObject* c = children_[i].get();
             if (!c->visible) continue;

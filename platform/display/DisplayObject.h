@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,9 @@ public:
     size_t indexOf(const DisplayObject* child) const;
     /// Whether children take pointer input.
     bool mouseChildren = true;
+    /// When set, children are seen and hit only inside this rectangle of the container's own
+    /// space (a scrolled list shows and takes input only within its frame).
+    std::optional<Rect> scrollRect;
     /// The topmost object under a stage point, or null.
     DisplayObject* hitTest(Point stage);
     /// The same for a point given in this container's parent's space.

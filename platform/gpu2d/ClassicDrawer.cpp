@@ -434,8 +434,16 @@ void draw(const Frame& fr, const DisplayObject& o, const Matrix& parent, float p
         drawText(r, *t, m, tone.apply(t->color, a));
         if (t->differenceBlend) r.setBlendMode(BlendMode::Normal);
     }
-    if (auto* c = dynamic_cast<const zvp::Container*>(&o))
+    if (auto* c = dynamic_cast<const zvp::Container*>(&o)) {
+        if (c->scrollRect) {
+            BoundsOf<RectF> box;
+            const zvp::Rect& s = *c->scrollRect;
+            box.add(m, RectF{s.x, s.y, s.width, s.height});
+            r.pushClip(box.rect());
+        }
         for (const auto& child : c->children()) draw(fr, *child, m, a, tone);
+        if (c->scrollRect) r.popClip();
+    }
     r.setColorOffset(parentTone.offset());
 }
 

@@ -7,8 +7,10 @@
 #include "platform/gpu2d/Fonts.h"
 #include "templates/Card.h"
 #include "templates/GameScreen.h"
+#include "templates/Header.h"
 #include "templates/ModeSelect.h"
 #include "templates/Splash.h"
+#include "templates/StatementSheet.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/core/zvRuntime.h"
@@ -38,9 +40,9 @@ std::string DataLoader::ModeSelectTemplate = templates::ModeSelect;
 std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
 std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
-std::string DataLoader::StatementSheetTemplate = kEmptyTemplate;
+std::string DataLoader::StatementSheetTemplate = templates::StatementSheet;
 std::string DataLoader::CardTemplate = templates::Card;
-std::string DataLoader::HeaderTemplate = kEmptyTemplate;
+std::string DataLoader::HeaderTemplate = templates::Header;
 std::string DataLoader::DreamSelectorTemplate = kEmptyTemplate;
 std::string DataLoader::EndGameTemplate = kEmptyTemplate;
 

@@ -213,7 +213,11 @@ void GameServerConnector::onRelease() {
     activityListener_ = 0;
 }
 
-void GameServerConnector::tick(void* self) { static_cast<GameServerConnector*>(self)->poll(); }
+void GameServerConnector::tick(void* self) {
+    // A tick already under way may still reach a connector released during it: that one is done.
+    auto* c = static_cast<GameServerConnector*>(self);
+    if (c->ticking_) c->poll();
+}
 
 void GameServerConnector::poll() {
     if (client_) client_->poll();
@@ -400,6 +404,8 @@ void GameServerConnector::onRequestNextPlayer() {
 
 void GameServerConnector::handleServerEvent(const zvp::ServerEvent& e) {
     using E = zvp::ServerEvent::Type;
+    // Released on CleanupGame (perhaps by the event before this one): its client's news is old.
+    if (!ticking_) return;
     switch (e.type) {
         case E::ConfigLoaded:
             log("Config load success!");

@@ -116,6 +116,10 @@ void GameScreen::onHideCard() {
 }
 
 void GameScreen::showCard(const std::string& kind, zv::Value player, zv::Value target, int32_t cardID, bool watching) {
+    if (zvScreenT::current() != this) {
+        log("[GameScreen] the card", kind, "came while the game screen is not shown; it is not shown");
+        return;
+    }
     Player* p = player.as<Player>();
     CardWidget* live = card();
     if (!p && live) p = live->player();

@@ -8,6 +8,7 @@
 #include "platform/display/Stage.h"
 #include "platform/Uuid.h"
 #include "tarnelle/tnScene.h"
+#include "zelvane/zvApp.h"
 
 using E = zvp::ServerEvent::Type;
 using zvp::ServerObject;
@@ -50,6 +51,37 @@ TEST_F(ConnectorTest, CleanupGameLeavesAFreshConnectorOffLine) {
     // Only the fresh one answers from now on.
     bus->clear();
     zv::shout("PreStart", 2);
+    EXPECT_THAT(bus->texts(), ElementsAre("ServerGameStart()"));
+}
+
+namespace {
+/// The screen flow's answer to a lost connection on the game screen: the game ends.
+class GameScreenFlow : public zvObject {
+    ZV_CLASS(GameScreenFlow, zvObject)
+public:
+    void onFlowAlert(const std::string& word) {
+        if (word == "LostConnection") shout(ZV_MSG("CleanupGame"));
+    }
+};
+}  // namespace
+ZV_REGISTER(GameScreenFlow, "tests.network", zv::IListener)
+void GameScreenFlow::bind(zv::Binder<GameScreenFlow>& b) { b.ZV_METHOD(GameScreenFlow, onFlowAlert); }
+
+TEST_F(ConnectorTest, AConnectorReleasedByOneEventTakesNoFurtherOnes) {
+    zvApp::create<GameScreenFlow>();
+    GameServerConnector* old = live();
+    zvp::ServerEvent lost;
+    lost.type = zvp::ServerEvent::Type::ConnectionLost;
+    lost.message = "kick";
+    old->handleServerEvent(lost);
+    ASSERT_NE(live(), old);
+    // The notice comes after the game ended; the old connector's later news goes nowhere.
+    EXPECT_THAT(bus->texts({"FlowAlert", "CleanupGame", "ShowNotification"}),
+                ElementsAre("FlowAlert(LostConnection)", "CleanupGame()", "ShowNotification(connectionLost)"));
+    bus->clear();
+    old->handleServerEvent(command("serverStartGame", ServerObject(), zvp::ServerEvent::kServerSender));
+    EXPECT_TRUE(bus->heard.empty());
+    live()->handleServerEvent(command("serverStartGame", ServerObject(), zvp::ServerEvent::kServerSender));
     EXPECT_THAT(bus->texts(), ElementsAre("ServerGameStart()"));
 }
 

@@ -64,6 +64,36 @@ TEST(DisplayList, TransformsApplyToHitTests) {
     EXPECT_NEAR(g.y, 10, 1e-3);
 }
 
+TEST(DisplayList, AScrollRectangleHidesChildrenOutsideItFromThePointer) {
+    // A list frame at (100, 50), 200 x 60, whose content is scrolled up by 40: rows of 30 at
+    // content y 0, 30, 60 and 90.
+    Stage stage;
+    auto frame = std::make_shared<Sprite>();
+    frame->x = 100;
+    frame->y = 50;
+    frame->scrollRect = Rect{0, 0, 200, 60};
+    auto content = std::make_shared<Sprite>();
+    content->y = -40;
+    frame->addChild(content);
+    for (int i = 0; i < 4; ++i) content->addChild(rect(("row" + std::to_string(i)).c_str(), 0, 30.f * i, 200, 30));
+    stage.addChild(frame);
+    struct Case {
+        float x, y;
+        const char* hit;
+    } cases[] = {{150, 45, ""},      // above the frame: row 1 lies there, scrolled out
+                 {150, 55, "row1"},  // content y 45
+                 {150, 80, "row2"},  // content y 70
+                 {150, 109, "row3"}, // the frame's last pixel row
+                 {150, 115, ""},     // below the frame: row 3 goes on there
+                 {310, 80, ""}};
+    for (const Case& c : cases) {
+        DisplayObject* h = stage.hitTest(Point{c.x, c.y});
+        EXPECT_EQ(h == &stage || !h ? std::string() : h->name, c.hit) << c.x << "," << c.y;
+    }
+    frame->scrollRect.reset();
+    EXPECT_EQ(stage.hitTest(Point{150, 45})->name, "row1") << "without the rectangle the row takes the pointer";
+}
+
 TEST(DisplayList, ClicksNeedPressAndReleaseOnTheSameObjectAndBubble) {
     Stage stage;
     auto group = std::make_shared<Sprite>();

@@ -42,25 +42,26 @@ struct Options {
 };
 
 bool parse(int argc, char** argv, Options& o) {
+    double rooms = o.rooms, threads = o.threads;
+    const std::pair<const char*, double*> keys[] = {
+        {"--rooms=", &rooms}, {"--seconds=", &o.seconds}, {"--rate=", &o.rate}, {"--threads=", &threads}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](const char* key, double& out) {
-            const std::string prefix = std::string("--") + key + "=";
-            if (a.rfind(prefix, 0) != 0) return false;
-            out = std::stod(a.substr(prefix.size()));
-            return true;
-        };
-        double v = 0;
-        if (value("rooms", v)) o.rooms = static_cast<int>(v);
-        else if (value("seconds", o.seconds)) {
-        } else if (value("rate", o.rate)) {
-        } else if (value("threads", v)) o.threads = static_cast<int>(v);
-        else {
+        bool known = false;
+        for (const auto& [prefix, out] : keys) {
+            if (a.rfind(prefix, 0) != 0) continue;
+            const std::string v = a.substr(std::strlen(prefix));
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+            known = r.ec == std::errc() && r.ptr == v.data() + v.size();
+        }
+        if (!known) {
             std::fprintf(stderr, "usage: zelvane_load [--rooms=N] [--seconds=S] [--rate=PER_ROOM_PER_S] [--threads=N]\n");
             return false;
         }
     }
-    return o.rooms > 0 && o.seconds > 0 && o.rate > 0 && o.threads > 0;
+    o.rooms = static_cast<int>(rooms);
+    o.threads = static_cast<int>(threads);
+    return o.rooms > 0 && o.rooms <= 3000 && o.seconds > 0 && o.rate > 0 && o.threads > 0 && o.threads <= 64;
 }
 
 int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }

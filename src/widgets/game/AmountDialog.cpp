@@ -37,10 +37,10 @@ constexpr uint32_t kInk = 0x2E2440;
 constexpr uint32_t kPlum = 0x573664;
 constexpr uint32_t kMoney = 0x3F8F5A;
 constexpr uint32_t kOrange = 0xDB753C;
-// The panel is the card's paper cut to size: its top with the corners, then its foot.
-constexpr float kTopRows = 120;
-constexpr float kFootFrom = 300;
+// The panel is the card's paper made shorter: its top and foot with the corners as they are, the
+// band between them pressed to fit, so that the paper's light runs on without a seam.
 constexpr float kCardHeight = 520;
+constexpr float kCorner = 40;
 
 tnGpuTextNode* label(zvSceneT* s, const char* id, const std::string& text, double x, double y, double w, double h,
                      double size, uint32_t color, bool bold, const char* vAlign = "center") {
@@ -81,18 +81,26 @@ void AmountDialog::onCreate() {
     blocker->attach(classic);
 
     const bool art = tnGpuTextureLibrary::isLoaded("ui");
-    auto* paperTop = s->createGpuSpriteNode("amountPaperTop");
-    auto* paperFoot = s->createGpuSpriteNode("amountPaperFoot");
-    if (art) {
-        paperTop->usingTextureFromLibraryAtlas("ui", "popup_bk");
-        paperFoot->usingTextureFromLibraryAtlas("ui", "popup_bk");
-        PictureRows::show(paperTop, 0, kTopRows);
-        PictureRows::show(paperFoot, kFootFrom, kCardHeight);
+    struct Band {
+        const char* id;
+        float from, to, y, scale;
+    };
+    const float middle = static_cast<float>(kHeight) - 2 * kCorner;
+    const Band bands[] = {
+        {"amountPaperTop", 0, kCorner, 0, 1},
+        {"amountPaperMiddle", kCorner, kCardHeight - kCorner, kCorner, middle / (kCardHeight - 2 * kCorner)},
+        {"amountPaperFoot", kCardHeight - kCorner, kCardHeight, static_cast<float>(kHeight) - kCorner, 1},
+    };
+    for (const Band& band : bands) {
+        auto* paper = s->createGpuSpriteNode(band.id);
+        if (art) {
+            paper->usingTextureFromLibraryAtlas("ui", "popup_bk");
+            PictureRows::show(paper, band.from, band.to);
+        }
+        paper->setScaleY(band.scale);
+        paper->setX(x)->setY(y + band.y);
+        paper->attach();
     }
-    paperTop->setX(x)->setY(y);
-    paperFoot->setX(x)->setY(y + kTopRows);
-    paperTop->attach();
-    paperFoot->attach();
 
     label(s, "amountTitle", "", x + 30, y + 30, kWidth - 60, 34, 24, kInk, true)->attach();
     label(s, "amountMessage", "", x + 30, y + 70, kWidth - 60, 70, 16, kPlum, false, "top")->attach();

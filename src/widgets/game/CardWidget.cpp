@@ -508,11 +508,14 @@ bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv
 
     const CardKind* row = CardKinds::find(spaceType, (given ? given : p)->fastTrack());
     if (row) {
+        const std::string shownType = displayedType, shownLast = lastCard;
         if (!row->keepsDisplayedType) displayedType = spaceType;
         if (!row->keepsLastCard) lastCard = spaceType;
-        int32_t drawn = -1;
-        bool matched = false;
-        chooseAndEnter(*row, spaceType, p, target, cardID, drawn, matched);
+        if (!chooseAndEnter(*row, spaceType, p, target, cardID)) {
+            displayedType = shownType;
+            lastCard = shownLast;
+            return false;
+        }
     } else {
         // What is shown stays as it is, with the kind it was shown under.
         log("[CardWidget] no card state for the kind", spaceType, "; the card shown stays");
@@ -543,11 +546,13 @@ bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv
     return true;
 }
 
-void CardWidget::chooseAndEnter(const CardKind& row, const std::string& kind, Player* p, const zv::Value& target,
-                                int32_t cardID, int32_t& drawnIndex, bool& matched) {
+bool CardWidget::chooseAndEnter(const CardKind& row, const std::string& kind, Player* p, const zv::Value& target,
+                                int32_t cardID) {
     using Rec = CardKind::Record;
     using Rep = CardKind::Report;
     const bool reports = acting();
+    int32_t drawnIndex = -1;
+    bool matched = false;
     if (kind == "loan") loan = target.isNumber() ? std::max(0, target.toInt()) : 0;
 
     switch (row.record) {
@@ -568,7 +573,7 @@ void CardWidget::chooseAndEnter(const CardKind& row, const std::string& kind, Pl
             zv::Record card(nullptr);
             if (!deckCard(kind, target, cardID, card, drawnIndex)) {
                 log("[CardWidget] no", kind, "card to show; the card shown stays");
-                return;
+                return false;
             }
             cardData = card;
             break;
@@ -610,6 +615,7 @@ void CardWidget::chooseAndEnter(const CardKind& row, const std::string& kind, Pl
     }
     if (row.sound) shout(ZV_MSG("PlaySound"), row.sound);
     if (reports && row.report == Rep::After) report(kind);
+    return true;
 }
 
 void CardWidget::report(const std::string& kind, int32_t id) { shout(ZV_MSG("SpectateCard"), kind, id); }

@@ -170,8 +170,9 @@ private:
     /// dropped queue entries for market and small-deal cards); false when none could be had.
     bool deckCard(const std::string& kind, const zv::Value& target, int32_t cardID, zv::Record& out, int32_t& index);
     zv::Record drawCard(const std::string& kind, int32_t cardID, int32_t& index) const;
-    void chooseAndEnter(const CardKind& row, const std::string& kind, Player* p, const zv::Value& target,
-                        int32_t cardID, int32_t& drawnIndex, bool& matched);
+    /// Sets the card record, reports it and enters the state; false when a deck had no card to give.
+    bool chooseAndEnter(const CardKind& row, const std::string& kind, Player* p, const zv::Value& target,
+                        int32_t cardID);
     void report(const std::string& kind, int32_t id = -1);
     void armBotDecision(const std::string& kind);
     /// The typed-amount rules of the active state, run on the field's text.

@@ -163,6 +163,25 @@ TEST_F(CardWidgetTest, AFaceOfItsOwnGetsThePressesAndTheStepperSteps) {
     EXPECT_FALSE(card()->pressable("upbtn")) << "the count card's exit takes the stepper away";
 }
 
+class CardTouchTest : public TableFixture {
+protected:
+    void SetUp() override {
+        start(false, 1024, 768, true);
+        party({"player", "bot"});
+    }
+};
+
+TEST_F(CardTouchTest, OnATouchDeviceAButtonActsWhenThePrimaryTouchBegins) {
+    zv::shout(ZV_MSG("ShowCard"), "endcard", player(0));
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(stageRect(card()->scene->node("ipassBtn"), x, y, w, h));
+    card()->onTouchBegin(card()->scene->node("ipassBtn"), zv::Value(zv::Record{{"isPrimaryTouchPoint", false}}));
+    EXPECT_FALSE(rec->saw("EndTurn")) << "a second finger does nothing";
+    EXPECT_TRUE(card()->useNativeDialog) << "touch devices take amounts in the amount dialog";
+    tapAt(x + w / 2, y + h / 2);
+    EXPECT_TRUE(rec->saw("EndTurn"));
+}
+
 // ---- typed amounts
 
 TEST_F(CardWidgetTest, TypedAmountsAreCorrectedInTheFieldByTheRulesOfTheCard) {
@@ -209,7 +228,9 @@ TEST_F(CardWidgetTest, TypedAmountsAreCorrectedInTheFieldByTheRulesOfTheCard) {
         if (std::string(c.typed).empty()) key(8);  // an emptied field
         EXPECT_EQ(card()->amountText(id), c.shown);
         EXPECT_EQ(rec->count("PlaySound bad"), static_cast<size_t>(c.bad));
-        if (c.price) EXPECT_EQ(words("stockCostAmount"), c.price);
+        if (c.price) {
+            EXPECT_EQ(words("stockCostAmount"), c.price);
+        }
         zv::shout(ZV_MSG("HideCard"));
     }
 }

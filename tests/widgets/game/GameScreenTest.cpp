@@ -376,6 +376,8 @@ TEST_F(GameScreenTest, ALocalHumansCardsOpenTheStatementExceptTheTurnAndRollCard
     hide();
     show("baby", player(2));
     EXPECT_EQ(rec->count("ShowSheet"), 0u) << "nor a bot's or another device's";
+    EXPECT_FALSE(card()->cardClickable) << "another device's player's card is answered there";
+    for (const char* id : {"buyBtn", "sellBtn", "passBtn"}) EXPECT_FALSE(card()->pressable(id)) << id;
 }
 
 TEST_F(GameScreenTest, AWatchingDeviceShowsTheActivePlayersCardWithoutButtonsOrReports) {
@@ -463,4 +465,37 @@ TEST_F(GameScreenTest, HidingTheCardOrTheScreenReleasesTheDialogAndTheNextCardSt
     EXPECT_EQ(card()->player(), human());
     flow->screen()->change(GameScreen::staticClass());  // hidden and shown again
     EXPECT_EQ(card(), nullptr);
+}
+
+TEST_F(GameScreenTest, ADeckWithNoCardToGiveShowsNothingAndKeepsTheCardUp) {
+    seat();
+    zv::Globals::set("marketDeck", zv::Value(zv::Record{{"cards", zv::Value(zv::List())}}), &kTestData);
+    show("market", human());
+    EXPECT_EQ(card(), nullptr) << "a dialog made for it goes again";
+    show("endcard", human());
+    show("market");
+    EXPECT_EQ(state(), "endCard");
+    EXPECT_EQ(card()->displayedType, "endcard");
+    EXPECT_EQ(card()->lastCard, "endcard");
+}
+
+namespace {
+/// Another screen of the screen controller (a menu).
+class MenuScreenForTests : public zvElement {
+    ZV_CLASS(MenuScreenForTests, zvElement)
+};
+}  // namespace
+ZV_REGISTER(MenuScreenForTests, "tests.widgets.game", zv::IGUIScreen | zv::ISingleton)
+void MenuScreenForTests::bind(zv::Binder<MenuScreenForTests>&) {}
+
+TEST_F(GameScreenTest, CardsOnlyReachTheDialogWhileTheGameScreenIsShown) {
+    seat();
+    flow->screen()->change(MenuScreenForTests::staticClass());
+    logLines.clear();
+    show("baby", human());
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_TRUE(logged("while the game screen is not shown"));
+    flow->screen()->change(GameScreen::staticClass());
+    show("baby", human());
+    EXPECT_NE(card(), nullptr);
 }

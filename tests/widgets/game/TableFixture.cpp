@@ -1,5 +1,7 @@
 #include "widgets/game/TableFixture.h"
 
+#include "widgets/game/GameBoot.h"
+
 #include <thread>
 
 #include "app/DataLoader.h"
@@ -30,7 +32,6 @@
 #include "zelvane/tools/zvStatesT.h"
 
 ZV_REGISTER(TableRecorder, "tests.widgets.game", zv::IListener)
-ZV_REGISTER(TableFlow, "tests.widgets.game", zv::IListener)
 
 void TableRecorder::bind(zv::Binder<TableRecorder>& b) {
     b.ZV_METHOD(TableRecorder, onSpectateCard)
@@ -48,10 +49,6 @@ void TableRecorder::bind(zv::Binder<TableRecorder>& b) {
         .ZV_METHOD(TableRecorder, onShowCard);
 }
 
-void TableFlow::bind(zv::Binder<TableFlow>& b) {
-    b.ZV_METHOD(TableFlow, onDataLoaded).ZV_METHOD(TableFlow, onTextureCreationConfirmed);
-}
-
 void TableRecorder::onSpectateCard(const std::string& kind, zv::Value id) {
     seen.push_back("SpectateCard " + kind + " " + std::to_string(id.toInt()));
 }
@@ -66,47 +63,23 @@ void TableRecorder::onCardClick(const std::string& kind, const std::string& butt
 
 size_t TableRecorder::count(const std::string& line) const { return std::count(seen.begin(), seen.end(), line); }
 
-void TableFlow::onTextureCreationConfirmed(const std::string& report) {
-    if (report == "initial_assets") {
-        tnGpuTextureLibrary::loadTextureGroup("menu");
-        tnGpuTextureLibrary::reportOnComplete("menu");
-    } else if (report == "menu") {
-        menu = true;
-        tnGpuTextureLibrary::loadTextureGroup("game");
-        tnGpuTextureLibrary::reportOnComplete("game");
-    } else if (report == "game") {
-        game = true;
-    }
-}
-
-bool TableFixture::start(bool gl, int width, int height) {
+bool TableFixture::start(bool gl, int width, int height, bool touch) {
     FrameworkTest::SetUp();
     buildRoot = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
     cwd = std::filesystem::current_path();
     std::filesystem::current_path(buildRoot);  // the textures are read from the app folder
     zvURLLoader::setDataRoot(buildRoot.string());
     zv::runtime().launchParams["path"] = "data";
-    runtime = std::make_unique<zvp::HeadlessRuntime>(zvp::HeadlessOptions{.width = width, .height = height, .gl = gl});
+    runtime = std::make_unique<zvp::HeadlessRuntime>(
+        zvp::HeadlessOptions{.width = width, .height = height, .gl = gl, .touch = touch, .mouse = !touch});
     host = std::make_unique<tnHost>(*runtime);
-    zv::runtime().supportsTouch = false;
+    zv::runtime().supportsTouch = touch;
     app = zv::init<zvApp>();
     if (gl && !runtime->hasGl()) return false;
     zv::Random::seed(20240601);
     rec = zv::create<TableRecorder>();
-    flow = zv::create<TableFlow>();
-    zv::create<Scene>();
-    zv::create<DataLoader>();
-    zv::create<TextureLoader>();
-    zv::create<Vocab>();
-    zv::create<SoundLibrary>();
-    zv::create<GameSession>();
-    zv::create<PlayerFactory>();
-    // Loads finish on worker threads: give them real time between the clock's steps.
-    for (int i = 0; i < 3000 && !(flow->data && flow->game); ++i) {
-        advance(1000.0 / 30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(flow->data && flow->game) << "the data and the textures load";
+    flow = zv::create<zvElement>();  // the screen controller
+    EXPECT_TRUE(bootGame(clock, *host)) << "the data and the textures load";
     const BoardTracks& board = BoardTracks::game();
     zv::shout(ZV_MSG("BoardsPopulated"), board.size(false), board.size(true));
     screen_ = dynamic_cast<GameScreen*>(flow->screen()->change(GameScreen::staticClass()));
@@ -157,17 +130,25 @@ std::string TableFixture::state() const {
 
 void TableFixture::advance(double ms) { zv::MainLoop::advance(clock, ms, [this] { host->pumpEvents(); }); }
 
-void TableFixture::clickAt(float x, float y) {
+namespace {
+zvp::Event pointer(zvp::EventType type, float x, float y) {
     zvp::Event e;
-    e.type = zvp::EventType::MouseDown;
+    e.type = type;
     e.button = zvp::MouseButton::Left;
+    e.clicks = 1;
+    e.touchId = 1;
     e.x = x;
     e.y = y;
-    e.clicks = 1;
-    runtime->inject(e);
-    e.type = zvp::EventType::MouseUp;
-    runtime->inject(e);
-    advance(1000.0 / 30);
+    return e;
+}
+}  // namespace
+
+void TableFixture::clickAt(float x, float y) {
+    send({pointer(zvp::EventType::MouseDown, x, y), pointer(zvp::EventType::MouseUp, x, y)});
+}
+
+void TableFixture::tapAt(float x, float y) {
+    send({pointer(zvp::EventType::TouchDown, x, y), pointer(zvp::EventType::TouchUp, x, y)});
 }
 
 bool TableFixture::stageRect(tnSceneNode* n, float& x, float& y, float& w, float& h) const {
@@ -189,12 +170,16 @@ bool TableFixture::clickNode(const std::string& id) {
     return clickOn(w->scene->node("i" + id));
 }
 
+void TableFixture::send(std::initializer_list<zvp::Event> events) {
+    for (const zvp::Event& e : events) runtime->inject(e);
+    advance(1000.0 / 30);
+}
+
 void TableFixture::type(const std::string& text) {
     zvp::Event e;
     e.type = zvp::EventType::TextInput;
     e.text = text;
-    runtime->inject(e);
-    advance(1000.0 / 30);
+    send({e});
 }
 
 bool TableFixture::clickOn(tnSceneNode* n) {
@@ -215,10 +200,9 @@ void TableFixture::key(int keyCode, uint16_t mods) {
     e.type = zvp::EventType::KeyDown;
     e.keyCode = keyCode;
     e.mods = mods;
-    runtime->inject(e);
-    e.type = zvp::EventType::KeyUp;
-    runtime->inject(e);
-    advance(1000.0 / 30);
+    zvp::Event up = e;
+    up.type = zvp::EventType::KeyUp;
+    send({e, up});
 }
 
 void TableFixture::drawFrame() {
@@ -229,11 +213,8 @@ void TableFixture::drawFrame() {
     zvp::Renderer2D& r = *f->renderer();
     const zvp::Size s = runtime->stageSize();
     r.beginFrame(s.width, s.height, runtime->screenFramebuffer());
-    const zvp::Image img = zvp::captureImage(r);
+    frame_ = zvp::captureImage(r);
     r.endFrame();
-    frame_ = img.rgba;
-    frameW_ = img.width;
-    frameH_ = img.height;
 }
 
 std::string TableFixture::screenshot(const std::string& name) {
@@ -241,17 +222,13 @@ std::string TableFixture::screenshot(const std::string& name) {
     const std::filesystem::path dir = buildRoot / "screenshots";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / (name + ".png")).string();
-    zvp::Image img;
-    img.width = frameW_;
-    img.height = frameH_;
-    img.rgba = frame_;
     std::string error;
-    EXPECT_TRUE(zvp::writePng(path, img, &error)) << error;
+    EXPECT_TRUE(zvp::writePng(path, frame_, &error)) << error;
     return path;
 }
 
 uint32_t TableFixture::pixel(int x, int y) {
-    if (x < 0 || y < 0 || x >= frameW_ || y >= frameH_) return 0;
-    const size_t i = (static_cast<size_t>(y) * frameW_ + x) * 4;
-    return (uint32_t(frame_[i]) << 16) | (uint32_t(frame_[i + 1]) << 8) | frame_[i + 2];
+    if (x < 0 || y < 0 || x >= frame_.width || y >= frame_.height) return 0;
+    const size_t i = (static_cast<size_t>(y) * frame_.width + x) * 4;
+    return (uint32_t(frame_.rgba[i]) << 16) | (uint32_t(frame_.rgba[i + 1]) << 8) | frame_.rgba[i + 2];
 }

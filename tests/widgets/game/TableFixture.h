@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../../tarnelle/SceneFixture.h"
+#include "platform/Event.h"
+#include "platform/Image.h"
 #include "tarnelle/tnHost.h"
 #include "zelvane/zvElement.h"
 
@@ -50,21 +52,12 @@ public:
     }
 };
 
-/// The screen controller of the tests, and the loader of the texture groups after the first report.
-class TableFlow : public zvElement {
-    ZV_CLASS(TableFlow, zvElement)
-public:
-    bool data = false, menu = false, game = false;
-    void onDataLoaded() { data = true; }
-    void onTextureCreationConfirmed(const std::string& report);
-};
-
 class TableFixture : public SceneFixture {
 protected:
     void SetUp() override { start(false); }
     void TearDown() override;
     /// Boots the game; false when GL was asked for and the offscreen context could not be made.
-    bool start(bool gl, int width = 1024, int height = 768);
+    bool start(bool gl, int width = 1024, int height = 768, bool touch = false);
 
     /// Seats in order ("player", "bot", "remote"); builds the party and lets the first player's turn
     /// begin when `begin`.
@@ -77,6 +70,8 @@ protected:
     void advance(double ms);
     /// A press and release of the mouse at a stage point, as the runtime reports them.
     void clickAt(float x, float y);
+    /// The primary touch beginning and ending at a stage point.
+    void tapAt(float x, float y);
     /// A press on a node of the card dialog at the centre of its input rectangle, as a player does;
     /// false when the rectangle is not on the stage.
     bool clickNode(const std::string& id);
@@ -98,11 +93,13 @@ protected:
     std::filesystem::path buildRoot;
     std::filesystem::path cwd;
     TableRecorder* rec = nullptr;
-    TableFlow* flow = nullptr;
+    /// The screen controller.
+    zvElement* flow = nullptr;
     std::unique_ptr<tnHost> host;
 
 private:
     GameScreen* screen_ = nullptr;
-    std::vector<uint8_t> frame_;
-    int frameW_ = 0, frameH_ = 0;
+    /// Hands the events to the runtime and lets one tick take them.
+    void send(std::initializer_list<zvp::Event> events);
+    zvp::Image frame_;
 };

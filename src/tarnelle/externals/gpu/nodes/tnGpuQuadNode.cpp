@@ -51,6 +51,16 @@ void tnGpuQuadNode::vertexAlpha(double a0, double a1, double a2, double a3) {
     q->alphas[3] = static_cast<float>(a3);
 }
 
+tnGpuQuadNode* tnGpuQuadNode::setQuadSize(double w, double h) {
+    zvp::g2d::Quad* q = quad();
+    if (!q) return this;
+    q->quadWidth = static_cast<float>(w);
+    q->quadHeight = static_cast<float>(h);
+    setScaleX(1);
+    setScaleY(1);
+    return this;
+}
+
 tnSceneNode* tnGpuQuadNode::fromTemplateAs(const std::string& id, const std::string& state) {
     zvSceneT* t = tool();
     zvp::g2d::Quad* q = quad();

@@ -21,6 +21,9 @@ public:
     void setColor(uint32_t color) override;
     void vertexColor(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
     void vertexAlpha(double a0, double a1, double a2, double a3);
+    /// The quad's own width and height, drawn at scale 1 (sizing by scale could never bring back a
+    /// quad made 0 wide).
+    tnGpuQuadNode* setQuadSize(double w, double h);
     /// The quad's own size from the element's width and height, then the base placement.
     tnSceneNode* fromTemplateAs(const std::string& id, const std::string& state = "") override;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// One player's badge along the top of the game screen: name, piece, a status tag (whose turn it is,
+// bankrupt, downsized, on the fast track, won, out) and a bar of the way out of the rat race or to
+// the fast-track goal. It keeps the template point it is given, also on a wide screen.
+#include <string>
+
+#include "zelvane/zvElement.h"
+
+class Player;
+
+class HeaderElement : public zvElement {
+    ZV_CLASS(HeaderElement, zvElement)
+public:
+    /// The player (a hard link: it reads null once the player goes).
+    zv::Value myPlayer;
+
+    void setup(Player* player, double x, double y);
+    void refresh();
+    void onRefreshHeader() { refresh(); }
+    Player* player() const;
+
+    /// The status line of a player's badge ("" for none), by the first rule that holds.
+    static std::string statusText(Player& player);
+    /// How far the bar is filled, from 0 to 1: passive income over expenses on the rat race, the
+    /// last 50,000 before the goal on the fast track. Without expenses the bar is empty, or full
+    /// once there is any passive income.
+    static double progress(Player& player);
+    /// The full width of every badge's bar, as the template gives it.
+    static double fullWidth;
+};
