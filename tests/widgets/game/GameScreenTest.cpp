@@ -57,7 +57,8 @@ TEST_F(GameScreenTest, WidgetsNotInTheGameYetAreSkippedWithOneLineEach) {
     logLines.clear();
     flow->screen()->change(GameScreen::staticClass());
     for (const char* w : GameScreen::kWidgets) {
-        if (zv::ClassRegistry::byName(w)) continue;
+        const auto all = zv::ClassRegistry::all();
+        if (std::any_of(all.begin(), all.end(), [w](const zv::ClassInfo* c) { return c->name() == w; })) continue;
         EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
                                 [w](const std::string& l) { return l.find(std::string("no ") + w + " in this game") != std::string::npos; }),
                   1)

@@ -111,7 +111,7 @@ protected:
             boot(1024, 768, gl);
         }
         if (gl && !runtime->hasGl()) return;
-        const auto buildRoot = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+        const auto buildRoot = std::filesystem::path(ZV_DATA_DIR).parent_path();  // the build folder
         cwd = std::filesystem::current_path();
         std::filesystem::current_path(buildRoot);  // files are read from the game's folder
         zvURLLoader::setDataRoot(buildRoot.string());

@@ -65,7 +65,7 @@ size_t TableRecorder::count(const std::string& line) const { return std::count(s
 
 bool TableFixture::start(bool gl, int width, int height, bool touch) {
     FrameworkTest::SetUp();
-    buildRoot = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+    buildRoot = std::filesystem::path(ZV_DATA_DIR).parent_path();  // the build folder
     cwd = std::filesystem::current_path();
     std::filesystem::current_path(buildRoot);  // the textures are read from the app folder
     zvURLLoader::setDataRoot(buildRoot.string());
