@@ -10,6 +10,7 @@
 #include "templates/Header.h"
 #include "templates/LobbyScreen.h"
 #include "templates/ModeSelect.h"
+#include "templates/PartySetup.h"
 #include "templates/Splash.h"
 #include "templates/StatementSheet.h"
 #include "zelvane/core/zvGlobals.h"
@@ -38,7 +39,7 @@ std::string DataLoader::path;
 std::string DataLoader::SplashTemplate = templates::Splash;
 std::string DataLoader::TitleTemplate = kEmptyTemplate;
 std::string DataLoader::ModeSelectTemplate = templates::ModeSelect;
-std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
+std::string DataLoader::PartySetupTemplate = templates::PartySetup;
 std::string DataLoader::LobbyScreenTemplate = templates::LobbyScreen;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = templates::StatementSheet;

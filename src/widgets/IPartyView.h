@@ -35,4 +35,6 @@ public:
     virtual std::string roomPassword() = 0;
     /// The host's fields: both read-only, the password field hidden.
     virtual void lockRoomFields() = 0;
+    /// The rules' own record of this device's user id, its hosting and the users still joining.
+    virtual void mirror(int32_t /*localPlayerId*/, bool /*lobbyOwner*/, int32_t /*userJoining*/) {}
 };

@@ -161,9 +161,12 @@ void OnlineParty::onGameNameInUse() {
 
 // ---- inside the room
 
+void OnlineParty::sync() { view_->mirror(localPlayerId, lobbyOwner, userJoining); }
+
 void OnlineParty::onSetupPlayerSlots(const zv::Value& room, int32_t userId) {
     if (!ready() || state_ != kLobby) return;
     localPlayerId = userId;
+    sync();
     const int32_t capacity = std::clamp(room["maxUsers"].toInt(), 0, kSeats);
     for (int32_t i = capacity; i < kSeats; ++i) setSeat(i, "closed");
     if (room["userCount"].toInt() == 1) {
@@ -173,6 +176,7 @@ void OnlineParty::onSetupPlayerSlots(const zv::Value& room, int32_t userId) {
                 break;
             }
         lobbyOwner = true;
+        sync();
         if (!hostAnnounced_) {
             hostAnnounced_ = true;
             shout(ZV_MSG("SetHost"));
@@ -182,6 +186,7 @@ void OnlineParty::onSetupPlayerSlots(const zv::Value& room, int32_t userId) {
         return;
     }
     lobbyOwner = false;
+    sync();
     view_->setNextText(Vocab::copy("lobby", "clickreadymobile"));
     view_->setNextArrowShown(true);
 }
@@ -190,6 +195,7 @@ void OnlineParty::onSetHost() {
     if (!ready() || state_ != kLobby) return;
     lobbyOwner = true;
     hostAnnounced_ = true;
+    sync();
     view_->lockRoomFields();
     hostInstructions();
     for (int32_t i = 0; i < kSeats; ++i)
@@ -214,6 +220,7 @@ void OnlineParty::hostLabel() {
 void OnlineParty::onReceivedRoomPlayerSlotData(const zv::Value& seats, int32_t userId) {
     if (!ready() || state_ != kLobby) return;
     localPlayerId = userId;
+    sync();
     const zv::List records = seats.asList();
     if (records.size() <= 1) {
         takeSeat();
@@ -256,7 +263,9 @@ void OnlineParty::takeSeat() {
 }
 
 void OnlineParty::onUserJoiningSetNotReady() {
-    if (ready() && state_ == kLobby && lobbyOwner) ++userJoining;
+    if (!ready() || state_ != kLobby || !lobbyOwner) return;
+    ++userJoining;
+    sync();
 }
 
 void OnlineParty::onReceivedPlayerSlotData(const zv::Value& seat) {
@@ -273,6 +282,7 @@ void OnlineParty::onReceivedPlayerSlotData(const zv::Value& seat) {
     s->readyStatus = record.readyStatus;
     if (lobbyOwner) {
         userJoining = std::max(0, userJoining - 1);
+        sync();
         view_->setNextText(std::to_string(unreadyCount()) + Vocab::copy("lobby", "waiting"));
         view_->setNextArrowShown(false);
     }
@@ -320,5 +330,6 @@ void OnlineParty::onPlayerLeave(const zv::Value& user) {
     }
     // A user without a seat was still joining: it no longer holds the start back.
     if (!seated && lobbyOwner && userJoining > 0) --userJoining;
+    sync();
     if (lobbyOwner) hostLabel();
 }

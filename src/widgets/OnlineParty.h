@@ -58,6 +58,8 @@ public:
 
 private:
     bool ready() const { return view_ != nullptr; }
+    /// Hands the counters to the view, which keeps its own copies.
+    void sync();
     void hostLabel();
     void hostInstructions();
     void takeSeat();

@@ -1,11 +1,13 @@
 // The game's executable in a window of its own (under Xvfb): started as a player starts it, it
 // shows the splash, waits until everything is loaded, and a click of the pointer on the window -
 // X input events, which reach the game as its runtime's input events - leads on to the party
-// set-up on this device.
+// set-up on this device, where clicks seat a bot and start the game.
 #include <gtest/gtest.h>
 
 // The game's own headers before X11's, whose macros (Bool, None) would clash with them.
 #include "app/Launcher.h"
+
+#include <algorithm>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -120,7 +122,7 @@ bool findWindow(Display* d, int& x, int& y, int& w, int& h) {
 
 }  // namespace
 
-TEST(GameWindow, StartedFromItsExecutableTheSplashTakesAClickAndLeadsToThePartySetUp) {
+TEST(GameWindow, StartedFromItsExecutableClicksLeadThroughTheSplashAndThePartySetUpIntoAGame) {
     Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
     if (!display) GTEST_SKIP() << "no display";
     int events = 0, errors = 0, major = 0, minor = 0;
@@ -143,12 +145,30 @@ TEST(GameWindow, StartedFromItsExecutableTheSplashTakesAClickAndLeadsToThePartyS
     XTestFakeButtonEvent(display, 1, True, 0);
     XTestFakeButtonEvent(display, 1, False, 0);
     XFlush(display);
-    // The flow asks for the party set-up on this device; while no such screen is part of the
-    // build, it says so.
-    const std::string shown = "[NextScreen] continue: SplashScreen -> PartySetupScreen (localHost)";
-    const std::string asked = "[NextScreen] PartySetupScreen is not part of this build: the flow word continue";
-    const bool built = Launcher::classNamed("PartySetupScreen") != nullptr;
-    EXPECT_TRUE(game.waitFor(built ? shown : asked, std::chrono::seconds(10))) << game.log();
+    // The flow shows the party set-up on this device.
+    EXPECT_TRUE(game.waitFor("[NextScreen] continue: SplashScreen -> PartySetupScreen (localHost)", std::chrono::seconds(10)))
+        << game.log();
+    // A design point of the 1024 x 768 screen, in the window: the design fits the window's height
+    // (or a narrow window's width) and stands in its middle.
+    const auto clickDesign = [&](double dx, double dy) {
+        const double s = std::min(w / 1024.0, h / 768.0);
+        const int px = x + static_cast<int>((w - 1024 * s) / 2 + dx * s);
+        const int py = y + static_cast<int>((h - 768 * s) / 2 + dy * s);
+        XTestFakeMotionEvent(display, DefaultScreen(display), px, py, 0);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    // Seat 2 to a bot (two clicks on its frame), then the Begin tab: a game on this device.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clickDesign(642, 262);
+    clickDesign(642, 262);
+    clickDesign(862, 674);
+    EXPECT_TRUE(game.waitFor("[NextScreen] beginLocalGame: PartySetupScreen -> GameScreen", std::chrono::seconds(10)))
+        << game.log();
     XCloseDisplay(display);
     EXPECT_EQ(game.close(), 0) << game.log();
 }

@@ -28,7 +28,19 @@ void ShellJournal::bind(zv::Binder<ShellJournal>& b) {
         .ZV_METHOD(ShellJournal, onCleanupGame)
         .ZV_METHOD(ShellJournal, onConnect)
         .ZV_METHOD(ShellJournal, onNewGame)
-        .ZV_METHOD(ShellJournal, onSetLocalHotseat);
+        .ZV_METHOD(ShellJournal, onSetLocalHotseat)
+        .ZV_METHOD(ShellJournal, onPreStart)
+        .ZV_METHOD(ShellJournal, onServerGameStart)
+        .ZV_METHOD(ShellJournal, onPartySet)
+        .ZV_METHOD(ShellJournal, onPartyCreated)
+        .ZV_METHOD(ShellJournal, onBeginGame)
+        .ZV_METHOD(ShellJournal, onUpdatePlayerName);
+}
+
+void ShellJournal::onPartySet(zv::List seats) {
+    std::string line = "PartySet";
+    for (const zv::Value& s : seats.items()) line += " " + s["slotStatus"].toString() + ":" + s["playerName"].toString();
+    lines().push_back(line);
 }
 
 std::vector<std::string>& ShellJournal::lines() {
@@ -41,6 +53,18 @@ size_t ShellJournal::count(const std::string& line) const {
 }
 
 namespace {
+
+/// The game's document class with the journal listening before any service of the Launcher, so
+/// that it records a chain of messages in the order they are sent.
+class JournalledGame : public qz_android {
+public:
+    using qz_android::qz_android;
+    void onCreate() override {
+        journal = zv::create<ShellJournal>();
+        qz_android::onCreate();
+    }
+    ShellJournal* journal = nullptr;
+};
 
 struct Picture {
     const char* name;
@@ -58,8 +82,9 @@ const std::vector<AtlasSpec>& atlases() {
         {"ui", "menu",
          {{"lg_button_nrm", 300, 90}, {"lg_button_down", 300, 90}, {"gameMode_passAndPlay_on", 80, 80},
           {"gameMode_passAndPlay_off", 80, 80}, {"gameMode_online_on", 80, 80}, {"gameMode_online_off", 80, 80},
-          {"popup_btn_bk2", 130, 48}, {"dream_backs", 140, 180}, {"create_tab", 200, 60},
-          {"popbtn_smgld_nrmR", 48, 48}, {"play_white", 24, 28}, {"txtbox_lg", 320, 44},
+          {"popup_btn_bk2", 130, 48}, {"dream_backs", 140, 180}, {"create_tab", 200, 60}, {"play_white", 24, 28},
+          {"box", 220, 60}, {"player_male_white", 48, 48}, {"player_bot_white", 48, 48}, {"plus", 48, 48},
+          {"X_closed", 48, 48}, {"txtbox_xs", 180, 40}, {"txtbox_lg", 320, 44}, {"popbtn_smgld_nrmR", 48, 48},
           {"card_btn_back_full", 420, 110}}},
         {"ui2", "menu", {{"main_sheet", 940, 500}}},
         {"fasttrack", "menu", {{"dream_a", 80, 80}, {"dream_b", 80, 80}, {"dream_c", 80, 80}}},
@@ -116,8 +141,9 @@ void ShellFixture::boot(int width, int height, bool gl, bool game) {
     };
     if (game) {
         // The game's own loaders, files and (with GL) textures.
-        app = zv::init<qz_android>();
-        bus = zv::create<ShellJournal>();
+        auto* game = static_cast<JournalledGame*>(zv::init<JournalledGame>());
+        app = game;
+        bus = game->journal ? game->journal : zv::create<ShellJournal>();
         return;
     }
     tnGpuTextureLibrary::setFileReader(&reader);
@@ -228,6 +254,25 @@ void ShellFixture::click(float x, float y) {
     e.clicks = 1;
     runtime->inject(e);
     e.type = zvp::EventType::MouseUp;
+    runtime->inject(e);
+    host->pumpEvents();
+}
+
+void ShellFixture::type(const std::string& text) {
+    zvp::Event e;
+    e.type = zvp::EventType::TextInput;
+    e.text = text;
+    runtime->inject(e);
+    host->pumpEvents();
+}
+
+void ShellFixture::hitKey(int keyCode, uint16_t mods) {
+    zvp::Event e;
+    e.type = zvp::EventType::KeyDown;
+    e.keyCode = keyCode;
+    e.mods = mods;
+    runtime->inject(e);
+    e.type = zvp::EventType::KeyUp;
     runtime->inject(e);
     host->pumpEvents();
 }

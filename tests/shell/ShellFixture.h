@@ -35,6 +35,15 @@ public:
     void onConnect() { lines().push_back("Connect"); }
     void onNewGame() { lines().push_back("NewGame"); }
     void onSetLocalHotseat(bool local) { lines().push_back(std::string("SetLocalHotseat ") + (local ? "true" : "false")); }
+    void onPreStart(int32_t ready) { lines().push_back("PreStart " + std::to_string(ready)); }
+    void onServerGameStart() { lines().push_back("ServerGameStart"); }
+    /// The seats' statuses and names, "player:Ann bot:Bot empty:" and so on.
+    void onPartySet(zv::List seats);
+    void onPartyCreated(zv::List players) { lines().push_back("PartyCreated " + std::to_string(players.size())); }
+    void onBeginGame(bool online) { lines().push_back(std::string("BeginGame ") + (online ? "true" : "false")); }
+    void onUpdatePlayerName(const std::string& name, int32_t seat) {
+        lines().push_back("UpdatePlayerName " + name + " " + std::to_string(seat));
+    }
     size_t count(const std::string& line) const;
 };
 
@@ -72,6 +81,9 @@ protected:
     void advance(double ms);
     /// A click at a stage point, as runtime events.
     void click(float x, float y);
+    /// Text typed on the keyboard, and a key pressed, as runtime events.
+    void type(const std::string& text);
+    void hitKey(int keyCode, uint16_t mods = 0);
     /// The stage point at the middle of a node's input rectangle ("i" + id) of an element.
     std::pair<float, float> centreOfInput(zvElement* owner, const std::string& id) const;
     const std::vector<std::string>& journal() const { return ShellJournal::lines(); }

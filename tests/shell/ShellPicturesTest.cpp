@@ -16,6 +16,9 @@
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "widgets/LoadFailedWidget.h"
 #include "widgets/ModeSelectionWidget.h"
+#include "widgets/PartyManipulatorWidget.h"
+#include "tarnelle/nodes/tnNativeTextNode.h"
+#include "platform/display/NativeTextField.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/zvScreenT.h"
 
@@ -92,6 +95,42 @@ TEST_F(ShellPicturesTest, TheStartAndTheMenuScreensAsAPlayerSeesThem) {
     runUntil([] { return false; }, 2500);
     const zvp::Image login = shoot("shell_login");
     EXPECT_GT(differing(login, mode, 382, 248, 260, 48), 260 * 48 / 4) << "the register button";
+}
+
+TEST_F(ShellPicturesTest, TheSplashTapLeadsToThePartySetUpWhoseSeatsAndNamesAreSetByClicksAndKeys) {
+    bootGame(buildFolder(), "data", 1024, 768, true);
+    if (!runtime->hasGl()) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
+    ASSERT_TRUE(runUntil(flowReady)) << "start-up did not finish";
+    click(512, 384);
+    ASSERT_EQ(zvScreenT::current()->classInfo().name(), "PartySetupScreen");
+    runUntil([] { return false; }, 2500);  // the dream cards land
+    const zvp::Image defaults = shoot("shell_party_setup");
+    // The paper card, and the next tab under its lower right corner.
+    EXPECT_GT(rgb(defaults, 512, 250) & 0xFF, 0xB0) << std::hex << rgb(defaults, 512, 250);
+    EXPECT_GT((rgb(defaults, 800, 670) >> 16) & 0xFF, 0xC0) << std::hex << rgb(defaults, 800, 670);
+
+    auto* party = live<PartyManipulatorWidget>();
+    ASSERT_NE(party, nullptr);
+    const auto pressNode = [&](const std::string& id) {
+        const auto [x, y] = centreOfInput(party, id);
+        click(x, y);
+    };
+    pressNode("p2Frame");  // a second human
+    pressNode("p4Frame");
+    pressNode("p4Frame");  // a bot
+    const zvp::Rect r = party->nameField(1)->field()->viewPort;
+    click(r.x + r.width / 2, r.y + r.height / 2);
+    hitKey('A', 2);  // Ctrl+A
+    type("Beatrix");
+    runUntil([] { return false; }, 300);
+    const zvp::Image seats = shoot("shell_party_setup_seats");
+    EXPECT_GT(differing(seats, defaults, 762, 242, 180, 40), 180 * 40 / 4) << "seat 2's name box and name";
+    EXPECT_GT(differing(seats, defaults, 762, 322, 180, 40), 0) << "seat 4's number gives way to the bot's name";
+
+    pressNode("nextBtn");
+    EXPECT_EQ(zvScreenT::current()->classInfo().name(), "GameScreen");
+    runUntil([] { return false; }, 1500);
+    shoot("shell_party_game");
 }
 
 TEST_F(ShellPicturesTest, EveryWindowShapeShowsTheSplashAcrossTheStageWithItsBarAtTheRightEdge) {
