@@ -13,12 +13,14 @@
 #include "app/Flow.h"
 #include "app/Launcher.h"
 #include "network/GameServerConnector.h"
+#include "network/ServerValues.h"
 #include "platform/Image.h"
 #include "platform/Screenshot.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/gpu2d/Framework.h"
 #include "platform/net/ServerClient.h"
 #include "server/ServerProcess.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "views/LobbyListItem.h"
@@ -26,6 +28,8 @@
 #include "widgets/LobbyListWidget.h"
 #include "widgets/LobbyMessageWidget.h"
 #include "widgets/LobbyWidget.h"
+#include "widgets/OnlineParty.h"
+#include "widgets/PartyManipulatorWidget.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/zvScreenT.h"
 
@@ -87,7 +91,16 @@ protected:
                 s.isGame = true;
                 client.createRoom(s);
             }
-            if (e.type == zvp::ServerEvent::Type::RoomJoin) in = true;
+            if (e.type == zvp::ServerEvent::Type::RoomJoin) {
+                // Its host takes the first seat, as the game does.
+                zv::Record seat{{"slotStatus", zv::Value(std::string("player"))},
+                                {"playerName", zv::Value(std::string("Maya"))},
+                                {"readyStatus", zv::Value(1)}};
+                zvp::ServerObject request;
+                request.putText("commandType", "addNewSlotData").putObject("NewPlayerSlot", ServerValues::seat(zv::Value(seat)));
+                client.sendExtensionRequest("broadcast", request);
+                in = true;
+            }
         });
         client.connect();
         EXPECT_TRUE(runUntil([&] {
@@ -110,6 +123,17 @@ protected:
         const zvp::Rect b = hit->localBounds();
         const zvp::Point p = hit->localToGlobal({b.x + b.width / 2, b.y + b.height / 2});
         click(p.x, p.y);
+    }
+
+    void pressParty(const std::string& id) {
+        const auto [x, y] = centreOfInput(live<PartyManipulatorWidget>(), id);
+        click(x, y);
+    }
+    bool booted() {
+        bootGame(game, "data", 1024, 768, true);
+        if (!runtime->hasGl()) return false;
+        EXPECT_TRUE(runUntil([] { return live<Flow>() && live<Flow>()->loadCount() == 3; })) << "start-up did not finish";
+        return true;
     }
 
     std::unique_ptr<zvs::ServerProcess> server;
@@ -162,6 +186,63 @@ TEST_F(LobbyPicturesTest, TheLobbyListsTheServersGamesAndRefusesAWrongPassword) 
     EXPECT_EQ(w->selectedRoomPassword, "guess");
     EXPECT_EQ(zvScreenT::current()->classInfo().name(), "OnlineGamesScreen") << "the player stays in the lobby";
     shoot("online_lobby_refused");
+}
+
+TEST_F(LobbyPicturesTest, TheHostsSetUpAndLobbyAndAGuestsLobby) {
+    prepareGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
+    open("Saturday", "", 3);
+    zv::shout("FlowAlert", "continue");
+    ASSERT_EQ(zvScreenT::current()->classInfo().name(), "PartySetupScreen");
+    zv::shout("FlowAlert", "backToOnlineGameSelect");
+    LobbyListWidget* list = live<LobbyListWidget>();
+    auto row = [&](size_t i) { return dynamic_cast<LobbyListItem*>(list->list()->row(i)); };
+    ASSERT_TRUE(settle([&] { return row(1) && !row(1)->empty; }, 8000)) << "no room list from the server";
+
+    // The create-new row leads to the host's set-up; seat 3's frame closes seats 4 to 6.
+    clickRow(0);
+    ASSERT_EQ(zvScreenT::current()->classInfo().name(), "PartySetupScreen");
+    PartyManipulatorWidget* party = live<PartyManipulatorWidget>();
+    ASSERT_NE(party, nullptr);
+    EXPECT_EQ(party->manipulatorState, "onlinePartySetup");
+    pressParty("p3Frame");
+    EXPECT_EQ(party->onlineParty()->seatCount(), 3);
+    settle([] { return false; }, 2500);
+    shoot("online_host_setup");
+
+    // Next asks the server for the room; its join brings the host's lobby.
+    pressParty("nextBtn");
+    ASSERT_TRUE(settle([&] {
+        auto* p = live<PartyManipulatorWidget>();
+        return p && p->manipulatorState == "onlinePartyLobby" && p->lobbyOwner && p->playerSlots[0].slotStatus == "player";
+    }, 8000)) << "no room";
+    party = live<PartyManipulatorWidget>();
+    EXPECT_EQ(party->playerSlots[3].slotStatus, "closed") << "a room of three seats";
+    EXPECT_EQ(party->text("nextText")->text(), "Begin");
+    settle([] { return false; }, 2500);
+    shoot("online_host_lobby");
+
+    // Back to the lobby, and in as a guest of the other game.
+    zv::shout("FlowAlert", "backToOnlineGameSelect");
+    list = live<LobbyListWidget>();
+    ASSERT_TRUE(settle([&] { return row(1) && row(1)->labelText().find("Saturday") != std::string::npos; }, 8000));
+    clickRow(1);
+    const auto [jx, jy] = centreOfInput(live<LobbyWidget>(), "next");
+    click(jx, jy);
+    ASSERT_TRUE(settle([&] {
+        auto* p = live<PartyManipulatorWidget>();
+        return p && p->manipulatorState == "onlinePartyLobby" && p->localPlayerId > 0 &&
+               std::any_of(p->playerSlots.begin(), p->playerSlots.end(), [](const PlayerSlot& s) { return s.slotStatus == "player"; });
+    }, 8000)) << "not seated as a guest";
+    party = live<PartyManipulatorWidget>();
+    EXPECT_FALSE(party->lobbyOwner);
+    EXPECT_EQ(party->playerSlots[0].slotStatus, "remote") << "the other game's host";
+    EXPECT_EQ(party->playerSlots[0].playerName, "Maya");
+    EXPECT_EQ(party->playerSlots[1].slotStatus, "player");
+    EXPECT_EQ(party->playerSlots[3].slotStatus, "closed");
+    EXPECT_EQ(party->text("nextText")->text(), "Tap when ready");
+    settle([] { return false; }, 2500);
+    shoot("online_guest_lobby");
 }
 
 }  // namespace
