@@ -6,6 +6,7 @@
 
 #include "ShellFixture.h"
 #include "app/Flow.h"
+#include "app/Scene.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
 #include "platform/KeyCodes.h"
@@ -326,6 +327,24 @@ TEST_F(PartySetupTest, TheBackControlShowsTheSetUpAfreshAndAnUnknownStateChanges
     party()->SetManipulatorState("noSuchState");
     EXPECT_EQ(party()->manipulatorState, "localHost");
     EXPECT_GT(logLines.size(), lines) << "said in the log";
+}
+
+TEST_F(PartySetupTest, OnAWideStageTheDesignStandsInTheMiddleWithItsFieldsAndInputs) {
+    bootGame(buildFolder(), "data", 1366, 768);
+    ASSERT_TRUE(runUntil([] {
+        auto* f = live<Flow>();
+        return f && f->loadCount() == 3;
+    }));
+    click(683, 384);
+    ASSERT_EQ(currentScreen(), "PartySetupScreen");
+    advance(100);
+    const double shift = (Scene::SCALED_WIDTH - Scene::SCENE_WIDTH) * 0.5;
+    EXPECT_GT(shift, 100);
+    for (const char* id : {"transform", "fTransform", "itransform"}) EXPECT_EQ(party()->scene->node(id)->x(), shift) << id;
+    EXPECT_NEAR(party()->nameField(0)->field()->viewPort.x, 334 + shift, 1) << "the name fields move along";
+    // A click at seat 2's frame on this stage still reaches it.
+    pressSeat(2);
+    EXPECT_EQ(seat(2).slotStatus, "player");
 }
 
 }  // namespace
