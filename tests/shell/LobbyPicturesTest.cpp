@@ -46,17 +46,6 @@ protected:
         if (server) server->stop();
         if (!game.empty()) fs::remove_all(game);
     }
-    zvp::Image shoot(const std::string& name) {
-        host->invalidate();
-        host->frame();
-        zvp::Image shot = zvp::captureImage(*tnGpuScene::framework()->renderer());
-        EXPECT_TRUE(zvp::writePng((buildFolder() / (name + ".png")).string(), shot));
-        return shot;
-    }
-    static uint32_t rgb(const zvp::Image& img, int x, int y) {
-        const uint8_t* p = img.pixel(x, y);
-        return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    }
     /// The shipped game in a folder of its own, its settings pointing at the test's server.
     void prepareGame() {
         server = std::make_unique<zvs::ServerProcess>(zvs::serverExecutable());
@@ -173,11 +162,7 @@ TEST_F(LobbyPicturesTest, TheLobbyListsTheServersGamesAndRefusesAWrongPassword) 
     const zvp::Rect b = field->content()->localBounds();
     const zvp::Point p = field->content()->localToGlobal({b.x + 10, b.y + b.height / 2});
     click(p.x, p.y);
-    zvp::Event e;
-    e.type = zvp::EventType::TextInput;
-    e.text = "guess";
-    runtime->inject(e);
-    host->pumpEvents();
+    type("guess");
     const auto [jx, jy] = centreOfInput(w, "next");
     click(jx, jy);
     LobbyMessageWidget* banner = live<LobbyMessageWidget>();

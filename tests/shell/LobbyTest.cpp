@@ -104,13 +104,6 @@ protected:
         const zvp::Point p = hit->content()->localToGlobal({b.x + b.width / 2, b.y + b.height / 2});
         click(p.x, p.y);
     }
-    void type(const std::string& t) {
-        zvp::Event e;
-        e.type = zvp::EventType::TextInput;
-        e.text = t;
-        runtime->inject(e);
-        host->pumpEvents();
-    }
     void listRooms() {
         zv::List rooms;
         rooms.push(room(7, tagged("Friday"), 2, 4, true));

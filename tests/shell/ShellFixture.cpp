@@ -10,6 +10,9 @@
 #include "app/qz_android.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "platform/Image.h"
+#include "platform/Screenshot.h"
+#include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "platform/display/DisplayObject.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/tnSceneNode.h"
@@ -275,6 +278,19 @@ void ShellFixture::hitKey(int keyCode, uint16_t mods) {
     e.type = zvp::EventType::KeyUp;
     runtime->inject(e);
     host->pumpEvents();
+}
+
+zvp::Image ShellFixture::shoot(const std::string& name) {
+    host->invalidate();
+    host->frame();
+    zvp::Image shot = zvp::captureImage(*tnGpuScene::framework()->renderer());
+    EXPECT_TRUE(zvp::writePng((buildFolder() / (name + ".png")).string(), shot));
+    return shot;
+}
+
+uint32_t ShellFixture::rgb(const zvp::Image& img, int x, int y) {
+    const uint8_t* p = img.pixel(x, y);
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
 }
 
 std::pair<float, float> ShellFixture::centreOfInput(zvElement* owner, const std::string& id) const {
