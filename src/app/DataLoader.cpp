@@ -8,6 +8,7 @@
 #include "templates/Card.h"
 #include "templates/GameScreen.h"
 #include "templates/Header.h"
+#include "templates/LobbyScreen.h"
 #include "templates/ModeSelect.h"
 #include "templates/PartySetup.h"
 #include "templates/Splash.h"
@@ -39,7 +40,7 @@ std::string DataLoader::SplashTemplate = templates::Splash;
 std::string DataLoader::TitleTemplate = kEmptyTemplate;
 std::string DataLoader::ModeSelectTemplate = templates::ModeSelect;
 std::string DataLoader::PartySetupTemplate = templates::PartySetup;
-std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
+std::string DataLoader::LobbyScreenTemplate = templates::LobbyScreen;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = templates::StatementSheet;
 std::string DataLoader::CardTemplate = templates::Card;

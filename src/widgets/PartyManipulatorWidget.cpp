@@ -12,6 +12,7 @@
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnTemplate.h"
+#include "widgets/OnlineParty.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/zvActionT.h"
 #include "zelvane/tools/zvSceneT.h"
@@ -89,6 +90,10 @@ const PartyManipulatorWidget::StateEntry* PartyManipulatorWidget::stateEntry(std
     static const StateEntry kStates[] = {
         {"localHost", &PartyManipulatorWidget::enterLocalHost, &PartyManipulatorWidget::nextLocalHost,
          &PartyManipulatorWidget::frameLocalHost},
+        {"onlinePartySetup", &PartyManipulatorWidget::enterOnlineSetup, &PartyManipulatorWidget::nextOnline,
+         &PartyManipulatorWidget::frameOnline},
+        {"onlinePartyLobby", &PartyManipulatorWidget::enterOnlineLobby, &PartyManipulatorWidget::nextOnline,
+         &PartyManipulatorWidget::frameOnline},
     };
     for (const StateEntry& e : kStates)
         if (e.name == state) return &e;
@@ -233,6 +238,88 @@ void PartyManipulatorWidget::nextLocalHost() {
 void PartyManipulatorWidget::frameLocalHost(int32_t index) {
     zv::shout(ZV_MSG("PlaySound"), "open_to_human");
     cycleSlot(index);
+}
+
+void PartyManipulatorWidget::enterOnlineSetup() {
+    placeRoomNodes();
+    party_ = create<OnlineParty>();
+    party_->enter(OnlineParty::kSetup, this);
+}
+
+void PartyManipulatorWidget::enterOnlineLobby() {
+    placeRoomNodes();
+    party_ = create<OnlineParty>();
+    party_->enter(OnlineParty::kLobby, this);
+}
+
+void PartyManipulatorWidget::nextOnline() {
+    if (party_) party_->pressNext();
+}
+
+void PartyManipulatorWidget::frameOnline(int32_t index) {
+    if (party_) party_->pressSeat(index);
+}
+
+PlayerSlot* PartyManipulatorWidget::seat(int32_t i) {
+    return i >= 0 && i < kSeats ? &playerSlots[static_cast<size_t>(i)] : nullptr;
+}
+
+void PartyManipulatorWidget::setSeatTypeText(int32_t i, const std::string& t) {
+    if (tnGpuTextNode* n = typeText(i)) n->setText(t);
+}
+
+std::string PartyManipulatorWidget::seatNameText(int32_t i) {
+    tnNativeTextNode* n = nameField(i);
+    return n ? n->text() : std::string();
+}
+
+void PartyManipulatorWidget::setSeatNameText(int32_t i, const std::string& t) {
+    if (tnNativeTextNode* n = nameField(i)) n->setText(t);
+}
+
+void PartyManipulatorWidget::hideNameBoxes() {
+    for (int32_t i = 0; i < kSeats; ++i)
+        if (tnSceneNode* b = nameBox(i)) b->setAlpha(0);
+}
+
+void PartyManipulatorWidget::setNextArrowShown(bool shown) {
+    if (tnSceneNode* a = scene->node("nextArrow")) a->setAlpha(shown ? 1 : 0);
+}
+
+void PartyManipulatorWidget::showRoomOutlines(bool shown) {
+    if (shown) {
+        for (const char* id : {"gameNameText", "passwordNameText", "passwordOutline", "gameOutline"})
+            if (tnSceneNode* n = scene->node(id)) n->attach();
+        return;
+    }
+    for (const char* id : {"passwordOutline", "gameOutline"})
+        if (tnSceneNode* n = scene->node(id)) n->detach();
+}
+
+std::string PartyManipulatorWidget::roomName() {
+    auto* n = scene->get<tnNativeTextNode>("gameNameInputText");
+    return n ? n->text() : std::string();
+}
+
+void PartyManipulatorWidget::setRoomName(const std::string& t) {
+    if (auto* n = scene->get<tnNativeTextNode>("gameNameInputText")) n->setText(t);
+}
+
+std::string PartyManipulatorWidget::roomPassword() {
+    auto* n = scene->get<tnNativeTextNode>("passwordInputText");
+    return n ? n->text() : std::string();
+}
+
+void PartyManipulatorWidget::lockRoomFields() {
+    for (const char* id : {"gameNameInputText", "passwordInputText"})
+        if (auto* n = scene->get<tnNativeTextNode>(id)) n->disableInput();
+    if (auto* n = scene->get<tnNativeTextNode>("passwordInputText"); n && n->field()) n->field()->visible = false;
+}
+
+void PartyManipulatorWidget::mirror(int32_t localId, bool owner, int32_t joining) {
+    localPlayerId = localId;
+    lobbyOwner = owner;
+    userJoining = joining;
 }
 
 void PartyManipulatorWidget::setInstructions(std::initializer_list<const char*> keys) {

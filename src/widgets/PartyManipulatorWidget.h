@@ -10,14 +10,16 @@
 #include <string_view>
 
 #include "models/PlayerSlot.h"
+#include "widgets/IPartyView.h"
 #include "widgets/InputWidget.h"
 
+class OnlineParty;
 class tnGpuAnimatedSpriteNode;
 class tnGpuTextNode;
 class tnNativeTextNode;
 class tnSceneNode;
 
-class PartyManipulatorWidget : public InputWidget {
+class PartyManipulatorWidget : public InputWidget, public IPartyView {
     ZV_CLASS(PartyManipulatorWidget, InputWidget)
 public:
     static constexpr int32_t kSeats = 6;
@@ -62,6 +64,27 @@ public:
         void (PartyManipulatorWidget::*frame)(int32_t index);
     };
     static const StateEntry* stateEntry(std::string_view state);
+    /// The rules of the online states while one is entered, else null.
+    OnlineParty* onlineParty() const { return party_; }
+
+    // ---- the view the online states draw on
+    PlayerSlot* seat(int32_t index) override;
+    void setSeatStatus(int32_t index, const std::string& status) override { setSlot(index, status); }
+    void setSeatTypeText(int32_t index, const std::string& text) override;
+    std::string seatNameText(int32_t index) override;
+    void setSeatNameText(int32_t index, const std::string& text) override;
+    void hideNameBoxes() override;
+    void disableHotseatPlayers() override { hotseatPlayersDisabled = true; }
+    void setTitle(const std::string& t) override { setText("titleText", t); }
+    void setInstructions(const std::string& t) override { setText("instructionsText", t); }
+    void setNextText(const std::string& t) override { setText("nextText", t); }
+    void setNextArrowShown(bool shown) override;
+    void showRoomOutlines(bool shown) override;
+    std::string roomName() override;
+    void setRoomName(const std::string& text) override;
+    std::string roomPassword() override;
+    void lockRoomFields() override;
+    void mirror(int32_t localId, bool owner, int32_t joining) override;
 
 protected:
     void pressed(const std::string& name) override;
@@ -70,6 +93,11 @@ protected:
     void enterLocalHost();
     void nextLocalHost();
     void frameLocalHost(int32_t index);
+    // onlinePartySetup and onlinePartyLobby: the rules are OnlineParty's.
+    void enterOnlineSetup();
+    void enterOnlineLobby();
+    void nextOnline();
+    void frameOnline(int32_t index);
 
     /// Moves the room's fields and labels to their entries for the present state.
     void placeRoomNodes();
@@ -86,4 +114,5 @@ private:
     void commitName(zvObject* node, bool always);
     void drawDream(int32_t index);
     const StateEntry* entry_ = nullptr;
+    OnlineParty* party_ = nullptr;
 };

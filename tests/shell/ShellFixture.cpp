@@ -10,6 +10,9 @@
 #include "app/qz_android.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "platform/Image.h"
+#include "platform/Screenshot.h"
+#include "platform/gpu2d/Framework.h"
+#include "tarnelle/externals/gpu/tnGpuScene.h"
 #include "platform/display/DisplayObject.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/tnSceneNode.h"
@@ -84,7 +87,8 @@ const std::vector<AtlasSpec>& atlases() {
           {"gameMode_passAndPlay_off", 80, 80}, {"gameMode_online_on", 80, 80}, {"gameMode_online_off", 80, 80},
           {"popup_btn_bk2", 130, 48}, {"dream_backs", 140, 180}, {"create_tab", 200, 60}, {"play_white", 24, 28},
           {"box", 220, 60}, {"player_male_white", 48, 48}, {"player_bot_white", 48, 48}, {"plus", 48, 48},
-          {"X_closed", 48, 48}, {"txtbox_xs", 180, 40}, {"txtbox_lg", 320, 44}}},
+          {"X_closed", 48, 48}, {"txtbox_xs", 180, 40}, {"txtbox_lg", 320, 44}, {"popbtn_smgld_nrmR", 48, 48},
+          {"card_btn_back_full", 420, 110}}},
         {"ui2", "menu", {{"main_sheet", 940, 500}}},
         {"fasttrack", "menu", {{"dream_a", 80, 80}, {"dream_b", 80, 80}, {"dream_c", 80, 80}}},
         {"board", "game", {{"board", 1024, 760}}},
@@ -274,6 +278,19 @@ void ShellFixture::hitKey(int keyCode, uint16_t mods) {
     e.type = zvp::EventType::KeyUp;
     runtime->inject(e);
     host->pumpEvents();
+}
+
+zvp::Image ShellFixture::shoot(const std::string& name) {
+    host->invalidate();
+    host->frame();
+    zvp::Image shot = zvp::captureImage(*tnGpuScene::framework()->renderer());
+    EXPECT_TRUE(zvp::writePng((buildFolder() / (name + ".png")).string(), shot));
+    return shot;
+}
+
+uint32_t ShellFixture::rgb(const zvp::Image& img, int x, int y) {
+    const uint8_t* p = img.pixel(x, y);
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
 }
 
 std::pair<float, float> ShellFixture::centreOfInput(zvElement* owner, const std::string& id) const {

@@ -14,6 +14,7 @@
 
 #include "../zelvane/FrameworkTest.h"
 #include "platform/HeadlessRuntime.h"
+#include "platform/Image.h"
 #include "tarnelle/externals/gpu/tnTextureUploader.h"
 #include "tarnelle/tnHost.h"
 #include "textures/FakeReader.h"
@@ -81,6 +82,9 @@ protected:
     void advance(double ms);
     /// A click at a stage point, as runtime events.
     void click(float x, float y);
+    /// Draws a frame (needs the GL boot) and saves it as <build folder>/<name>.png.
+    zvp::Image shoot(const std::string& name);
+    static uint32_t rgb(const zvp::Image& img, int x, int y);
     /// Text typed on the keyboard, and a key pressed, as runtime events.
     void type(const std::string& text);
     void hitKey(int keyCode, uint16_t mods = 0);

@@ -28,18 +28,6 @@ namespace fs = std::filesystem;
 
 class ShellPicturesTest : public ShellFixture {
 protected:
-    /// Draws a frame and saves it as build/<name>.png.
-    zvp::Image shoot(const std::string& name) {
-        host->invalidate();
-        host->frame();
-        zvp::Image shot = zvp::captureImage(*tnGpuScene::framework()->renderer());
-        EXPECT_TRUE(zvp::writePng((buildFolder() / (name + ".png")).string(), shot));
-        return shot;
-    }
-    static uint32_t rgb(const zvp::Image& img, int x, int y) {
-        const uint8_t* p = img.pixel(x, y);
-        return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    }
     /// How many of the pixels of a rectangle differ from the colour by more than `tolerance` per channel.
     static int differing(const zvp::Image& a, const zvp::Image& b, int x0, int y0, int w, int h, int tolerance = 24) {
         int n = 0;
