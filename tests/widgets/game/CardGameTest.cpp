@@ -113,9 +113,6 @@ protected:
 };
 
 TEST_F(CardGameTest, AGameFromTheDreamChoiceToAWinIsPlayedOnTheCards) {
-    // Known fault, open: with every face in the game a fast-track investment card can come up with
-    // no button to press, and the game stalls there. Skipped until that card is mended.
-    GTEST_SKIP() << "the fast-track investment card can offer no button";
     party({"player", "player"}, true);
     Player* first = player(0);
     Player* second = player(1);
