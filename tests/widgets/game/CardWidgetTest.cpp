@@ -64,7 +64,15 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
         const CardFaces::Group b("b", wrong);
         EXPECT_EQ(CardFaces::face("endCard"), &twice[0].face) << "the group registered last stands in";
         const std::vector<std::string> p = CardFaces::problems();
-        EXPECT_EQ(p.size(), 4u) << ::testing::PrintToString(p);
+        const std::vector<std::string> want = {"a: endCard is registered twice", "b: noSuchCard is no card state",
+                                               "b: marketCard sends CardClick for every press and takes no press branch",
+                                               "b: babyCard has no entry"};
+        for (const std::string& w : want)
+            EXPECT_NE(std::find(p.begin(), p.end(), w), p.end()) << w << " in " << ::testing::PrintToString(p);
+        // Beyond those, only the test's rows over states that have a face of their own in this build.
+        for (const std::string& q : p)
+            if (std::find(want.begin(), want.end(), q) == want.end())
+                EXPECT_TRUE(q == "b: babyCard is registered twice" || q == "b: marketCard is registered twice") << q;
     }
     EXPECT_TRUE(CardFaces::problems().empty()) << "a group goes with its scope";
 }
