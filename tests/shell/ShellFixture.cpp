@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "InputEvents.h"
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -246,39 +247,11 @@ void ShellFixture::advance(double ms) {
     for (double t = 0; t < ms; t += 1000.0 / 30) zv::MainLoop::advance(clock, 1000.0 / 30);
 }
 
-void ShellFixture::click(float x, float y) {
-    zvp::Event e;
-    e.type = zvp::EventType::MouseMove;
-    e.x = x;
-    e.y = y;
-    runtime->inject(e);
-    e.type = zvp::EventType::MouseDown;
-    e.button = zvp::MouseButton::Left;
-    e.clicks = 1;
-    runtime->inject(e);
-    e.type = zvp::EventType::MouseUp;
-    runtime->inject(e);
-    host->pumpEvents();
-}
+void ShellFixture::click(float x, float y) { testinput::click(*runtime, *host, x, y); }
 
-void ShellFixture::type(const std::string& text) {
-    zvp::Event e;
-    e.type = zvp::EventType::TextInput;
-    e.text = text;
-    runtime->inject(e);
-    host->pumpEvents();
-}
+void ShellFixture::type(const std::string& text) { testinput::type(*runtime, *host, text); }
 
-void ShellFixture::hitKey(int keyCode, uint16_t mods) {
-    zvp::Event e;
-    e.type = zvp::EventType::KeyDown;
-    e.keyCode = keyCode;
-    e.mods = mods;
-    runtime->inject(e);
-    e.type = zvp::EventType::KeyUp;
-    runtime->inject(e);
-    host->pumpEvents();
-}
+void ShellFixture::hitKey(int keyCode, uint16_t mods) { testinput::key(*runtime, *host, keyCode, mods); }
 
 zvp::Image ShellFixture::shoot(const std::string& name) {
     host->invalidate();

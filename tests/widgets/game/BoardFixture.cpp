@@ -1,5 +1,6 @@
 #include "BoardFixture.h"
 
+#include "InputEvents.h"
 #include "GameBoot.h"
 
 #include <fstream>
@@ -193,20 +194,7 @@ void BoardFixture::advance(double ms) {
     for (double t = 0; t < ms; t += 1000.0 / 30) zv::MainLoop::advance(clock, 1000.0 / 30);
 }
 
-void BoardFixture::click(float x, float y) {
-    zvp::Event e;
-    e.type = zvp::EventType::MouseMove;
-    e.x = x;
-    e.y = y;
-    runtime->inject(e);
-    e.type = zvp::EventType::MouseDown;
-    e.button = zvp::MouseButton::Left;
-    e.clicks = 1;
-    runtime->inject(e);
-    e.type = zvp::EventType::MouseUp;
-    runtime->inject(e);
-    host->pumpEvents();
-}
+void BoardFixture::click(float x, float y) { testinput::click(*runtime, *host, x, y); }
 
 std::pair<float, float> BoardFixture::centreOfInput(zvElement* owner, const std::string& id) const {
     tnSceneNode* input = owner ? owner->scene->node("i" + id) : nullptr;
