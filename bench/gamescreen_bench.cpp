@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "TextureGroupLoads.h"
 #include "../tests/widgets/game/GameBoot.h"
 #include "gamedata/Constants.h"
 #include "models/BoardTracks.h"
@@ -41,28 +42,14 @@ double cpuSeconds(int who = RUSAGE_SELF) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-/// Loads the texture groups one after the other, as the start-up does.
-class WindowLoads : public zvElement {
-    ZV_CLASS(WindowLoads, zvElement)
-public:
-    static bool ready;
-    void onTextureCreationConfirmed(const std::string& report) {
-        const char* next = report == "initial_assets" ? "menu" : report == "menu" ? "game" : nullptr;
-        ready = report == "game";
-        if (!next) return;
-        tnGpuTextureLibrary::loadTextureGroup(next);
-        tnGpuTextureLibrary::reportOnComplete(next);
-    }
-};
-bool WindowLoads::ready = false;
 
 /// In a window the game's parts come once the GPU scene is ready, as in the game.
 class WindowApp : public zvApp {
 public:
     using zvApp::zvApp;
     void onCreate() override {
-        WindowLoads::ready = false;
-        zv::create<WindowLoads>();
+        TextureGroupLoads::ready = false;
+        zv::create<TextureGroupLoads>();
         createGameParts();
     }
 };
@@ -114,7 +101,7 @@ struct GameTable {
     /// The same start-up as bootGame, once the window's GPU scene is up, on the real clock.
     bool bootInRealTime() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const auto loaded = [] { return zv::Globals::get("dreams").isList() && WindowLoads::ready; };
+        const auto loaded = [] { return zv::Globals::get("dreams").isList() && TextureGroupLoads::ready; };
         host->run([&] { return !loaded() && std::chrono::steady_clock::now() < end; });
         return loaded();
     }
@@ -239,5 +226,3 @@ BENCHMARK(BM_IdleGameScreenInAWindow)->Iterations(1)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-ZV_REGISTER(WindowLoads, "bench", zv::IListener)
-void WindowLoads::bind(zv::Binder<WindowLoads>& b) { b.ZV_METHOD(WindowLoads, onTextureCreationConfirmed); }
