@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "TextureGroupLoads.h"
 #include "app/DataLoader.h"
 #include "app/Scene.h"
 #include "app/TextureLoader.h"
@@ -36,26 +37,12 @@
 
 namespace {
 
-/// Loads the texture groups one after the other, as the start-up does.
-class BoardBenchLoads : public zvElement {
-    ZV_CLASS(BoardBenchLoads, zvElement)
-public:
-    static bool ready;
-    void onTextureCreationConfirmed(const std::string& report) {
-        const char* next = report == "initial_assets" ? "menu" : report == "menu" ? "game" : nullptr;
-        ready = report == "game";
-        if (!next) return;
-        tnGpuTextureLibrary::loadTextureGroup(next);
-        tnGpuTextureLibrary::reportOnComplete(next);
-    }
-};
-bool BoardBenchLoads::ready = false;
 
 class BoardBenchApp : public zvApp {
 public:
     using zvApp::zvApp;
     void onCreate() override {
-        zv::create<BoardBenchLoads>();
+        zv::create<TextureGroupLoads>();
         zv::create<Scene>();
         zv::create<DataLoader>();
         zv::create<TextureLoader>();
@@ -71,7 +58,7 @@ struct BoardBench {
         zvLog::setTrace(false);
         zv::resetForTests();
         zv::setClock(&clock);
-        BoardBenchLoads::ready = false;
+        TextureGroupLoads::ready = false;
         cwd = std::filesystem::current_path();
         const auto build = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
         std::filesystem::current_path(build);
@@ -81,11 +68,11 @@ struct BoardBench {
         if (!runtime->hasGl()) return;
         host = std::make_unique<tnHost>(*runtime);
         app = zv::init<BoardBenchApp>();
-        for (int i = 0; i < 3000 && !(BoardBenchLoads::ready && !zv::Globals::get("fasttrack").isNothing()); ++i) {
+        for (int i = 0; i < 3000 && !(TextureGroupLoads::ready && !zv::Globals::get("fasttrack").isNothing()); ++i) {
             zv::MainLoop::advance(clock, 1000.0 / 30, [this] { host->pumpEvents(); });
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!BoardBenchLoads::ready) return;
+        if (!TextureGroupLoads::ready) return;
         zv::create<BoardWidget>();
         zv::create<HeaderWidget>();
         zv::List seats;
@@ -153,5 +140,3 @@ BENCHMARK(BM_FrameOfTheBoardWithSixPiecesAndBadges)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-ZV_REGISTER(BoardBenchLoads, "bench", zv::IListener)
-void BoardBenchLoads::bind(zv::Binder<BoardBenchLoads>& b) { b.ZV_METHOD(BoardBenchLoads, onTextureCreationConfirmed); }

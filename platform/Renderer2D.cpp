@@ -36,6 +36,8 @@ uniform vec3 uOffset;
 out vec4 oColor;
 void main() {
     vec4 t = texture(uTex, vUv);
+    // Plain colour (see kPlainUv): the vertex colour alone, whatever texture the batch holds.
+    if (vUv.x < -60000.0) t = vec4(1.0);
     oColor = t * vColor;
     // A colour offset adds to every covered pixel, kept premultiplied and within its alpha.
     oColor.rgb = min(oColor.rgb + uOffset * oColor.a, vec3(oColor.a));
@@ -43,6 +45,10 @@ void main() {
 )";
 
 constexpr int kMaxBlurTaps = 32;
+
+// Texture coordinates that mark a plain colour vertex: such a quad draws its colour alone, so it
+// can share the draw call of the pictures before or after it instead of breaking the batch.
+constexpr float kPlainUv = -65536.0f;
 
 const char* kBlurFragmentShader = R"(#version 330 core
 in vec2 vUv;
@@ -578,11 +584,26 @@ void Renderer2D::drawTriangles(TextureId tex, const Vertex* vertices, size_t ver
         fold(indices, indexCount * sizeof(uint32_t));
         return;
     }
-    if (hasPending_ && !(key == pending_)) flush();
-    pending_ = key;
+    const bool plain = tex == kNoTexture;
+    BatchKey joined = key;
+    if (hasPending_ && !(key == pending_)) {
+        // Plain colour joins any texture's batch, and a picture takes over a batch of plain colour
+        // alone; everything else about the batch must match.
+        BatchKey other = pending_;
+        other.texture = key.texture;
+        if (other == key && (plain || pendingPlain_)) {
+            joined = plain ? pending_ : key;
+        } else {
+            flush();
+        }
+    }
+    pendingPlain_ = (hasPending_ ? pendingPlain_ : true) && plain;
+    pending_ = joined;
     hasPending_ = true;
     const uint32_t base = static_cast<uint32_t>(vertices_.size());
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    if (plain)
+        for (size_t i = base; i < vertices_.size(); ++i) vertices_[i].u = vertices_[i].v = kPlainUv;
     for (size_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
     stats_.vertices += static_cast<int>(vertexCount);
 }

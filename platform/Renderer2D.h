@@ -1,7 +1,8 @@
 #pragma once
 // Batched 2D drawing on OpenGL 3.3 core, in stage pixels (origin top-left, y down). One vertex
 // format (position, uv, RGBA); consecutive draws with the same texture, blend mode, clip rectangle
-// and target merge into one draw call. Textures hold premultiplied alpha.
+// and target merge into one draw call, and plain colour (no texture) merges with the pictures drawn
+// right before or after it. Textures hold premultiplied alpha.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -188,6 +189,7 @@ class Renderer2D {
     std::vector<uint32_t> indices_;
     BatchKey pending_;
     bool hasPending_ = false;
+    bool pendingPlain_ = false;  // the pending batch holds plain colour only
 
     BlendMode blend_ = BlendMode::Normal;
     Rgba offset_{0, 0, 0, 0};

@@ -9,22 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/DataLoader.h"
 #include "app/LaunchOptions.h"
-#include "app/Scene.h"
-#include "app/SoundLibrary.h"
-#include "app/StartupScreen.h"
-#include "app/TextureLoader.h"
-#include "app/Vocab.h"
-#include "models/GameSession.h"
-#include "models/PlayerFactory.h"
+#include "app/qz_android.h"
 #include "platform/HeadlessRuntime.h"
 #include "platform/Image.h"
 #include "platform/SdlRuntime.h"
 #include "platform/audio/SdlAudio.h"
 #include "tarnelle/tnHost.h"
-#include "views/DiceRenderLayer.h"
-#include "views/DiceScene.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvMainLoop.h"
@@ -35,25 +26,6 @@
 #include "zelvane/zv.h"
 
 namespace {
-
-/// The root of the game: what it creates once the GPU 2D root exists, in start-up order.
-class GameApp : public zvApp {
-public:
-    using zvApp::zvApp;
-    void onCreate() override {
-        zv::log("Version " ZV_VERSION);
-        zv::create<Scene>();
-        zv::create<DataLoader>();
-        zv::create<TextureLoader>();
-        zv::create<Vocab>();
-        zv::create<SoundLibrary>();
-        zv::create<GameSession>();
-        zv::create<PlayerFactory>();
-        zv::create<DiceScene>();
-        DiceRenderLayer::attachToLayer();
-        zv::create<StartupScreen>();
-    }
-};
 
 std::string exeFolder() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
 
@@ -114,7 +86,7 @@ int main(int argc, char** argv) {
 
     {
         tnHost host(*runtime);
-        zvApp* app = zv::init<GameApp>();
+        zvApp* app = zv::init<qz_android>();
         if (windowed) {
             host.run();
         } else {

@@ -97,9 +97,26 @@ void stroke(Renderer2D& r, const Matrix& m, const std::vector<Point>& pts, bool 
     if (!idx.empty()) r.drawTriangles(kNoTexture, v.data(), v.size(), idx.data(), idx.size());
 }
 
+/// The corners of a rounded rectangle as arcs, clockwise from the top right.
+std::vector<Point> roundRectOutline(float x, float y, float w, float h, float radius) {
+    const float rad = std::min({radius, w / 2, h / 2});
+    if (rad <= 0) return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    constexpr int kSteps = 8;
+    std::vector<Point> outline;
+    const Point centres[4] = {{x + w - rad, y + rad}, {x + w - rad, y + h - rad}, {x + rad, y + h - rad}, {x + rad, y + rad}};
+    for (int corner = 0; corner < 4; ++corner)
+        for (int i = 0; i <= kSteps; ++i) {
+            const float t = (static_cast<float>(corner) - 1 + static_cast<float>(i) / kSteps) * std::numbers::pi_v<float> / 2;
+            outline.push_back({centres[corner].x + std::cos(t) * rad, centres[corner].y + std::sin(t) * rad});
+        }
+    return outline;
+}
+
 std::vector<Point> outlineOf(const zvp::Shape::Fill& f) {
     using F = zvp::Shape::Fill;
     if (f.kind == F::Polygon) return f.points;
+    // The outline of a rounded rectangle follows its corners.
+    if (f.kind == F::RoundRect) return roundRectOutline(f.x, f.y, f.w, f.h, f.radius);
     if (f.kind == F::Ellipse) {
         std::vector<Point> pts;
         for (int i = 0; i < 32; ++i) {
@@ -112,20 +129,11 @@ std::vector<Point> outlineOf(const zvp::Shape::Fill& f) {
 }
 
 void roundRect(Renderer2D& r, const Matrix& m, float x, float y, float w, float h, float radius, Rgba c) {
-    const float rad = std::min({radius, w / 2, h / 2});
-    if (rad <= 0) {
+    if (std::min({radius, w / 2, h / 2}) <= 0) {
         Painter{&r, nullptr, 0, 0}.rect(m, {x, y, w, h}, c);
         return;
     }
-    constexpr int kSteps = 8;
-    std::vector<Point> outline;
-    const Point centres[4] = {{x + w - rad, y + rad}, {x + w - rad, y + h - rad}, {x + rad, y + h - rad}, {x + rad, y + rad}};
-    for (int corner = 0; corner < 4; ++corner)
-        for (int i = 0; i <= kSteps; ++i) {
-            const float t = (static_cast<float>(corner) - 1 + static_cast<float>(i) / kSteps) * std::numbers::pi_v<float> / 2;
-            outline.push_back({centres[corner].x + std::cos(t) * rad, centres[corner].y + std::sin(t) * rad});
-        }
-    fan(r, m, outline, {x + w / 2, y + h / 2}, c);
+    fan(r, m, roundRectOutline(x, y, w, h, radius), {x + w / 2, y + h / 2}, c);
 }
 
 void drawText(Renderer2D& r, const zvp::TextField& t, const Matrix& m, Rgba c) {

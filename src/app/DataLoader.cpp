@@ -8,6 +8,10 @@
 #include "templates/Card.h"
 #include "templates/GameScreen.h"
 #include "templates/Header.h"
+#include "templates/LobbyScreen.h"
+#include "templates/ModeSelect.h"
+#include "templates/PartySetup.h"
+#include "templates/Splash.h"
 #include "templates/StatementSheet.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -32,11 +36,11 @@ std::map<std::string, std::string>& registeredFonts() {
 }  // namespace
 
 std::string& DataLoader::path = zv::runtime().dataPath;
-std::string DataLoader::SplashTemplate = kEmptyTemplate;
+std::string DataLoader::SplashTemplate = templates::Splash;
 std::string DataLoader::TitleTemplate = kEmptyTemplate;
-std::string DataLoader::ModeSelectTemplate = kEmptyTemplate;
-std::string DataLoader::PartySetupTemplate = kEmptyTemplate;
-std::string DataLoader::LobbyScreenTemplate = kEmptyTemplate;
+std::string DataLoader::ModeSelectTemplate = templates::ModeSelect;
+std::string DataLoader::PartySetupTemplate = templates::PartySetup;
+std::string DataLoader::LobbyScreenTemplate = templates::LobbyScreen;
 std::string DataLoader::GameScreenTemplate = templates::GameScreen;
 std::string DataLoader::StatementSheetTemplate = templates::StatementSheet;
 std::string DataLoader::CardTemplate = templates::Card;

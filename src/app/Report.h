@@ -1,11 +1,8 @@
 #pragma once
-// The usage reports of a game: start, win and loss. Records wait in memory until the report
-// client sends them.
+// The usage reports of a game: start, win and loss. Each is shouted on the bus as
+// Report(schemaId, fields), where the report client queues it.
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "zelvane/core/Value.h"
 
 class Report {
 public:
@@ -13,8 +10,8 @@ public:
     static constexpr int32_t SCHEMA_WIN = 1103;
     static constexpr int32_t SCHEMA_LOSE = 1104;
 
-    /// The identifier of the game in progress; every record of that game carries it, with the
-    /// launch user id of `Vocab`.
+    /// The identifier of the game in progress; every report of that game carries it (`game`), with
+    /// the launch user id of `Vocab` (`id`).
     static std::string gameSessionID;
     /// Starts the reports of a new game under a fresh identifier.
     static void newGameSession();
@@ -22,13 +19,11 @@ public:
     /// the form of one.
     static bool joinGameSession(const std::string& id);
 
+    /// Fields game, id, name, dream (the dream's id) and version.
     static void gameStarted(const std::string& name, const std::string& dream);
+    /// Fields game, id, name, dream (won by the dream), qz (the passive income), goal and version.
     static void win(const std::string& name, bool dreamWin, double passiveIncome, double goal);
+    /// Fields game, id and name.
     static void lose(const std::string& name);
-
-    /// The records not yet sent, oldest first; each holds `schema` and its fields.
-    static const std::vector<zv::Record>& queued();
-    /// Hands the waiting records over (to the report client) and forgets them.
-    static std::vector<zv::Record> take();
     static void reset();
 };

@@ -31,7 +31,6 @@ std::string money(double amount) { return zvNumbers::formatNumber(amount); }
 
 bool isRentalKey(const std::string& k) { return k == "ДОМ 3/2" || k == "PLEX" || k == "квартирный" || k == "KBAPT.2/1"; }
 
-constexpr const char* kBoatTitle = "НОВАЯ ЛОДКА";
 constexpr double kBoatDownPayment = 1000;
 
 using Entry = std::pair<const char*, ProcessCardClick::Outcome>;
@@ -271,7 +270,7 @@ bool ProcessCardClick::specialDoodad(const Click& c) {
         return true;
     }
     if (button != "passBtn") return false;
-    if (textOf(card ? card.get("title") : zv::Value()) == kBoatTitle) {
+    if (textOf(card ? card.get("title") : zv::Value()) == BOAT_TITLE) {
         if (p->cash() < kBoatDownPayment) shout(ZV_MSG("AttemptBorrow"), static_cast<int32_t>(kBoatDownPayment));
         p->setCash(p->cash() - kBoatDownPayment);
         p->setBoatLiability(p->boatLiability() + (cost - kBoatDownPayment));

@@ -15,6 +15,8 @@ public:
 
     /// What the fast-track donation takes from the cash (the card offers it only from this sum).
     static constexpr double FAST_TRACK_DONATION = 100000;
+    /// The title the game data gives the doodad bought on a boat loan (the other goes on the card).
+    static constexpr const char* BOAT_TITLE = "НОВАЯ ЛОДКА";
 
     /// One press of a card button, as the outcomes read it.
     struct Click {

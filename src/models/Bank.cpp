@@ -38,9 +38,17 @@ double amountOf(const zv::Value& v) {
 }
 }  // namespace
 
-bool Bank::borrow(Player* p, double amount, bool toCash) {
+bool Bank::canBorrow(const Player& p, double amount, bool toCash) {
     constexpr double kMax = std::numeric_limits<uint32_t>::max();
-    if (!(amount >= 0) || p->loan() + amount > kMax || p->loanPayment() + amount * 0.1 > kMax) {
+    constexpr double kMaxCash = std::numeric_limits<int32_t>::max();
+    if (!(amount >= 0) || !std::isfinite(amount)) return false;
+    if (static_cast<double>(p.loan()) + amount > kMax || static_cast<double>(p.loanPayment()) + amount * 0.1 > kMax)
+        return false;
+    return !toCash || p.cash() + amount <= kMaxCash;
+}
+
+bool Bank::borrow(Player* p, double amount, bool toCash) {
+    if (!canBorrow(*p, amount, toCash)) {
         log("[GameSession] refused a loan of", amount);
         return false;
     }

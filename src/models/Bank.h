@@ -10,7 +10,10 @@ class Bank : public SessionPart {
     ZV_CLASS(Bank, SessionPart)
 public:
     void onAttemptBorrow(int32_t amount);
-    /// Offers the loan card for the shortfall, raised to the next whole 1,000.
+    /// Offers the loan card for the shortfall, raised to the next whole 1,000. Who is offered: on
+    /// the rat race, anyone whose payment (a doodad, a downsizing, a must-apply fee) falls short,
+    /// and a human whose purchase does; a bot declines it and pays from the cash its decision
+    /// raised (a bot's purchase that falls short just ends), so bots never borrow.
     void onOfferLoan(double shortfall);
     void onPayBack(int32_t amount);
     void onPayOff(const std::string& kind);
@@ -25,7 +28,12 @@ public:
     /// Whether the player (the active one when absent) owns real estate the market key applies to.
     bool onPlayerCanUseMarketOpportunity(const std::string& key, zv::Value player);
 
+    /// Whether a loan of that amount fits the figures: the loan and its payment within their
+    /// unsigned 32-bit range and, when it is paid out, the cash within the signed 32-bit range that
+    /// amounts travel in. A loan that does not fit is refused, never wrapped.
+    static bool canBorrow(const Player& p, double amount, bool toCash = true);
+
 private:
-    /// Cash and loan both grow; false (and a log line) when the loan or its payment would overflow.
+    /// Cash and loan both grow; false (and a log line) when the loan does not fit (`canBorrow`).
     bool borrow(Player* p, double amount, bool toCash);
 };

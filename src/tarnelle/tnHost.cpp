@@ -1,6 +1,7 @@
 #include "tarnelle/tnHost.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/IRuntime.h"
 #include "platform/display/NativeTextField.h"
@@ -128,9 +129,14 @@ void tnHost::frame() {
 
 void tnHost::run(const std::function<bool()>& keepGoing) {
     double lastFrame = -1;
+    // Work that another thread posts (a finished load) wakes the wait at once instead of waiting
+    // for the next tick.
+    zvp::IRuntime* rt = &runtime_;
+    zv::MainLoop::setWaker([rt] { rt->post([] {}); });
     zv::MainLoop::run(
         [&] { return !quit_ && (!keepGoing || keepGoing()); },
-        [&](double ms) { runtime_.waitEvent(static_cast<int>(std::clamp(ms, 0.0, 100.0))); },
+        // Rounded up: a wait cut to 0 ms would poll in a busy loop until the timer is due.
+        [&](double ms) { runtime_.waitEvent(static_cast<int>(std::ceil(std::clamp(ms, 0.0, 100.0)))); },
         [&] {
             runtime_.drainPosted();
             pumpEvents();
@@ -142,4 +148,5 @@ void tnHost::run(const std::function<bool()>& keepGoing) {
                 frame();
             }
         });
+    zv::MainLoop::setWaker(nullptr);
 }

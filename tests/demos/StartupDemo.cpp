@@ -1,6 +1,6 @@
-// Boots the game's start-up on the headless EGL runtime (or a window) until the start-up screen is
-// ready, saves the frame, and with --check holds it to the art: each seat's piece drawn in its seat
-// colour at its place, and the texture memory the screen reports after start-up within the budget.
+// Boots the game's start-up on the headless EGL runtime (or a window) until the splash takes a tap,
+// saves the frame, and with --check holds it to the art: every seat colour drawn on the splash, the
+// load bar at the bottom right, and the texture memory held after start-up within the budget.
 //   zv_startup_demo [--window] --shot startup.png [--check]
 #include <chrono>
 #include <cstdio>
@@ -11,17 +11,15 @@
 #include <thread>
 
 #include "support/FrameGrab.h"
-#include "app/DataLoader.h"
-#include "app/Scene.h"
-#include "app/SoundLibrary.h"
-#include "app/StartupScreen.h"
-#include "app/TextureLoader.h"
-#include "app/Vocab.h"
+#include "app/Flow.h"
+#include "app/qz_android.h"
 #include "platform/HeadlessRuntime.h"
 #include "platform/Image.h"
 #include "platform/SdlRuntime.h"
+#include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/tnHost.h"
 #include "zelvane/core/zvClock.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvRuntime.h"
 #include "zelvane/debug/zvLog.h"
@@ -30,20 +28,11 @@
 
 namespace {
 
-StartupScreen* screen = nullptr;
-
-class DemoApp : public zvApp {
-public:
-    using zvApp::zvApp;
-    void onCreate() override {
-        zv::create<Scene>();
-        zv::create<DataLoader>();
-        zv::create<TextureLoader>();
-        zv::create<Vocab>();
-        zv::create<SoundLibrary>();
-        screen = zv::create<StartupScreen>();
-    }
-};
+// Everything loaded: the splash takes a tap.
+bool ready() {
+    auto* flow = dynamic_cast<Flow*>(zvFactory::singletonOf(Flow::staticClass()));
+    return flow && flow->loadCount() == 3;
+}
 
 const uint32_t kSeatColours[6] = {0x775478, 0xA8B240, 0xDB753C, 0x769BA3, 0xEE4136, 0x81888F};
 
@@ -107,7 +96,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         tnHost host(*runtime);
-        zvApp* app = zv::init<DemoApp>();
+        zvApp* app = zv::init<qz_android>();
         FrameGrab grab(*runtime);
         auto frame = [&] {
             host.pumpEvents();
@@ -117,22 +106,17 @@ int main(int argc, char** argv) {
             // Loads finish on worker threads: give them real time between frames.
             std::this_thread::sleep_for(std::chrono::milliseconds(window ? 16 : 2));
         };
-        for (int i = 0; i < 1500 && !(screen && screen->ready()); ++i) frame();
-        for (int i = 0; i < 5; ++i) frame();
+        for (int i = 0; i < 1500 && !ready(); ++i) frame();
+        for (int i = 0; i < 75; ++i) frame();  // the load bar's slide
         grab.arm();
         host.invalidate();  // the shot is taken while a frame is drawn
         frame();
         const zvp::Image& shot = grab.image;
-        if (!screen || !screen->ready()) {
-            std::fprintf(stderr, "the start-up screen never got ready\n");
+        if (!ready()) {
+            std::fprintf(stderr, "the splash never took a tap\n");
             status = 1;
         }
-        int mib = -1;
-        if (screen)
-            for (const std::string& l : screen->lines()) {
-                std::printf("%s\n", l.c_str());
-                if (l.rfind("Textures: game table ready (", 0) == 0) mib = std::atoi(l.c_str() + 28);
-            }
+        const int mib = ready() ? static_cast<int>(tnGpuTextureLibrary::vram()) : -1;
         std::printf("texture memory after start-up: %d MiB\n", mib);
         if (!shotFile.empty()) {
             std::string error;
@@ -151,12 +135,17 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "no frame captured\n");
                 status = 1;
             } else {
-                // The start-up screen puts piece i at (262 + 100 i, 560), 36 x 44.
+                // The splash's table shows every seat colour.
                 for (int i = 0; i < 6; ++i)
-                    if (!boxHolds(shot, 262 + 100 * i, 560, 36, 44, kSeatColours[i], 24)) {
-                        std::fprintf(stderr, "piece %d is not drawn in its seat colour %06X\n", i, kSeatColours[i]);
+                    if (!boxHolds(shot, 0, 0, 1024, 700, kSeatColours[i], 12)) {
+                        std::fprintf(stderr, "seat colour %06X is not drawn on the splash\n", kSeatColours[i]);
                         status = 1;
                     }
+                // The load bar keeps to the stage's right edge, in the splash's dark band.
+                if (!boxHolds(shot, 1000, 730, 20, 20, 0x573664, 48) && !boxHolds(shot, 1000, 730, 20, 20, 0xE0A92E, 48)) {
+                    std::fprintf(stderr, "no load bar at the bottom right\n");
+                    status = 1;
+                }
             }
         }
         delete app;

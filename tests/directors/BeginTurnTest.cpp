@@ -43,10 +43,10 @@ TEST_F(StartOfTurnTest, FirstTurnPicksTheDreamThenStartsTheTurnProper) {
     EXPECT_THAT(table->seen, Contains("ShowQueueTop"));
     EXPECT_TRUE(logged("P1 is picking a dream"));
     EXPECT_TRUE(logged("User Selected the dream with a button click - Begin Turn"));
-    ASSERT_EQ(Report::queued().size(), 1u);
-    EXPECT_EQ(Report::queued()[0].get("schema").toInt(), Report::SCHEMA_GAME_STARTED);
-    EXPECT_EQ(Report::queued()[0].get("name").text(), "P1");
-    EXPECT_EQ(Report::queued()[0].get("dream").text(), "2");
+    ASSERT_EQ(table->reports.size(), 1u);
+    EXPECT_EQ(table->reports[0].first, Report::SCHEMA_GAME_STARTED);
+    EXPECT_EQ(table->reports[0].second.get("name").text(), "P1");
+    EXPECT_EQ(table->reports[0].second.get("dream").text(), "2");
 
     // The queued card's outcome ends in the check, which starts the turn again.
     forget();
@@ -63,15 +63,15 @@ TEST_F(StartOfTurnTest, ReportsNameTheLaunchUserAndTheGame) {
     std::vector<std::string> games;
     for (int game = 0; game < 2; ++game) {
         SCOPED_TRACE(game);
-        Report::take();
+        table->reports.clear();
         zv::shout(ZV_MSG("BeginGame"), false);
         EXPECT_TRUE(zvp::isUuid(Report::gameSessionID)) << Report::gameSessionID;
         games.push_back(Report::gameSessionID);
         click("startgame", "buyBtn");
-        ASSERT_FALSE(Report::queued().empty());
-        const zv::Record r = Report::queued()[0];
-        EXPECT_EQ(r.get("userID").text(), "u-42");
-        EXPECT_EQ(r.get("gameSessionID").text(), Report::gameSessionID);
+        ASSERT_FALSE(table->reports.empty());
+        const zv::Record r = table->reports[0].second;
+        EXPECT_EQ(r.get("id").text(), "u-42");
+        EXPECT_EQ(r.get("game").text(), Report::gameSessionID);
     }
     EXPECT_NE(games[0], games[1]) << "every game on this device is a game of its own";
     zv::runtime().launchParams.erase("userID");

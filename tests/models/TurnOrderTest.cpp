@@ -42,7 +42,7 @@ TEST_F(EndOfTurnTest, WinningOnTheFastTrack) {
         zv::shout(ZV_MSG("CleanupGame"));
         table->populate();
         party({"player", "bot"});
-        Report::take();
+        table->reports.clear();
         GameSession::onlineGameSession = c.online;
         Player* p = player(0);
         p->setFastTrack(true);
@@ -56,10 +56,12 @@ TEST_F(EndOfTurnTest, WinningOnTheFastTrack) {
         EXPECT_EQ(session()->gameWin, won);
         EXPECT_EQ(table->saw("Winner:P1"), won);
         EXPECT_EQ(table->saw("DeactivateTimer"), won);
-        EXPECT_EQ(Report::queued().size(), won ? 1u : 0u);
+        EXPECT_EQ(table->reports.size(), won ? 1u : 0u);
         if (won) {
-            EXPECT_EQ(Report::queued()[0].get("schema").toInt(), Report::SCHEMA_WIN);
-            EXPECT_EQ(Report::queued()[0].get("dreamWin").toBool(), c.dream);
+            EXPECT_EQ(table->reports[0].first, Report::SCHEMA_WIN);
+            EXPECT_EQ(table->reports[0].second.get("dream").toBool(), c.dream);
+            EXPECT_EQ(table->reports[0].second.get("qz").toNumber(), p->passiveIncome());
+            EXPECT_EQ(table->reports[0].second.get("goal").toNumber(), 60000);
             EXPECT_THAT(table->logLines, Contains("P1 won the game!"));
         }
         // Online, the winner's final figures go out before the win itself.
@@ -77,7 +79,7 @@ TEST_F(EndOfTurnTest, ABotsWinIsNotReported) {
     bot->setDreamWin(true);
     zv::shout(ZV_MSG("OfferEndTurn"));
     EXPECT_THAT(table->cards(), ElementsAre("dreamwin"));
-    EXPECT_TRUE(Report::queued().empty());
+    EXPECT_TRUE(table->reports.empty());
     EXPECT_TRUE(table->logLines.empty());
 }
 
@@ -142,9 +144,9 @@ TEST_F(EndOfTurnTest, BankruptcySurvivedLastChanceAndLoss) {
     zv::shout(ZV_MSG("GameOver"));
     EXPECT_THAT(table->cards(), ElementsAre("gameover"));
     EXPECT_EQ(session()->activePlayerIndex, 2);
-    ASSERT_EQ(Report::queued().size(), 2u);
-    EXPECT_EQ(Report::queued()[1].get("schema").toInt(), Report::SCHEMA_LOSE);
-    EXPECT_EQ(Report::queued()[1].get("name").text(), "P3");
+    ASSERT_EQ(table->reports.size(), 2u);
+    EXPECT_EQ(table->reports[1].first, Report::SCHEMA_LOSE);
+    EXPECT_EQ(table->reports[1].second.get("name").text(), "P3");
 }
 
 TEST_F(EndOfTurnTest, TimerSkipsCountSatOutTurns) {

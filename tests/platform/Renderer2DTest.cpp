@@ -199,6 +199,29 @@ TEST_F(RenderTest, BatchingCountsDrawCallsVerticesAndBinds) {
              for (int i = 0; i < 10; ++i) r.fillRect({float(i), 0, 1, 1}, kRed);
          },
          1, 1},
+        {"plain colour joins the pictures around it",
+         [](Renderer2D& r, TextureId a, TextureId) {
+             r.drawImage(a, {0, 0, 4, 4});
+             r.fillRect({4, 0, 4, 4}, kRed);
+             r.drawImage(a, {8, 0, 4, 4});
+         },
+         1, 1},
+        {"a picture takes over a batch of plain colour",
+         [](Renderer2D& r, TextureId a, TextureId b) {
+             r.fillRect({0, 0, 4, 4}, kRed);
+             r.drawImage(a, {4, 0, 4, 4});
+             r.fillRect({8, 0, 4, 4}, kRed);
+             r.drawImage(b, {12, 0, 4, 4});
+         },
+         2, 2},
+        {"plain colour after a blend change still breaks",
+         [](Renderer2D& r, TextureId a, TextureId) {
+             r.drawImage(a, {0, 0, 4, 4});
+             r.setBlendMode(BlendMode::Add);
+             r.fillRect({4, 0, 4, 4}, kRed);
+             r.setBlendMode(BlendMode::Normal);
+         },
+         2, 2},
     };
     for (const auto& c : cases) {
         r.beginFrame(64, 48, rt->screenFramebuffer());
@@ -207,6 +230,20 @@ TEST_F(RenderTest, BatchingCountsDrawCallsVerticesAndBinds) {
         EXPECT_EQ(s.batches, c.batches) << c.name;
         EXPECT_EQ(s.textureBinds, c.binds) << c.name;
     }
+
+    // Plain colour in a picture's draw call shows its own colour, not the picture's.
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    const TextureId c = r.createTexture(1, 1, blue);
+    r.beginFrame(64, 48, rt->screenFramebuffer());
+    r.drawImage(c, {0, 0, 4, 4});
+    r.fillRect({4, 0, 4, 4}, kRed);
+    r.drawImage(c, {8, 0, 4, 4});
+    r.flush();
+    EXPECT_EQ(r.readPixel(2, 2), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(r.readPixel(6, 2), kRed);
+    EXPECT_EQ(r.readPixel(10, 2), (Rgba{0, 0, 255, 255}));
+    s = r.endFrame();
+    EXPECT_EQ(s.batches, 1);
     r.beginFrame(64, 48, rt->screenFramebuffer());
 }
 

@@ -31,7 +31,8 @@ void TestTable::bind(zv::Binder<TestTable>& b) {
         .method<&TestTable::onDeactivateTimer>("onDeactivateTimer")
         .method<&TestTable::onActivateStatement>("onActivateStatement")
         .method<&TestTable::onDeactivateStatement>("onDeactivateStatement")
-        .method<&TestTable::onFlowAlert>("onFlowAlert");
+        .method<&TestTable::onFlowAlert>("onFlowAlert")
+        .method<&TestTable::onReport>("onReport");
 }
 
 void TestTable::noted(std::string_view what, std::string_view detail, const zv::Value& extra) {

@@ -51,6 +51,9 @@ public:
     void onActivateStatement() { seen.push_back("ActivateStatement"); }
     void onDeactivateStatement() { seen.push_back("DeactivateStatement"); }
     void onFlowAlert(const std::string& what) { seen.push_back("FlowAlert:" + what); }
+    /// The usage reports shouted for the report client: the schema and the fields.
+    std::vector<std::pair<int32_t, zv::Record>> reports;
+    void onReport(int32_t schema, zv::Value fields) { reports.emplace_back(schema, fields.asRecord()); }
 
 protected:
     void noted(std::string_view what, std::string_view detail, const zv::Value& extra) override;

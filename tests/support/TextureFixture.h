@@ -10,48 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeReader.h"
 #include "platform/Image.h"
 #include "tarnelle/externals/gpu/tnFileReader.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/externals/gpu/tnTextureUploader.h"
 #include "support/FrameworkTest.h"
 #include "zelvane/zvElement.h"
-
-/// Files by path; reads wait until the test delivers them.
-class FakeReader : public tn::IFileReader {
-public:
-    std::map<std::string, std::vector<uint8_t>> files;
-    std::deque<std::pair<std::string, Done>> pending;
-    std::vector<std::string> requested;
-
-    void read(const std::string& path, Done done) override {
-        requested.push_back(path);
-        pending.emplace_back(path, std::move(done));
-    }
-    void put(const std::string& path, const std::string& text) { files[path].assign(text.begin(), text.end()); }
-    void put(const std::string& path, std::vector<uint8_t> bytes) { files[path] = std::move(bytes); }
-    /// Completes the first pending read whose path starts with `prefix`; false when there is none.
-    bool deliver(const std::string& prefix) {
-        for (auto it = pending.begin(); it != pending.end(); ++it) {
-            if (it->first.rfind(prefix, 0) != 0) continue;
-            auto [path, done] = std::move(*it);
-            pending.erase(it);
-            tn::FileResult r;
-            if (auto f = files.find(path); f != files.end()) {
-                r.ok = true;
-                r.bytes = f->second;
-            } else {
-                r.error = "no such file " + path;
-            }
-            done(std::move(r));
-            return true;
-        }
-        return false;
-    }
-    void deliverAll() {
-        while (!pending.empty()) deliver("");
-    }
-};
 
 /// Takes compressed data too, as a GPU with such formats would (4 x 4 pixels per 8 bytes, square).
 class CompressedUploader : public tn::MemoryTextureUploader {

@@ -106,7 +106,8 @@ TEST(GameProcess, WithoutADisplayTheHeadlessRunEndsByItself) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(has(r.err, "no window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless"))
         << r.err;
-    EXPECT_TRUE(has(r.out, "[Startup] Ready.")) << "the start-up ran to its end:\n" << r.out;
+    EXPECT_TRUE(has(r.out, "[Flow] everything is loaded: the splash takes a tap"))
+        << "the start-up ran to its end:\n" << r.out;
     EXPECT_FALSE(has(r.err, "ALSA lib")) << "no sound device is probed without a window";
 }
 
@@ -141,10 +142,11 @@ TEST(GameProcess, HelpPrintsTheUsageAndStops) {
 
 TEST(GameProcessWindow, AWindowWithoutASoundCardSaysSoInOneLineAndClosesCleanly) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
-    const GameRun r = runGame({}, {"SDL_VIDEODRIVER"}, std::chrono::seconds(60), "[Startup] Ready.");
+    const std::string ready = "[Flow] everything is loaded: the splash takes a tap";
+    const GameRun r = runGame({}, {"SDL_VIDEODRIVER"}, std::chrono::seconds(60), ready);
     ASSERT_NE(r.exitCode, -1) << "still running after " << r.seconds << " s";
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(has(r.err, "[Startup] Ready.")) << r.err;
+    EXPECT_TRUE(has(r.err, ready)) << r.err;
     EXPECT_FALSE(has(r.err, "ALSA lib")) << r.err;
     EXPECT_FALSE(has(r.err, "no window")) << r.err;
     std::istringstream lines(r.err);

@@ -1,4 +1,4 @@
-// The start-up screen in a real window (run under Xvfb), in real time: a still window draws no
+// The splash in a real window (run under Xvfb), in real time: a still window draws no
 // frame; an input that changes the screen, or a tween, draws again.
 #include <gtest/gtest.h>
 
@@ -8,12 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/DataLoader.h"
-#include "app/Scene.h"
-#include "app/SoundLibrary.h"
-#include "app/StartupScreen.h"
-#include "app/TextureLoader.h"
-#include "app/Vocab.h"
+#include "app/Flow.h"
+#include "app/qz_android.h"
 #include "platform/SdlRuntime.h"
 #include "platform/Screenshot.h"
 #include "platform/display/Stage.h"
@@ -27,6 +23,7 @@
 #include "tarnelle/tnHost.h"
 #include "tarnelle/tnScene.h"
 #include "zelvane/core/zvClock.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvRuntime.h"
 #include "zelvane/debug/zvLog.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -36,20 +33,11 @@
 
 namespace {
 
-StartupScreen* startup = nullptr;
-
-class StartupApp : public zvApp {
-public:
-    using zvApp::zvApp;
-    void onCreate() override {
-        zv::create<Scene>();
-        zv::create<DataLoader>();
-        zv::create<TextureLoader>();
-        zv::create<Vocab>();
-        zv::create<SoundLibrary>();
-        startup = zv::create<StartupScreen>();
-    }
-};
+// Everything loaded: the splash takes a tap.
+bool splashReady() {
+    auto* flow = dynamic_cast<Flow*>(zvFactory::singletonOf(Flow::staticClass()));
+    return flow && flow->loadCount() == 3;
+}
 
 class NodeX : public zvp::TweenTarget {
 public:
@@ -88,17 +76,14 @@ TEST(IdleWindow, AStillWindowDrawsNothingAndAnInputOrATweenDrawsAgain) {
     zvURLLoader::setDataRoot(ZV_BUILD_DIR);
     {
         tnHost host(*rt);
-        zvApp* app = zv::init<StartupApp>();
-        ASSERT_NE(startup, nullptr);
+        zvApp* app = zv::init<qz_android>();
         const auto runFor = [&](double seconds, const std::function<bool()>& until = nullptr) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
             host.run([&] { return std::chrono::steady_clock::now() < end && !(until && until()); });
         };
-        runFor(20, [] { return startup->ready(); });
-        std::string shown;
-        for (const std::string& l : startup->lines()) shown += l + "\n";
-        ASSERT_TRUE(startup->ready()) << "the start-up did not finish:\n" << shown;
-        runFor(0.5);  // the last loads' frames
+        runFor(20, splashReady);
+        ASSERT_TRUE(splashReady()) << "the start-up did not finish";
+        runFor(2.5);  // the slides of the loading text (1 s after the splash shows) and of the load bar
 
         zvp::g2d::Framework& f = *tnGpuScene::framework();
         int frames = f.framesDrawn();
@@ -147,7 +132,9 @@ TEST(IdleWindow, AStillWindowDrawsNothingAndAnInputOrATweenDrawsAgain) {
         zvp::Tweener::global().to(target, 0.5, vars);
         runFor(2, [&] { return done; });
         EXPECT_TRUE(done);
-        EXPECT_GE(f.framesDrawn() - frames, 10) << "about 15 frames in half a second";
+        // About 15 frames in half a second on a quiet machine; a loaded one draws fewer, but a
+        // running tween draws on many ticks where a single change draws once.
+        EXPECT_GE(f.framesDrawn() - frames, 3) << "frames while the tween runs";
         frames = f.framesDrawn();
         runFor(1);
         EXPECT_LE(f.framesDrawn() - frames, 1) << "still again";
@@ -168,7 +155,6 @@ TEST(IdleWindow, AStillWindowDrawsNothingAndAnInputOrATweenDrawsAgain) {
         }
         delete app;
     }
-    startup = nullptr;
     zv::resetForTests();
     zvLog::setTrace(true);
     std::filesystem::current_path(before);

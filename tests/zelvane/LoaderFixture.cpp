@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 #include <poll.h>
 
+#include <cctype>
+#include <cstdlib>
+
 #include <random>
 
 ZV_REGISTER(LoadRecorder, "tests", 0)
@@ -133,9 +136,23 @@ void TinyHttpServer::serve() {
             if (n <= 0) break;
             req.append(buf, static_cast<size_t>(n));
         }
+        // The body, as long as the head says.
+        const size_t head = req.find("\r\n\r\n");
+        std::string lower = req.substr(0, head == std::string::npos ? req.size() : head);
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const size_t cl = lower.find("\r\ncontent-length:");
+        const size_t want = cl == std::string::npos ? 0 : std::strtoul(lower.c_str() + cl + 17, nullptr, 10);
+        while (head != std::string::npos && req.size() < head + 4 + want) {
+            pollfd q{c, POLLIN, 0};
+            if (::poll(&q, 1, 1000) <= 0) break;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            req.append(buf, static_cast<size_t>(n));
+        }
         {
             std::lock_guard<std::mutex> lock(m_);
             requests_.push_back(req.substr(0, req.find("\r\n")));
+            whole_.push_back(req);
         }
         size_t sent = 0;
         while (sent < response_.size()) {

@@ -79,6 +79,11 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     std::vector<std::string> requestLines();
+    /// Every request as it came: head and body.
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> lock(m_);
+        return whole_;
+    }
     static std::string answer(int status, const std::string& reason, const std::string& body);
 
 private:
@@ -89,5 +94,6 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex m_;
     std::vector<std::string> requests_;
+    std::vector<std::string> whole_;
     std::thread thread_;
 };

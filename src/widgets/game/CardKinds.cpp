@@ -6,7 +6,8 @@ using S = CardKind::Report;
 
 const CardKind kKinds[] = {
     {.kind = "loan", .state = "loanCard", .keepsDisplayedType = true, .keepsLastCard = true},
-    {.kind = "quit", .state = "quitCard", .keepsDisplayedType = true},
+    // The question whether to quit keeps what it was asked over, so "no" can show that again.
+    {.kind = "quit", .state = "quitCard", .keepsDisplayedType = true, .keepsLastCard = true},
     {.kind = "endcard", .state = "endCard"},
     {.kind = "payoff", .state = "payoffLoanCard", .record = R::Key, .reenter = true, .keepsLastCard = true},
     {.kind = "borrow", .state = "borrowCard", .record = R::Key, .keepsLastCard = true},

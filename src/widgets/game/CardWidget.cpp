@@ -45,6 +45,7 @@
 ZV_REGISTER(CardWidget, "widgets.game", zv::IGUIWidget | zv::ISingleton | zv::IListener)
 
 int CardWidget::support_ = -1;
+double CardWidget::botDelayMS_ = CardWidget::kBotDelayS * 1000;
 
 namespace {
 constexpr size_t kStateCount = CardFaces::kStateCount;
@@ -147,6 +148,8 @@ void CardWidget::bind(zv::Binder<CardWidget>& b) {
 }
 
 void CardWidget::setAmountDialogSupport(int support) { support_ = support; }
+void CardWidget::setBotDelayMS(double ms) { botDelayMS_ = std::max(0.0, ms); }
+double CardWidget::botDelayMS() { return botDelayMS_; }
 
 bool CardWidget::amountDialogSupported() const {
     // Where typing is awkward (touch devices) the amount dialog takes the number; with a keyboard
@@ -680,7 +683,7 @@ bool CardWidget::deckCard(const std::string& kind, const zv::Value& target, int3
 
 void CardWidget::armBotDecision(const std::string& kind) {
     const zv::Value k(kind);
-    action()->delayMS(kBotDelayS * 1000, "makeBotDecision", zv::Args(&k, 1));
+    action()->delayMS(botDelayMS_, "makeBotDecision", zv::Args(&k, 1));
 }
 
 void CardWidget::makeBotDecision(const std::string& kind) {

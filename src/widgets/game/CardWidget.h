@@ -57,6 +57,10 @@ public:
 
     /// The amount dialog decides itself on touch devices; a test or a setting may choose the path.
     static void setAmountDialogSupport(int support);  // -1 by the device, 0 off, 1 on
+    /// The wait before a bot's press, 1 s in play; soak runs and benchmarks set 0 (the press then
+    /// comes on the next tick, so one card never answers inside another's showing).
+    static void setBotDelayMS(double ms);
+    static double botDelayMS();
 
     // ---- lifecycle
     void onCreate();
@@ -181,4 +185,5 @@ private:
 
     zv::Value dialog_;  // the open amount dialog (a checked handle)
     static int support_;
+    static double botDelayMS_;
 };

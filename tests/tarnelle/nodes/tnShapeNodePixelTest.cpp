@@ -45,3 +45,13 @@ TEST_F(ShapePixelTest, PolygonsStrokesAndOutlinesAreDrawn) {
     EXPECT_EQ(px(40, 24), (zvp::Rgba{0, 0, 255, 255})) << "the outline of an invisible rectangle";
     EXPECT_EQ(px(40, 31), (zvp::Rgba{0, 0, 0, 255})) << "its inside stays unfilled";
 }
+
+TEST_F(ShapePixelTest, TheOutlineOfARoundedRectangleFollowsItsCorners) {
+    tnShapeNode* card = owner->scene->createShapeNode("card");
+    card->asRoundedRect(40, 30, 24, 0x000000, 0, 2, 0x0000FF)->setX(10)->setY(8)->attach("shapes");
+    draw();
+    EXPECT_EQ(px(30, 8), (zvp::Rgba{0, 0, 255, 255})) << "the straight top edge";
+    EXPECT_EQ(px(10, 23), (zvp::Rgba{0, 0, 255, 255})) << "the straight left edge";
+    EXPECT_EQ(px(11, 9), (zvp::Rgba{0, 0, 0, 255})) << "the corner itself is cut off";
+    EXPECT_EQ(px(48, 37), (zvp::Rgba{0, 0, 0, 255}));
+}

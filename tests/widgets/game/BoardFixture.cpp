@@ -1,5 +1,8 @@
 #include "BoardFixture.h"
 
+#include "InputEvents.h"
+#include "GameBoot.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -171,19 +174,7 @@ void BoardFixture::TearDown() {
 }
 
 std::vector<Player*> BoardFixture::party(const std::vector<std::string>& seats) {
-    zv::List list;
-    for (size_t i = 0; i < 6; ++i) {
-        PlayerSlot s;
-        s.slotStatus = i < seats.size() ? seats[i] : "empty";
-        s.color = static_cast<int32_t>(Constants::COLORARRAY[i]);
-        s.slotIndex = static_cast<int32_t>(i);
-        s.playerId = 100 + static_cast<int32_t>(i);
-        s.dreamId = 0;
-        s.dream = "0";
-        s.playerName = "P" + std::to_string(i + 1);
-        list.push(zv::Value(s.toRecord()));
-    }
-    zv::shout(ZV_MSG("PartySet"), list);
+    zv::shout(ZV_MSG("PartySet"), partyRecords(seats, [](size_t i) { return "P" + std::to_string(i + 1); }));
     std::vector<Player*> out;
     if (PlayerFactory* f = PlayerFactory::current())
         for (size_t i = 0; i < f->count(); ++i) out.push_back(f->playerAt(i));
@@ -203,20 +194,7 @@ void BoardFixture::advance(double ms) {
     for (double t = 0; t < ms; t += 1000.0 / 30) zv::MainLoop::advance(clock, 1000.0 / 30);
 }
 
-void BoardFixture::click(float x, float y) {
-    zvp::Event e;
-    e.type = zvp::EventType::MouseMove;
-    e.x = x;
-    e.y = y;
-    runtime->inject(e);
-    e.type = zvp::EventType::MouseDown;
-    e.button = zvp::MouseButton::Left;
-    e.clicks = 1;
-    runtime->inject(e);
-    e.type = zvp::EventType::MouseUp;
-    runtime->inject(e);
-    host->pumpEvents();
-}
+void BoardFixture::click(float x, float y) { testinput::click(*runtime, *host, x, y); }
 
 std::pair<float, float> BoardFixture::centreOfInput(zvElement* owner, const std::string& id) const {
     tnSceneNode* input = owner ? owner->scene->node("i" + id) : nullptr;

@@ -2,6 +2,8 @@
 // the investment roll, the layout of its texts, and offscreen pictures of finished cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Vocab.h"
 #include "models/Player.h"
 #include "platform/gpu2d/Display.h"
@@ -51,7 +53,8 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
     EXPECT_EQ(CardFaces::states().size(), CardFaces::kStateCount);
     EXPECT_NE(CardFaces::face("endCard"), nullptr);
     const auto missing = CardFaces::missing();
-    EXPECT_EQ(missing.size(), CardFaces::kStateCount - 1);
+    EXPECT_LT(missing.size(), CardFaces::kStateCount);
+    for (const std::string& m : missing) EXPECT_EQ(CardFaces::face(m), nullptr) << m << " has a face";
     const CardFaces::Row twice[] = {{"endCard", {&testfaces::plain, nullptr, nullptr}}};
     const CardFaces::Row wrong[] = {{"noSuchCard", {&testfaces::plain, nullptr, nullptr}},
                                     {"marketCard", {&testfaces::plain, nullptr, &testfaces::record}},
@@ -61,7 +64,15 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
         const CardFaces::Group b("b", wrong);
         EXPECT_EQ(CardFaces::face("endCard"), &twice[0].face) << "the group registered last stands in";
         const std::vector<std::string> p = CardFaces::problems();
-        EXPECT_EQ(p.size(), 4u) << ::testing::PrintToString(p);
+        const std::vector<std::string> want = {"a: endCard is registered twice", "b: noSuchCard is no card state",
+                                               "b: marketCard sends CardClick for every press and takes no press branch",
+                                               "b: babyCard has no entry"};
+        for (const std::string& w : want)
+            EXPECT_NE(std::find(p.begin(), p.end(), w), p.end()) << w << " in " << ::testing::PrintToString(p);
+        // Beyond those, only the test's rows over states that have a face of their own in this build.
+        for (const std::string& q : p)
+            if (std::find(want.begin(), want.end(), q) == want.end())
+                EXPECT_TRUE(q == "b: babyCard is registered twice" || q == "b: marketCard is registered twice") << q;
     }
     EXPECT_TRUE(CardFaces::problems().empty()) << "a group goes with its scope";
 }
@@ -119,20 +130,39 @@ TEST_F(CardWidgetTest, AHumanCannotPressAHiddenOrDetachedButtonABotCan) {
 }
 
 TEST_F(CardWidgetTest, AStateWithoutAFaceShowsTheFrameWithItsTitleAndLogsIt) {
+    // Kinds whose faces other groups bring; the first still without one stands for them all.
+    struct Faceless {
+        const char* kind;
+        const char* state;
+    };
+    static const Faceless kPlain[] = {{"bankrupt", "bankruptCard"}, {"bigdeal", "propertyCard"}};
+    static const Faceless kOwn[] = {{"bankruptLoseCard", "bankruptLoseCard"},
+                                    {"bankruptHalveCard", "bankruptHalveCard"},
+                                    {"investmentRollCard", "investmentRollCard"}};
+    const auto firstMissing = [](const auto& rows) -> const Faceless* {
+        for (const Faceless& r : rows)
+            if (!CardFaces::face(r.state)) return &r;
+        return nullptr;
+    };
+    const Faceless* plain = firstMissing(kPlain);
+    const Faceless* own = firstMissing(kOwn);
+    if (!plain || !own) GTEST_SKIP() << "every card has its face";
     seat();
     logLines.clear();
-    show("doodad", human());
-    ASSERT_EQ(state(), "doodadCard");
-    EXPECT_EQ(words("cardTitle"), testfaces::text(card()->cardData, "title"));
-    EXPECT_TRUE(logged("the face of doodadCard is not built yet"));
+    show(plain->kind, human());
+    ASSERT_EQ(state(), plain->state);
+    const std::string title = testfaces::text(card()->cardData, "title");
+    EXPECT_EQ(words("cardTitle"), title.empty() ? card()->displayedType : title);
+    EXPECT_TRUE(logged(std::string("the face of ") + plain->state + " is not built yet"));
     for (const char* b : {"buyBtn", "sellBtn", "passBtn"}) EXPECT_FALSE(card()->pressable(b)) << b;
     rec->clear();
     EXPECT_FALSE(card()->buttonPressed("upbtn"));
     zv::shout(ZV_MSG("HideCard"));
-    show("startturn", player(1));  // an "own" state: a bot's press reaches no branch yet
+    show(own->kind, player(1));  // an "own" state: a bot's press reaches no branch yet
+    ASSERT_EQ(state(), own->state);
     rec->clear();
     card()->buttonPressed("buyBtn");
-    EXPECT_FALSE(rec->saw("CardClick startturn buyBtn"));
+    EXPECT_FALSE(rec->saw(std::string("CardClick ") + card()->displayedType + " buyBtn"));
     EXPECT_TRUE(logged("answers no press yet"));
 }
 
@@ -301,6 +331,9 @@ TEST_F(CardWidgetTest, UpdatesReachOnlyTheCardsTheyAreFor) {
     EXPECT_TRUE(card()->cardData.sameAs(sale)) << "the same card, no new draw";
     EXPECT_EQ(rec->draws, 0);
 
+    // The bankruptcy card as a plain face: the game's own goes on to other cards by the figures.
+    const CardFaces::Row bankrupt[] = {{"bankruptCard", {&testfaces::plain, nullptr, nullptr}}};
+    const CardFaces::Group plainBankrupt("test bankrupt", bankrupt);
     show("bankrupt");
     zv::shout(ZV_MSG("UpdateBankruptSellCard"), row);
     EXPECT_EQ(state(), "bankruptSellCard");

@@ -9,6 +9,7 @@
 #include "widgets/game/CardWidget.h"
 #include "widgets/game/TableFixture.h"
 #include "widgets/game/cards/CardFaces.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/zvActionT.h"
 #include "zelvane/tools/zvScreenT.h"
@@ -57,12 +58,18 @@ TEST_F(GameScreenTest, WidgetsNotInTheGameYetAreSkippedWithOneLineEach) {
     logLines.clear();
     flow->screen()->change(GameScreen::staticClass());
     for (const char* w : GameScreen::kWidgets) {
-        const auto all = zv::ClassRegistry::all();
-        if (std::any_of(all.begin(), all.end(), [w](const zv::ClassInfo* c) { return c->name() == w; })) continue;
-        EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
-                                [w](const std::string& l) { return l.find(std::string("no ") + w + " in this game") != std::string::npos; }),
-                  1)
-            << w;
+        SCOPED_TRACE(w);
+        // By the bare class name, wherever its package puts it, as the screen looks it up.
+        const zv::ClassInfo* built = nullptr;
+        for (const zv::ClassInfo* c : zv::ClassRegistry::all())
+            if (c->name() == w && c->is(zv::IGUIWidget)) built = c;
+        const auto said = std::count_if(logLines.begin(), logLines.end(), [w](const std::string& l) {
+            return l.find(std::string("no ") + w + " in this game") != std::string::npos;
+        });
+        EXPECT_EQ(said, built ? 0 : 1);
+        if (built) {
+            EXPECT_NE(zvFactory::singletonOf(*built), nullptr) << "shown";
+        }
     }
 }
 
@@ -127,6 +134,10 @@ TEST_F(GameScreenTest, EveryKindEntersItsStateAndTheActingDeviceReportsIt) {
         {"bankruptHalveCard", {}, "bankruptHalveCard", nullptr},
         {"marketMustCard", {}, "marketMustCard", nullptr},
     };
+    // A cash flow below 0 and a loan that the cash can pay: the bankruptcy card stays up.
+    p->blob().set("salary", zv::Value(0));
+    p->setLoan(5000);
+    p->setCash(5000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         rec->clear();

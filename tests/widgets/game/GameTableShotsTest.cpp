@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/BotDialog.h"
+#include "widgets/game/GameBoot.h"
 #include "app/DataLoader.h"
 #include "app/Scene.h"
 #include "app/SoundLibrary.h"
@@ -101,13 +102,7 @@ public:
     using zvApp::zvApp;
     void onCreate() override {
         zv::create<OffscreenTable>();
-        zv::create<Scene>();
-        zv::create<DataLoader>();
-        zv::create<TextureLoader>();
-        zv::create<Vocab>();
-        zv::create<SoundLibrary>();
-        zv::create<GameSession>();
-        zv::create<PlayerFactory>();
+        createGameParts();
     }
 };
 

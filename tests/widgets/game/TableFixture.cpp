@@ -100,19 +100,7 @@ void TableFixture::TearDown() {
 }
 
 void TableFixture::party(const std::vector<std::string>& seats, bool begin) {
-    zv::List list;
-    for (size_t i = 0; i < 6; ++i) {
-        PlayerSlot s;
-        s.slotStatus = i < seats.size() ? seats[i] : "empty";
-        s.color = static_cast<int32_t>(Constants::COLORARRAY[i]);
-        s.slotIndex = static_cast<int32_t>(i);
-        s.playerId = 100 + static_cast<int32_t>(i);
-        s.dreamId = 0;
-        s.dream = "0";
-        s.playerName = std::string(1, static_cast<char>('A' + i)) + "nn";
-        list.push(zv::Value(s.toRecord()));
-    }
-    zv::shout(ZV_MSG("PartySet"), list);
+    zv::shout(ZV_MSG("PartySet"), partyRecords(seats, [](size_t i) { return std::string(1, static_cast<char>('A' + i)) + "nn"; }));
     if (begin) zv::shout(ZV_MSG("BeginGame"), false);
 }
 

@@ -425,6 +425,14 @@ void tnGpuTextureLibrary::checkCreationComplete() {
     zv::shout(ZV_MSG("TextureCreationConfirmed"), id);
 }
 
+namespace {
+// Logged, and announced so that start-up can say which picture is missing and why.
+void textureFailed(const std::string& id, const std::string& path, const std::string& error) {
+    zv::log(kTag, "texture load failed:", id, path, "-", error);
+    zv::shout(ZV_MSG("TextureLoadFailed"), id, path, error);
+}
+}  // namespace
+
 // ---- arrivals
 
 void tnGpuTextureLibrary::createAtlasFromLoader(zvTextureAtlasLoader* loader) {
@@ -461,7 +469,7 @@ void tnGpuTextureLibrary::createAtlasFromLoader(zvTextureAtlasLoader* loader) {
         ok = makeFromImage(id, loader->bitmap, &loader->xml, held, error);
         if (ok) mb = imageEstimate(id, loader->bitmap.width, loader->bitmap.height);
     }
-    if (!error.empty()) zv::log(kTag, "texture load failed:", id, loader->path, "-", error);
+    if (!error.empty()) textureFailed(id, loader->path, error);
 
     --s.loadingTexturesCount;
     --s.activeLoadingTexturesCount;
@@ -482,7 +490,7 @@ void tnGpuTextureLibrary::createTextureFromLoader(zvTextureLoader* loader) {
     std::string error = loader->failure;
     bool ok = false;
     if (error.empty()) ok = makeFromImage(id, loader->bitmap, nullptr, held, error);
-    if (!error.empty()) zv::log(kTag, "texture load failed:", id, loader->path, "-", error);
+    if (!error.empty()) textureFailed(id, loader->path, error);
     --s.loadingTexturesCount;
     if (ok) hold(id, std::move(held), imageEstimate(id, loader->bitmap.width, loader->bitmap.height));
     checkCreationComplete();

@@ -45,7 +45,7 @@ const CardFaces::State kStates[] = {
     {"skipTurnCard", Presses::Default},
     {"enterFastTrackCard", Presses::Default},
     {"endCard", Presses::Own},
-    {"quitCard", Presses::Default},
+    {"quitCard", Presses::Own},  // yes leaves the game, no goes back: neither is a card outcome
     {"winDreamCard", Presses::Own},
     {"winPassiveCard", Presses::Own},
 };

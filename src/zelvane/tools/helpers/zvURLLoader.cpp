@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cctype>
+#include <strings.h>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -32,6 +33,7 @@ struct zvURLLoader::Job {
     std::string url;
     std::string path;  // the file for a file load
     bool http = false;
+    zvURLLoader::Request request;
     uint64_t epoch = 0;
     std::chrono::steady_clock::time_point deadline;
     Prepare prepare = nullptr;
@@ -39,6 +41,7 @@ struct zvURLLoader::Job {
     zvURLLoader* loader = nullptr;  // main thread only
     // Filled on the worker:
     bool ok = false;
+    long status = 0;
     std::string text;
     std::shared_ptr<void> prepared;
     std::string error;
@@ -138,9 +141,49 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return (t->job->cancelled.load() || t->stopping->load() || late) ? 1 : 0;
 }
 
+bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+/// The request's own headers; a POST without a content type of its own sends none (libcurl would
+/// add a form type), and never waits for a "100 Continue".
+curl_slist* headerList(const zvURLLoader::Request& r, std::string& error) {
+    curl_slist* list = nullptr;
+    bool contentType = false;
+    auto add = [&](const std::string& line) {
+        curl_slist* next = curl_slist_append(list, line.c_str());
+        if (next) list = next;
+        return next != nullptr;
+    };
+    for (const auto& [name, value] : r.headers) {
+        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos) {
+            error = "bad request header";
+            curl_slist_free_all(list);
+            return nullptr;
+        }
+        if (strcasecmp(name.c_str(), "content-type") == 0) contentType = true;
+        if (!add(name + ": " + value)) error = "cannot build the request";
+    }
+    if (r.post) {
+        if (!contentType) add("Content-Type:");
+        add("Expect:");
+    }
+    if (!error.empty()) {
+        curl_slist_free_all(list);
+        return nullptr;
+    }
+    return list;
+}
+
 void fetchHttp(zvURLLoader::Job& job, const std::atomic<bool>& stopping) {
+    const zvURLLoader::Request& request = job.request;
+    std::string headerError;
+    curl_slist* headers = headerList(request, headerError);
+    if (!headerError.empty()) {
+        job.error = headerError;
+        return;
+    }
     CURL* h = curl_easy_init();
     if (!h) {
+        curl_slist_free_all(headers);
         job.error = "cannot start a transfer";
         return;
     }
@@ -150,12 +193,21 @@ void fetchHttp(zvURLLoader::Job& job, const std::atomic<bool>& stopping) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, left.count())));
     curl_easy_setopt(h, CURLOPT_URL, job.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, request.httpsOnly ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    // A redirect would take a POST's body and headers to wherever the answer points.
+    const bool follow = !request.httpsOnly && !request.post;
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
+    if (request.post) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 20L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
@@ -170,6 +222,8 @@ void fetchHttp(zvURLLoader::Job& job, const std::atomic<bool>& stopping) {
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(h);
+    curl_slist_free_all(headers);
+    job.status = status;
     if (t.tooLarge) {
         job.error = "response larger than " + std::to_string(kMaxBody) + " bytes";
     } else if (rc == CURLE_OPERATION_TIMEDOUT ||
@@ -276,12 +330,18 @@ Pool& networkPool() {
 }  // namespace
 
 void zvURLLoader::start(const std::string& url, Client* client, Prepare prepare) {
+    start(url, client, Request(), prepare);
+}
+
+void zvURLLoader::start(const std::string& url, Client* client, const Request& request, Prepare prepare) {
     close();
     url_ = url;
     client_ = client;
+    status_ = 0;
     auto job = std::make_shared<Job>();
     job->url = url;
     job->http = isHttp(url);
+    job->request = request;
     job->epoch = settings().epoch;
     job->deadline = std::chrono::steady_clock::now() + settings().deadline;
     job->prepare = prepare;
@@ -289,6 +349,11 @@ void zvURLLoader::start(const std::string& url, Client* client, Prepare prepare)
     job_ = job;
     if (job->http) {
         networkPool().submit(std::move(job));
+        return;
+    }
+    if (request.httpsOnly || request.post) {
+        job->error = request.post ? "only http(s) takes a POST" : "only https may be loaded";
+        post(std::move(job));
         return;
     }
     std::string error;
@@ -313,6 +378,7 @@ void zvURLLoader::deliver(const std::shared_ptr<Job>& job) {
     Client* c = client_;
     job_.reset();
     job->loader = nullptr;
+    status_ = static_cast<int>(job->status);
     if (!c) return;
     if (!job->ok) c->loaderFailed(this, job->error);
     else if (job->prepare) c->loaderPrepared(this, std::move(job->prepared));

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zelvane/zvObject.h"
 
@@ -27,9 +29,25 @@ public:
     /// and may take the text over. False and a message make the load fail.
     using Prepare = bool (*)(std::string& text, std::shared_ptr<void>& out, std::string& error);
     struct Job;
+    /// What an http(s) load sends besides its URL: a GET, or a POST with a body. Header names and
+    /// values may hold no line break.
+    struct Request {
+        bool post = false;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        /// Only https, and no redirect followed (a POST, or headers meant for one host only).
+        bool httpsOnly = false;
+        /// A PEM file of the certificates trusted for this load instead of the system's; empty: the
+        /// system's. Certificates are always checked.
+        std::string caFile;
+    };
 
     /// Starts the load; the client hears of it later, never from inside this call.
     void start(const std::string& url, Client* client, Prepare prepare = nullptr);
+    void start(const std::string& url, Client* client, const Request& request, Prepare prepare = nullptr);
+    /// The status code of the http(s) answer, readable while the client hears of the outcome (also of
+    /// a failure: an answer outside 200-299 fails with its status); 0 while none came.
+    int status() const { return status_; }
     /// Stops watching: whatever arrives later is dropped.
     void close();
     const std::string& url() const { return url_; }
@@ -56,5 +74,6 @@ public:
 private:
     std::shared_ptr<Job> job_;
     std::string url_;
+    int status_ = 0;
     Client* client_ = nullptr;
 };

@@ -385,3 +385,94 @@ TEST_F(LoadTest, ToolsAreMadeOnFirstUseWithTheirWeights) {
     EXPECT_DOUBLE_EQ(rec->sound()->orderWeight, -0.11);
     EXPECT_EQ(rec->callMethod(ZV_SYM("xml")).asObject(), rec->xml());
 }
+
+namespace {
+/// Hears one loader's outcome, with the status it read then.
+struct OneLoad : zvURLLoader::Client {
+    bool done = false, failed = false;
+    std::string text, error;
+    int status = -1;
+    void loaderDone(zvURLLoader* l, const std::string& t) override {
+        done = true;
+        text = t;
+        status = l->status();
+    }
+    void loaderFailed(zvURLLoader* l, const std::string& m) override {
+        failed = true;
+        error = m;
+        status = l->status();
+    }
+    bool over() const { return done || failed; }
+};
+}  // namespace
+
+TEST_F(LoadTest, APostCarriesItsBodyAndHeadersAndTheAnswerItsStatus) {
+    TinyHttpServer server(TinyHttpServer::answer(201, "Created", "{\"ok\":1}"));
+    auto* loader = zvApp::create<zvURLLoader>();
+    OneLoad out;
+    zvURLLoader::Request r;
+    r.post = true;
+    r.body = "[1,2]";
+    r.headers = {{"Authorization-Session", "abc="}};
+    loader->start(server.url("/api/x"), &out, r);
+    EXPECT_EQ(loader->status(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return out.over(); }));
+    EXPECT_TRUE(out.done) << out.error;
+    EXPECT_EQ(out.status, 201);
+    EXPECT_EQ(out.text, "{\"ok\":1}");
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string req = server.requests()[0];
+    EXPECT_THAT(req, ::testing::StartsWith("POST /api/x HTTP/1.1\r\n"));
+    EXPECT_THAT(req, ::testing::HasSubstr("\r\nAuthorization-Session: abc=\r\n"));
+    EXPECT_THAT(req, ::testing::EndsWith("\r\n\r\n[1,2]"));
+    // No form type of libcurl's own, and no wait for a "100 Continue".
+    EXPECT_THAT(req, ::testing::Not(::testing::HasSubstr("Content-Type")));
+    EXPECT_THAT(req, ::testing::Not(::testing::HasSubstr("Expect:")));
+}
+
+TEST_F(LoadTest, AnAnswerOutsideTheTwoHundredsFailsWithItsStatus) {
+    for (int status : {403, 500, 301}) {
+        SCOPED_TRACE(status);
+        TinyHttpServer server(TinyHttpServer::answer(status, "No", "{}") );
+        auto* loader = zvApp::create<zvURLLoader>();
+        OneLoad out;
+        zvURLLoader::Request r;
+        r.post = true;
+        loader->start(server.url("/p"), &out, r);
+        ASSERT_TRUE(pumpUntil([&] { return out.over(); }));
+        EXPECT_TRUE(out.failed);
+        EXPECT_EQ(out.status, status);
+        EXPECT_EQ(server.requests().size(), 1u) << "a POST follows no redirect";
+    }
+}
+
+TEST_F(LoadTest, RequestsThatCouldGoAstrayFailBeforeAnyTransfer) {
+    TinyHttpServer server(TinyHttpServer::answer(200, "OK", "{}"));
+    struct Case {
+        const char* what;
+        std::string url;
+        zvURLLoader::Request request;
+    };
+    zvURLLoader::Request lineBreak;
+    lineBreak.headers = {{"X-Token", "a\r\nX-Other: b"}};
+    zvURLLoader::Request badName;
+    badName.headers = {{"X: Y", "b"}};
+    zvURLLoader::Request secure;
+    secure.httpsOnly = true;
+    zvURLLoader::Request postFile;
+    postFile.post = true;
+    dir.write("data.json", "{}");
+    for (const Case& c : {Case{"a line break in a header", server.url("/"), lineBreak},
+                          Case{"a colon in a header's name", server.url("/"), badName},
+                          Case{"http where only https may go", server.url("/"), secure},
+                          Case{"a POST to a file", "data.json", postFile}}) {
+        SCOPED_TRACE(c.what);
+        auto* loader = zvApp::create<zvURLLoader>();
+        OneLoad out;
+        loader->start(c.url, &out, c.request);
+        ASSERT_TRUE(pumpUntil([&] { return out.over(); }));
+        EXPECT_TRUE(out.failed);
+        EXPECT_EQ(out.status, 0);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}

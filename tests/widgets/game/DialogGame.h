@@ -1,0 +1,133 @@
+#pragma once
+// A whole game of bots through the real card dialog on the game screen: the bots answer every card
+// by the dialog's own delayed decision and press, with zero waits (the board's moves arrive at once
+// and the dice are thrown by numbers), and the rule engine's invariants are checked after every
+// turn. Expects the game booted and the game screen current (TableFixture, or a benchmark's boot).
+// Used by the soak test and the benchmark.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "models/BoardTracks.h"
+#include "models/DiceThrow.h"
+#include "models/Player.h"
+#include "models/PlayerFactory.h"
+#include "app/Vocab.h"
+#include "widgets/game/BoardWidget.h"
+#include "widgets/game/CardWidget.h"
+#include "widgets/game/GameBoot.h"
+#include "widgets/game/StandInFaces.h"
+#include "zelvane/core/zvClock.h"
+#include "zelvane/core/zvGlobals.h"
+#include "zelvane/core/zvMainLoop.h"
+#include "zelvane/core/zvRandom.h"
+#include "zelvane/tools/zvScreenT.h"
+#include "zelvane/utils/zvNumbers.h"
+#include "zelvane/zv.h"
+#include "zelvane/zvElement.h"
+
+/// The board and the dice of a game without waits: a move arrives at once, the card under the piece
+/// is asked for, a throw is drawn from the seeded generator. Counts the turns and checks every
+/// player when the turn passes on; notes how the game ended.
+class DialogGameTable : public zvElement {
+    ZV_CLASS(DialogGameTable, zvElement)
+public:
+    int32_t turns = 0;
+    std::string ending;
+    std::vector<std::string> faults;
+    /// Card kinds shown, counted.
+    std::map<std::string, int> shown;
+
+    /// Off when the board view is shown and moves the pieces itself.
+    bool movesPieces = true;
+    /// Runs after every turn (a test's watch on the game).
+    std::function<void(int32_t turn)> afterTurn;
+
+    void onMoveActivePlayer(Player*) {
+        if (movesPieces) shout(ZV_MSG("ActivePlayerMoved"));
+    }
+    void onDoBoardAction(Player* p) {
+        if (movesPieces && p) BoardTracks::game().showCardUnder(*p);
+    }
+    void onMathRollDie(int32_t count) { DiceThrow::of(count, {}).report(); }
+    void onRollDie3D(int32_t count) { DiceThrow::of(count, {}).report(); }
+    void onMovePlayerPieceToFastTrack(Player* p) {
+        if (p) p->setBoardPosition(BoardTracks::kFastTrackEntry);
+    }
+    void onShowCard(const std::string& kind, zv::Value, zv::Value) {
+        ++shown[kind];
+        if (kind == "dreamwin" || kind == "passivewin" || kind == "gameover") ending = kind;
+    }
+    /// A game on this device passes the turn at once, as the game-server connector does.
+    void onRequestNextPlayer() { shout(ZV_MSG("NextPlayer")); }
+    void onNextPlayer() {
+        ++turns;
+        const PlayerFactory* f = PlayerFactory::current();
+        for (size_t i = 0; f && i < f->count(); ++i) {
+            Player* p = f->playerAt(i);
+            if (!p) {
+                faults.push_back("a released player in the list");
+                continue;
+            }
+            const std::string who = p->playerName() + " after turn " + std::to_string(turns) + ": ";
+            if (!std::isfinite(p->cash()) || p->cash() < 0) faults.push_back(who + "cash " + zv::numberToString(p->cash()));
+            if (p->loan() > 100000000u || p->loanPayment() > 10000000u) faults.push_back(who + "a wrapped loan");
+            if (p->boardPosition() >= (p->fastTrack() ? 48u : 24u))
+                faults.push_back(who + "off the board at " + std::to_string(p->boardPosition()));
+            if (p->children() < 0 || p->children() > 3) faults.push_back(who + "children " + std::to_string(p->children()));
+            if (p->passiveIncome() < 0 || p->totalExpenses() < 0) faults.push_back(who + "a wrapped figure");
+            if (p->dreamCostMultiplier() < 1 || p->dreamCostMultiplier() > 9) faults.push_back(who + "dream price");
+        }
+        if (afterTurn) afterTurn(turns);
+    }
+};
+
+namespace dialoggame {
+
+/// Seats six bots in their seat colours with dreams spread over the track.
+inline void seatSixBots() {
+    const zv::List seats = partyRecords(std::vector<std::string>(6, "bot"), [](size_t) { return std::string(); });
+    const zv::Value dreams = zv::Globals::get("dreams");
+    for (size_t i = 0; i < seats.size(); ++i) {
+        zv::Record r = seats[i].asRecord();
+        r.set("dreamId", zv::Value(static_cast<int32_t>(i * 3)));
+        r.set("dream", zv::Value(dreams[i * 3]["id"].toString()));
+    }
+    zv::shout(ZV_MSG("PartySet"), seats);
+}
+
+/// Plays one seeded game of six bots to its end or the turn cap. The board view, whose moves take
+/// their time on the clock, steps aside for the table above; the card dialog stays the game's.
+/// `step` advances the clock by that many milliseconds; `seated` runs once the party is made.
+template <class Step, class Seated>
+DialogGameTable* play(zvElement* flow, uint64_t seed, int32_t cap, Step&& step, Seated&& seated) {
+    zv::Random::seed(seed);
+    zv::shout(ZV_MSG("HideCard"));
+    zv::shout(ZV_MSG("CleanupGame"));
+    flow->screen()->hide(BoardWidget::staticClass());
+    const BoardTracks& board = BoardTracks::game();
+    zv::shout(ZV_MSG("BoardsPopulated"), board.size(false), board.size(true));
+    auto* table = zv::create<DialogGameTable>();
+    seatSixBots();
+    seated();
+    zv::shout(ZV_MSG("BeginGame"), false);
+    while (table->ending.empty() && table->turns < cap && table->faults.empty()) step(2000.0);
+    return table;
+}
+
+template <class Step>
+DialogGameTable* play(zvElement* flow, uint64_t seed, int32_t cap, Step&& step) {
+    return play(flow, seed, cap, step, [] {});
+}
+
+/// Leaves the first bot with expenses above its income, so that a payday takes its cash below 0.
+inline void ruinFirstBot() {
+    if (Player* p = PlayerFactory::current() ? PlayerFactory::current()->playerAt(0) : nullptr) {
+        p->blob().set("salary", zv::Value(0));
+        p->setCash(0);
+    }
+}
+
+}  // namespace dialoggame
