@@ -1,7 +1,6 @@
 #include "zelvane/debug/zvLog.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -27,6 +26,9 @@ struct State {
     int32_t historyIndex = 0;
 };
 constexpr size_t kBlockSize = 1 << 20;
+/// A line's head (number and bar) is copied as one fixed run of this many bytes: a block keeps
+/// that much room past its end, and the head's buffer is at least that long.
+constexpr size_t kHeadRun = 16;
 
 std::string_view keep(State& s, std::string_view a, std::string_view b) {
     const size_t n = a.size() + b.size();
@@ -39,28 +41,45 @@ std::string_view keep(State& s, std::string_view a, std::string_view b) {
         }
         if (next == s.blocks.size()) {
             const size_t size = std::max(kBlockSize, n);
-            s.blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            s.blocks.push_back(std::make_unique_for_overwrite<char[]>(size + kHeadRun));
             s.blockSizes.push_back(size);
         }
         s.block = next;
         s.blockUsed = 0;
     }
     char* at = s.blocks[s.block].get() + s.blockUsed;
-    std::memcpy(at, a.data(), a.size());
+    if (a.size() <= kHeadRun) std::memcpy(at, a.data(), kHeadRun);  // the text overwrites the rest
+    else std::memcpy(at, a.data(), a.size());
     std::memcpy(at + a.size(), b.data(), b.size());
     s.blockUsed += n;
     return std::string_view(at, n);
 }
 
 /// The line number right-aligned in seven columns (wider when it needs more); gives the length.
+/// `out` holds at least 12 bytes. Two digits a step: the chain of divisions was a third of a line's cost.
 size_t formatNumber(char* out, int32_t n) {
-    char digits[16];
-    const auto res = std::to_chars(digits, digits + sizeof digits, n);
-    const size_t len = static_cast<size_t>(res.ptr - digits);
-    const size_t pad = len < 7 ? 7 - len : 0;
-    std::memset(out, ' ', pad);
-    std::memcpy(out + pad, digits, len);
-    return pad + len;
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    size_t len = 1;
+    for (uint64_t p = 10; p <= u; p *= 10) ++len;
+    const size_t width = std::max<size_t>(7, len + (n < 0 ? 1 : 0));
+    std::memcpy(out, "        ", 8);
+    char* at = out + width;
+    for (; u >= 100; u /= 100) {
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * (u % 100), 2);
+    }
+    if (u >= 10) {
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * u, 2);
+    } else {
+        *--at = static_cast<char>('0' + u);
+    }
+    if (n < 0) *--at = '-';
+    return width;
 }
 
 State& state() {
@@ -87,18 +106,23 @@ bool mayHoldControl(uint64_t w) {
 }
 
 bool hasControl(std::string_view t) {
-    // Most lines hold no byte that could start a control: whole words of such bytes are skipped.
-    size_t i = 0;
-    for (; i + 8 <= t.size(); i += 8) {
+    // Most lines hold no byte that could start a control: whole words of such bytes are skipped,
+    // the last word overlapping the one before it, so no byte is looked at on its own.
+    const size_t n = t.size();
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i)
+            if (controlAt(t, i)) return true;
+        return false;
+    }
+    for (size_t i = 0;; i += 8) {
+        if (i + 8 > n) i = n - 8;
         uint64_t w;
         std::memcpy(&w, t.data() + i, 8);
-        if (!mayHoldControl(w)) continue;
-        for (size_t j = i; j < i + 8; ++j)
-            if (controlAt(t, j)) return true;
+        if (mayHoldControl(w))
+            for (size_t j = i; j < i + 8; ++j)
+                if (controlAt(t, j)) return true;
+        if (i + 8 == n) return false;
     }
-    for (; i < t.size(); ++i)
-        if (controlAt(t, i)) return true;
-    return false;
 }
 }  // namespace
 
@@ -138,7 +162,7 @@ void zvLog::addLine(const std::string& raw) {
         std::fputc('\n', stderr);
     }
     if (s.observer) s.observer(text);
-    char head[24];
+    char head[24] = {};  // at least kHeadRun
     const size_t headLen = formatNumber(head, s.lineNumber);
     std::memcpy(head + headLen, " | ", 3);
     const std::string_view kept = keep(s, std::string_view(head, headLen + 3), text);

@@ -52,6 +52,10 @@ TEST_F(LogTest, ASingleControlIsFoundWhereverItStands) {
         {"abcdefg\xc2\x85ijklmno", "abcdefg\\u0085ijklmno"},
         {"abcdefg\xc2\xa9ijklmno \x7e\x20!", "abcdefg\xc2\xa9ijklmno \x7e\x20!"},
         {"\t\t\t\t\t\t\t\tПривет", "\t\t\t\t\t\t\t\tПривет"},
+        {"ab\x1b", "ab\\x1B"},                    // shorter than a word
+        {"abcdefg\x1b", "abcdefg\\x1B"},              // one whole word
+        {"abcdefgh\x1b", "abcdefgh\\x1B"},            // the last word overlaps the first
+        {"abcdefgh\xc2", "abcdefgh\xc2"},              // a lone lead byte at the end passes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kept);
