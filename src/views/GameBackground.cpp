@@ -9,7 +9,7 @@ ZV_REGISTER(GameBackground, "views", zv::IListener)
 void GameBackground::bind(zv::Binder<GameBackground>& b) {
     b.ZV_METHOD(GameBackground, onCreate)
         .ZV_METHOD(GameBackground, onBlur)
-        .raw("blurred", [](GameBackground& g, zv::Args) { return zv::Value(g.blurred()); });
+        .method<&GameBackground::blurred>("blurred");
 }
 
 void GameBackground::onCreate() {

@@ -13,30 +13,11 @@ ZV_REGISTER(ListItem, "views", zv::IListener)
 
 void ListItem::bind(zv::Binder<ListItem>& b) {
     b.method<&ListItem::id>("id")
-        .raw("setup",
-             [](ListItem& r, zv::Args a) {
-                 return zv::Value(static_cast<const zvObject*>(
-                     r.setup(a.empty() ? 0 : a[0].toInt(), a.size() > 1 ? a[1] : zv::Value())));
-             })
-        .raw("refreshTransform",
-             [](ListItem& r, zv::Args) {
-                 r.refreshTransform();
-                 return zv::Value();
-             })
-        .raw("clear",
-             [](ListItem& r, zv::Args) {
-                 r.clear();
-                 return zv::Value();
-             })
-        .raw("onClick",
-             [](ListItem& r, zv::Args a) {
-                 r.onClick(a.empty() ? nullptr : a[0].asObject(), a.size() > 1 ? a[1] : zv::Value());
-                 return zv::Value();
-             })
-        .raw("onTouchEnd", [](ListItem& r, zv::Args a) {
-            r.onTouchEnd(a.empty() ? nullptr : a[0].asObject(), a.size() > 1 ? a[1] : zv::Value());
-            return zv::Value();
-        });
+        .method<&ListItem::setup>("setup", 0, zv::Value())
+        .method<&ListItem::refreshTransform>("refreshTransform")
+        .method<&ListItem::clear>("clear")
+        .method<&ListItem::onClick>("onClick", nullptr, zv::Value())
+        .method<&ListItem::onTouchEnd>("onTouchEnd", nullptr, zv::Value());
 }
 
 ScrollableView* ListItem::view() const { return dynamic_cast<ScrollableView*>(creator()); }

@@ -15,7 +15,7 @@ void LobbyListItem::bind(zv::Binder<LobbyListItem>& b) {
                  r.UpdateRow(a.empty() ? zv::Value(nullptr) : a[0]);
                  return zv::Value();
              })
-        .raw("Room", [](LobbyListItem& r, zv::Args) { return r.Room(); });
+        .method<&LobbyListItem::Room>("Room");
 }
 
 namespace {

@@ -54,40 +54,19 @@ void ScrollableView::bind(zv::Binder<ScrollableView>& b) {
                  v.autoFill(classArg(a, 0), zv::realToInt32(num(a, 1)));
                  return zv::Value();
              })
-        .raw("clearList",
-             [](ScrollableView& v, zv::Args) {
-                 v.clearList();
-                 return zv::Value();
-             })
+        .method<&ScrollableView::clearList>("clearList")
         .raw("itemSelected",
              [](ScrollableView& v, zv::Args a) {
                  v.itemSelected(zv::realToInt32(num(a, 0)));
                  return zv::Value();
              })
-        .raw("refreshTransform",
-             [](ScrollableView& v, zv::Args) {
-                 v.refreshTransform();
-                 return zv::Value();
-             })
-        .raw("refreshScroll",
-             [](ScrollableView& v, zv::Args a) {
-                 v.refreshScroll(num(a, 0));
-                 return zv::Value();
-             })
-        .raw("scrollY",
-             [](ScrollableView& v, zv::Args a) {
-                 if (!a.empty() && !a[0].isAbsent()) v.setScrollY(a[0].toNumber());
-                 return zv::Value(v.scrollY());
-             })
+        .method<&ScrollableView::refreshTransform>("refreshTransform")
+        .method<&ScrollableView::refreshScroll>("refreshScroll", 0.0)
+        .property<&ScrollableView::scrollY, &ScrollableView::setScrollY>("scrollY")
         .raw("frame", [](ScrollableView& v, zv::Args) { return frameValue(v.frame()); })
-        .raw("scrollTransform", [](ScrollableView& v, zv::Args) { return zv::Value(static_cast<const zvObject*>(v.scrollTransform())); })
-        .raw("iscrollTransform",
-             [](ScrollableView& v, zv::Args) { return zv::Value(static_cast<const zvObject*>(v.iscrollTransform())); })
-        .raw("itemHeight",
-             [](ScrollableView& v, zv::Args a) {
-                 if (!a.empty() && !a[0].isAbsent()) v.itemHeight = a[0].toNumber();
-                 return zv::Value(v.itemHeight);
-             })
+        .method<&ScrollableView::scrollTransform>("scrollTransform")
+        .method<&ScrollableView::iscrollTransform>("iscrollTransform")
+        .property<&ScrollableView::itemHeight, &ScrollableView::itemHeight>("itemHeight")
         .raw("listVector", [](ScrollableView& v, zv::Args) {
             zv::List rows;
             for (ListItem* r : v.listVector) rows.push(zv::Value(static_cast<const zvObject*>(r)));

@@ -81,16 +81,9 @@ zvp::g2d::Container* layerOf(ScrollableView* v, int depth) {
 }  // namespace
 
 void StatementListItem::bind(zv::Binder<StatementListItem>& b) {
-    b.raw("Asset", [](StatementListItem& r, zv::Args) { return r.Asset(); })
-        .raw("showCheckBoxWithKey",
-             [](StatementListItem& r, zv::Args a) {
-                 return zv::Value(static_cast<const zvObject*>(r.showCheckBoxWithKey(a.empty() ? "" : a[0].toString())));
-             })
-        .raw("hideCheckBox",
-             [](StatementListItem& r, zv::Args a) {
-                 r.hideCheckBox(!a.empty() && a[0].toBool());
-                 return zv::Value();
-             })
+    b.method<&StatementListItem::Asset>("Asset")
+        .method<&StatementListItem::showCheckBoxWithKey>("showCheckBoxWithKey", "")
+        .method<&StatementListItem::hideCheckBox>("hideCheckBox", false)
         .ZV_METHOD(StatementListItem, highlight)
         .ZV_METHOD(StatementListItem, flash)
         .ZV_METHOD(StatementListItem, onUncheckListItems)

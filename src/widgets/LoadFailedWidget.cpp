@@ -34,7 +34,7 @@ void shadow(tnShapeNode* n, float distance) {
 
 void LoadFailedWidget::bind(zv::Binder<LoadFailedWidget>& b) {
     b.ZV_METHOD(LoadFailedWidget, onCreate)
-        .raw("failuresText", [](LoadFailedWidget& w, zv::Args) { return zv::Value(w.failuresText()); });
+        .method<&LoadFailedWidget::failuresText>("failuresText");
 }
 
 void LoadFailedWidget::onCreate() {

@@ -12,7 +12,7 @@ void ModeSelectionWidget::bind(zv::Binder<ModeSelectionWidget>& b) {
     b.ZV_METHOD(ModeSelectionWidget, onCreate)
         .ZV_METHOD(ModeSelectionWidget, onOfflineForUpdates)
         .ZV_METHOD(ModeSelectionWidget, onCommingSoon)
-        .raw("bannerShown", [](ModeSelectionWidget& w, zv::Args) { return zv::Value(w.bannerShown()); });
+        .method<&ModeSelectionWidget::bannerShown>("bannerShown");
 }
 
 void ModeSelectionWidget::onCreate() {

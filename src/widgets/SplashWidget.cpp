@@ -17,7 +17,7 @@ ZV_REGISTER(SplashWidget, "widgets", zv::IGUIWidget)
 void SplashWidget::bind(zv::Binder<SplashWidget>& b) {
     b.ZV_METHOD(SplashWidget, onCreate)
         .ZV_METHOD(SplashWidget, onNextScreenReady)
-        .raw("tappable", [](SplashWidget& w, zv::Args) { return zv::Value(w.tappable()); });
+        .method<&SplashWidget::tappable>("tappable");
 }
 
 void SplashWidget::onCreate() {

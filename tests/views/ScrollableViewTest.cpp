@@ -322,3 +322,30 @@ TEST_F(ScrollableViewTest, OnlyRowsInsideTheFrameAreDrawn) {
     v->autoFill(&CountingRow::staticClass(), 30);
     EXPECT_EQ(shownRows(), range(0, 10)) << "rows added below the frame start hidden";
 }
+
+TEST_F(ScrollableViewTest, TheOperationsPublishedByNameReachTheViewAndItsRows) {
+    ScrollableView* v = makeView(20);
+    const auto call = [](zvObject* o, const char* name, auto... a) { return o->call(zv::Symbol::intern(name), a...); };
+    EXPECT_DOUBLE_EQ(call(v, "itemHeight").toNumber(), 32) << "read without an argument";
+    EXPECT_DOUBLE_EQ(call(v, "scrollY", -100.0).toNumber(), -100) << "set, then read";
+    EXPECT_DOUBLE_EQ(v->scrollY(), -100);
+    EXPECT_DOUBLE_EQ(call(v, "scrollY").toNumber(), -100);
+    EXPECT_EQ(call(v, "scrollTransform").asObject(), v->scrollTransform());
+    EXPECT_EQ(call(v, "iscrollTransform").asObject(), v->iscrollTransform());
+
+    ListItem* row = v->row(3);
+    ASSERT_NE(row, nullptr);
+    const int before = CountingRow::layouts;
+    call(row, "refreshTransform");
+    EXPECT_EQ(CountingRow::layouts, before + 1);
+    call(row, "onClick");  // no clickable: nothing is picked
+    EXPECT_THAT(owner->picked, ::testing::IsEmpty());
+    auto* hit = owner->create<zvElement>();  // stands for the row's clickable, which is named "hit"
+    hit->name = "hit";
+    call(row, "onClick", static_cast<zvObject*>(hit));  // the event left out
+    call(row, "onTouchEnd", static_cast<zvObject*>(hit));
+    EXPECT_THAT(owner->picked, ::testing::ElementsAre(3, 3));
+
+    call(v, "clearList");
+    EXPECT_EQ(v->row(0), nullptr);
+}

@@ -30,7 +30,7 @@ void FooterWidget::bind(zv::Binder<FooterWidget>& b) {
         .ZV_METHOD(FooterWidget, onClick)
         .ZV_METHOD(FooterWidget, onTouchBegin)
         .ZV_METHOD(FooterWidget, onOpenEnd)
-        .raw("isOpen", [](FooterWidget& w, zv::Args) { return zv::Value(w.isOpen()); });
+        .method<&FooterWidget::isOpen>("isOpen");
 }
 
 namespace {

@@ -43,7 +43,7 @@ void HeaderWidget::bind(zv::Binder<HeaderWidget>& b) {
         .method<&HeaderWidget::timerOnscreenExit>("$timerOnscreen_onExit")
         .method<&HeaderWidget::hideTimerTabEnter>("$hideTimerTab_onEnter")
         .method<&HeaderWidget::hideTimerSkipEnter>("$hideTimerSkip_onEnter")
-        .raw("tabState", [](HeaderWidget& w, zv::Args) { return zv::Value(w.tabState()); });
+        .method<&HeaderWidget::tabState>("tabState");
 }
 
 namespace {
