@@ -10,11 +10,7 @@ ZV_REGISTER(LobbyListItem, "views", zv::IListener)
 
 void LobbyListItem::bind(zv::Binder<LobbyListItem>& b) {
     b.ZV_METHOD(LobbyListItem, onDeselectListItems)
-        .raw("UpdateRow",
-             [](LobbyListItem& r, zv::Args a) {
-                 r.UpdateRow(a.empty() ? zv::Value(nullptr) : a[0]);
-                 return zv::Value();
-             })
+        .method<&LobbyListItem::UpdateRow>("UpdateRow", zv::Value(nullptr))
         .method<&LobbyListItem::Room>("Room");
 }
 
