@@ -36,30 +36,16 @@ void ScrollableView::bind(zv::Binder<ScrollableView>& b) {
                                                    zv::realToInt32(num(a, 3)), frameOf(arg(a, 4)),
                                                    a.size() > 5 ? a[5].toString() : std::string()));
              })
-        .raw("setParentTransform",
-             [](ScrollableView& v, zv::Args a) {
-                 return self(v.setParentTransform(arg(a, 0).as<tnSceneNode>(), arg(a, 1).as<tnSceneNode>()));
-             })
+        .method<&ScrollableView::setParentTransform>("setParentTransform")
         .raw("updateFrame",
              [](ScrollableView& v, zv::Args a) {
                  v.updateFrame(num(a, 0), num(a, 1), frameOf(arg(a, 2)));
                  return zv::Value();
              })
-        .raw("addCustomRow",
-             [](ScrollableView& v, zv::Args a) {
-                 return zv::Value(static_cast<const zvObject*>(v.addCustomRow(classArg(a, 0), arg(a, 1))));
-             })
-        .raw("autoFill",
-             [](ScrollableView& v, zv::Args a) {
-                 v.autoFill(classArg(a, 0), zv::realToInt32(num(a, 1)));
-                 return zv::Value();
-             })
+        .method<&ScrollableView::addCustomRow>("addCustomRow")
+        .method<&ScrollableView::autoFill>("autoFill", 0)
         .method<&ScrollableView::clearList>("clearList")
-        .raw("itemSelected",
-             [](ScrollableView& v, zv::Args a) {
-                 v.itemSelected(zv::realToInt32(num(a, 0)));
-                 return zv::Value();
-             })
+        .method<&ScrollableView::itemSelected>("itemSelected", 0)
         .method<&ScrollableView::refreshTransform>("refreshTransform")
         .method<&ScrollableView::refreshScroll>("refreshScroll", 0.0)
         .property<&ScrollableView::scrollY, &ScrollableView::setScrollY>("scrollY")
@@ -67,11 +53,7 @@ void ScrollableView::bind(zv::Binder<ScrollableView>& b) {
         .method<&ScrollableView::scrollTransform>("scrollTransform")
         .method<&ScrollableView::iscrollTransform>("iscrollTransform")
         .property<&ScrollableView::itemHeight, &ScrollableView::itemHeight>("itemHeight")
-        .raw("listVector", [](ScrollableView& v, zv::Args) {
-            zv::List rows;
-            for (ListItem* r : v.listVector) rows.push(zv::Value(static_cast<const zvObject*>(r)));
-            return zv::Value(rows);
-        });
+        .method<&ScrollableView::listVector>("listVector");
 }
 
 ScrollableView::Frame ScrollableView::frameOf(const zv::Value& v) {

@@ -346,6 +346,18 @@ TEST_F(ScrollableViewTest, TheOperationsPublishedByNameReachTheViewAndItsRows) {
     call(row, "onTouchEnd", static_cast<zvObject*>(hit));
     EXPECT_THAT(owner->picked, ::testing::ElementsAre(3, 3));
 
+    call(v, "itemSelected", 5);
+    EXPECT_THAT(owner->picked, ::testing::ElementsAre(3, 3, 5));
+    const zv::Value rows = call(v, "listVector");
+    ASSERT_EQ(rows.asList().size(), 20u);
+    EXPECT_EQ(rows.asList()[7].asObject(), v->row(7));
+    zvObject* added = call(v, "addCustomRow", &CountingRow::staticClass(), std::string("row20")).asObject();
+    EXPECT_EQ(added, v->row(20));
+    EXPECT_EQ(static_cast<CountingRow*>(added)->item.toString(), "row20");
+
     call(v, "clearList");
     EXPECT_EQ(v->row(0), nullptr);
+    call(v, "autoFill", &CountingRow::staticClass(), 4);
+    EXPECT_NE(v->row(3), nullptr);
+    EXPECT_EQ(v->row(4), nullptr);
 }
