@@ -180,20 +180,23 @@ protected:
     void wait(double ms) {
         for (double t = 0; t < ms; t += kTickMs) tick();
     }
-    /// A click in the middle of a node of an element, at its place on the stage.
-    bool clickNode(zvElement* owner, const std::string& id) {
-        tnSceneNode* n = owner && owner->scene ? owner->scene->node(id) : nullptr;
-        if (!n || !n->content()) return false;
-        const zvp::Rect r = n->content()->localBounds();
-        const zvp::Point c = n->content()->localToGlobal({r.x + r.width / 2, r.y + r.height / 2});
-        click(c.x, c.y);
+    /// A press on one of the card's controls, through its input rectangle at its place on the stage.
+    bool press(CardWidget* w, const std::string& id) {
+        if (!w || !w->pressable(id)) return false;
+        const auto [x, y] = centreOfInput(w, id);
+        click(x, y);
         return true;
     }
-    /// A press on one of the card's controls, through its input rectangle.
-    bool press(CardWidget* w, const std::string& id) { return w && w->pressable(id) && clickNode(w, "i" + id); }
     void pressParty(const std::string& id) {
         const auto [x, y] = centreOfInput(live<PartyManipulatorWidget>(), id);
         click(x, y);
+    }
+    /// A number typed over what a field of the card holds: a click on it, Ctrl+A, the digits.
+    void typeInto(CardWidget* w, const std::string& field, const std::string& digits) {
+        const auto [x, y] = centreOfNode(w, field);
+        click(x, y);
+        hitKey('A', zvp::ModCtrl);
+        type(digits);
     }
     std::string offered(const CardWidget* w) const {
         std::string s;
@@ -300,9 +303,7 @@ TEST_F(WholeGameTest, OneHumanAndFiveBotsPlayAGameToItsEndByClicksAndComeBackToT
                 }
             }
             if (!m.field.empty()) {
-                ASSERT_TRUE(clickNode(w, m.field)) << st << ": no field " << m.field;
-                hitKey('A', zvp::ModCtrl);
-                type(m.typed);
+                typeInto(w, m.field, m.typed);
                 ASSERT_EQ(std::to_string(w->amountValue(m.field)), m.typed) << st << ": the typed amount";
             }
             if (endCard(st)) {
