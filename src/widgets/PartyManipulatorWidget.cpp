@@ -206,11 +206,16 @@ void PartyManipulatorWidget::SetManipulatorState(const std::string& state) {
 }
 
 void PartyManipulatorWidget::placeRoomNodes() {
+    // The room fields are native fields: placed again, they stay under the fields' transform.
+    const zvSceneT::Parent gpu = scene->defaultTransform;
     for (const char* id : kRoomNodes)
         if (tnSceneNode* n = scene->node(id)) {
-            if (scene->defaultTemplate && scene->defaultTemplate->has(std::string(id) + "_" + manipulatorState))
-                n->fromTemplate(manipulatorState);
+            if (!scene->defaultTemplate || !scene->defaultTemplate->has(std::string(id) + "_" + manipulatorState)) continue;
+            scene->defaultTransform =
+                dynamic_cast<tnNativeTextNode*>(n) ? zvSceneT::Parent::of(scene->node("fTransform")) : gpu;
+            n->fromTemplate(manipulatorState);
         }
+    scene->defaultTransform = gpu;
 }
 
 void PartyManipulatorWidget::enterLocalHost() {

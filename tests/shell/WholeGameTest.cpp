@@ -345,6 +345,8 @@ TEST_F(WholeGameTest, OneHumanAndFiveBotsPlayAGameToItsEndByClicksAndComeBackToT
             EXPECT_TRUE(humanOnFastTrack) << "a win is had on the fast track";
         }
         EXPECT_GT(watch->turns, 4 * answered["startTurnCard"]) << "the bots played their turns";
+        EXPECT_FALSE(logged("[Tarnelle] attach: no parent")) << "every node found its parent";
+        EXPECT_FALSE(logged("is not built yet")) << "every card has its face";
         std::string played;
         for (const auto& [state, n] : answered) played += " " + state + " " + std::to_string(n);
         std::cout << "[whole game] seed " << seed << ": " << watch->turns << " turns, ended on " << ending
