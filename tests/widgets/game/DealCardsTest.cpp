@@ -434,27 +434,20 @@ TEST_F(DealCardsTest, AnInvestmentIsOfferedOnlyWhenAffordableAndStillFree) {
         }
         hide();
     }
-    toFastTrack(p, 0);
-    show("deal", p, 2);
-    rec->clear();
-    ASSERT_TRUE(clickNode("passBtn"));
-    EXPECT_TRUE(rec->saw("CardClick investment passBtn"));
-}
-
-TEST_F(DealCardsTest, AnInvestmentShownAgainAfterItWasTakenOffersOnlyThePassAndThePassEndsTheTurn) {
-    Player* p = human();
+    // Shown again after it was taken meanwhile, the card is offered afresh: only the pass, which
+    // ends the turn.
     freeInvestments();
     toFastTrack(p, 400000);
     show("deal", p, 2);
     ASSERT_TRUE(card()->pressable("buyBtn"));
-    zv::shout(ZV_MSG("PurchaseInvestment"), space(2));  // taken meanwhile
+    zv::shout(ZV_MSG("PurchaseInvestment"), bakery);
     show("deal", p, 2);
     ASSERT_EQ(state(), "investmentCard");
     EXPECT_FALSE(card()->pressable("buyBtn"));
     EXPECT_EQ(words("cardInformation"), Vocab::copy("investmentCard", "copy1"));
     rec->clear();
     ASSERT_TRUE(clickNode("passBtn"));
-    EXPECT_TRUE(rec->saw("CardClick investment passBtn")) << "a kind the turn engine settles";
+    EXPECT_TRUE(rec->saw("CardClick investment passBtn"));
     EXPECT_TRUE(rec->saw("ShowCard endcard"));
 }
 
