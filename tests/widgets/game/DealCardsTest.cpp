@@ -434,11 +434,21 @@ TEST_F(DealCardsTest, AnInvestmentIsOfferedOnlyWhenAffordableAndStillFree) {
         }
         hide();
     }
-    toFastTrack(p, 0);
+    // Shown again after it was taken meanwhile, the card is offered afresh: only the pass, which
+    // ends the turn.
+    freeInvestments();
+    toFastTrack(p, 400000);
     show("deal", p, 2);
+    ASSERT_TRUE(card()->pressable("buyBtn"));
+    zv::shout(ZV_MSG("PurchaseInvestment"), bakery);
+    show("deal", p, 2);
+    ASSERT_EQ(state(), "investmentCard");
+    EXPECT_FALSE(card()->pressable("buyBtn"));
+    EXPECT_EQ(words("cardInformation"), Vocab::copy("investmentCard", "copy1"));
     rec->clear();
     ASSERT_TRUE(clickNode("passBtn"));
     EXPECT_TRUE(rec->saw("CardClick investment passBtn"));
+    EXPECT_TRUE(rec->saw("ShowCard endcard"));
 }
 
 TEST_F(DealCardsTest, AReachedRewardSpaceRolledForByABotPaysAtOnce) {
@@ -455,6 +465,53 @@ TEST_F(DealCardsTest, AReachedRewardSpaceRolledForByABotPaysAtOnce) {
     advance(1100);
     EXPECT_DOUBLE_EQ(b->cash(), 100000 - 25000 + 500000);
     EXPECT_TRUE(deals->saw("OfferEndTurn"));
+}
+
+TEST_F(DealCardsTest, ABotOnAFastTrackSpaceItCannotBuyPassesItAndTheTurnGoesOn) {
+    Player* b = bot();
+    activate(b);
+    struct Case {
+        const char* what;
+        const char* kind;
+        int32_t space;
+        double cash;
+        bool taken;
+        int32_t die;        // the chance die, for a space rolled for
+        bool forced;        // buy pressed whatever the bot would decide
+        double cashAfter;
+        size_t assets;      // investments added
+        const char* logged;  // the deal's log line after the bot's name
+    };
+    const Case cases[] = {
+        {"bakery short of cash", "deal", 2, 149999, false, 6, false, 149999, 0, "passdeal"},
+        {"bakery taken", "deal", 2, 400000, true, 6, false, 400000, 0, "passdeal"},
+        {"bakery bought", "deal", 2, 150000, false, 6, false, 0, 1, nullptr},
+        {"biotech roll lost", "deal", 7, 1e6, false, 4, false, 1e6 - 50000, 0, "faildeal"},
+        {"buy pressed short of cash", "deal", 2, 149999, false, 6, true, 149999, 0, "passdeal"},
+        {"roll pressed on a taken biotech", "deal", 7, 1e6, true, 6, true, 1e6, 0, "passdeal"},
+        {"buy pressed on a dream", "dream", 3, 1e7, false, 6, true, 1e7, 0, "dreamopportunity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freeInvestments();
+        toFastTrack(b, c.cash);
+        if (c.taken) zv::shout(ZV_MSG("PurchaseInvestment"), space(c.space));
+        deals->mathDie = c.die;
+        const size_t before = investments(b);
+        rec->clear();
+        show(c.kind, b, c.space);
+        ASSERT_EQ(state(), std::string(c.kind) == "deal" ? "investmentCard" : "dreamCard");
+        if (c.forced) card()->buttonPressed("buyBtn");
+        // The bot's second to decide, and one more for its answer to the roll.
+        for (int i = 0; i < 3 && !rec->saw("ShowCard endcard"); ++i) advance(1100);
+        EXPECT_TRUE(rec->saw("ShowCard endcard")) << "the turn ends; the card shown: " << state();
+        EXPECT_DOUBLE_EQ(b->cash(), c.cashAfter);
+        EXPECT_EQ(investments(b), before + c.assets);
+        if (c.logged) {
+            EXPECT_TRUE(rec->saw("LogAction " + b->playerName() + Vocab::copy(c.logged)));
+        }
+        hide();
+    }
 }
 
 TEST_F(DealCardsTest, ADreamIsPricedByItsMultiplierAtEveryShowing) {

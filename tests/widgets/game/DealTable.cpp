@@ -41,53 +41,16 @@ bool DealRecorder::saw(const std::string& line) const {
     return std::find(seen.begin(), seen.end(), line) != seen.end();
 }
 
-namespace {
-// The loan card as it answers: yes borrows the amount and makes the payment that fell short
-// again, no shows the card it was opened from.
-void loanEnter(CardWidget& w) {
-    w.shout(ZV_MSG("PlaySound"), "bad");
-    w.tintFace();
-    w.removeAmountNodes();
-    w.setTitle(Vocab::copy("loanCard", "title"));
-    w.setDescription(Vocab::copy("loanCard", "copy1"));
-    w.setInformation("");
-    w.setLabel("buy", Vocab::copy("yes"));
-    w.setLabel("pass", Vocab::copy("no"));
-    w.enableButton("buy");
-    w.disableButton("sell");
-    w.enableButton("pass");
-    w.showIcon("borrow");
-}
-
-void loanPress(CardWidget& w, const std::string& button) {
-    if (button == "buyBtn") {
-        w.shout(ZV_MSG("AttemptBorrow"), w.loan);
-        if (w.displayedType == "marketMustCard") w.shout(ZV_MSG("CardClick"), "marketmust", "buyBtn", w.cardData);
-        else w.shout(ZV_MSG("AttemptDealPurchase"), w.cardData, w.inputAmount);
-    } else if (button == "passBtn") {
-        w.shout(ZV_MSG("ShowCard"), w.lastCard, nullptr, w.cardData);
-    }
-}
-
-const CardFaces::Row kLoanRows[] = {{"loanCard", {&loanEnter, nullptr, &loanPress}}};
-}  // namespace
-
 void DealTable::SetUp() {
     if (!startTable(false)) FAIL() << "the table does not start";
 }
 
 bool DealTable::startTable(bool gl) {
     if (!start(gl)) return false;
-    if (!CardFaces::face("loanCard")) loanStandIn = std::make_unique<CardFaces::Group>("loan stand-in", kLoanRows);
     deals = zv::create<DealRecorder>();
     party({"player", "bot", "remote"});
     rec->clear();
     return true;
-}
-
-void DealTable::TearDown() {
-    loanStandIn.reset();
-    TableFixture::TearDown();
 }
 
 GameSession* DealTable::session() const { return zv::create<GameSession>(); }

@@ -2,14 +2,10 @@
 // The table of the deal and market card tests: the game on the manual clock (TableFixture) with a
 // party of a human of this device, a bot and a human on another device, the shipped decks, and a
 // recorder of what the deal and market cards tell the turn engine, the dice and the statement.
-// Where the loan card has no face in the game yet, a face that does what it does stands in, so a
-// purchase short of cash can be followed to its end.
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "widgets/game/TableFixture.h"
-#include "widgets/game/cards/CardFaces.h"
 
 class GameSession;
 class Property;
@@ -37,7 +33,6 @@ public:
 class DealTable : public TableFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
     /// Boots as TableFixture::start does, then seats the party.
     bool startTable(bool gl);
 
@@ -69,5 +64,4 @@ protected:
     bool clickSheetRow(const std::string& label);
 
     DealRecorder* deals = nullptr;
-    std::unique_ptr<CardFaces::Group> loanStandIn;
 };

@@ -235,6 +235,18 @@ void stockSellPress(CardWidget& w, const std::string& button) {
 
 // ---- a fast-track investment
 
+/// Buying (or rolling for) it is offered: the player covers the cost and nobody holds it yet.
+bool investmentOpen(CardWidget& w) {
+    return cash(w) >= number(w.cardData, "cost") && ask(w, ZV_MSG("IsInvestmentAvailable"), w.cardData);
+}
+
+/// A buy that the face does not offer (a bot's or a script's press) passes the card: the turn goes
+/// on, and nothing is paid for what the player cannot have.
+void passUnoffered(CardWidget& w, const char* what) {
+    w.log("[CardWidget] buy pressed on", what, "that is not offered; the card is passed");
+    w.cardClick("passBtn");
+}
+
 void investmentEnter(CardWidget& w) {
     w.displayedType = "investment";
     w.tintFace();
@@ -270,6 +282,10 @@ void investmentPress(CardWidget& w, const std::string& button) {
     if (button != "buyBtn") return;
     Player* p = w.player();
     if (!p) return;
+    if (!investmentOpen(w)) {
+        passUnoffered(w, "an investment");
+        return;
+    }
     if (!w.cardData.has("rollmin")) {
         w.inputAmount = 1;
         w.shout(ZV_MSG("PurchaseInvestment"), w.cardData);
@@ -372,7 +388,9 @@ void dreamEnter(CardWidget& w) {
 void dreamPress(CardWidget& w, const std::string& button) {
     if (button == "passBtn") {
         w.cardClick(button);
-    } else if (button == "buyBtn" && offered().dialog == &w) {
+    } else if (button == "buyBtn" && (offered().dialog != &w || cash(w) < offered().price)) {
+        passUnoffered(w, "a dream");
+    } else if (button == "buyBtn") {
         w.inputAmount = 1;
         w.shout(ZV_MSG("AttemptDealPurchase"), CardRecord::withCost(w.cardData, offered().price), 1);
     }
