@@ -122,7 +122,8 @@ const Policy kPolicy[] = {
     {"startGameCard", [](const CardWidget& w, const Player&, int32_t seen) {
          return seen == 0 ? pressFirst(w, {"rightButton"}) : pressFirst(w, {"buyBtn"});
      }},
-    // Short of cash at the start of a turn: a thousand from the bank, typed; else the most dice.
+    // Short of cash at the start of a turn: a thousand from the bank, typed; else the roll, with two
+    // dice where the card offers a choice (charity).
     {"startTurnCard", [](const CardWidget& w, const Player& p, int32_t) {
          if (p.cash() < 500 && !p.fastTrack() && w.pressable("borrow")) return Move{"borrow", "", ""};
          return pressFirst(w, {"sellBtn", "buyBtn"});
