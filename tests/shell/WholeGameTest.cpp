@@ -65,12 +65,18 @@ void GameWatch::bind(zv::Binder<GameWatch>& b) {
 
 namespace {
 
+/// A seeded game on a stage of a size.
+struct Game {
+    uint64_t seed;
+    int width, height;
+};
 // The first game is the one pictured: in it the human wins on a dream. In the others bots win, the
-// human on the fast track or still in the rat race.
+// human on the fast track or still in the rat race; one is played on a wide stage, where the card
+// and the footer keep to the right edge and the board stands in the middle.
 #if defined(__SANITIZE_ADDRESS__)
-const std::vector<uint64_t> kSeeds = {9};
+const std::vector<Game> kGames = {{9, 1024, 768}};
 #else
-const std::vector<uint64_t> kSeeds = {9, 3, 6, 14, 27};
+const std::vector<Game> kGames = {{9, 1024, 768}, {3, 1024, 768}, {6, 1024, 768}, {14, 1366, 768}, {27, 1024, 768}};
 #endif
 constexpr int32_t kTurnCap = 1500;
 /// Game time without a new card, a turn or a press before the game counts as stalled.
@@ -211,15 +217,17 @@ protected:
 
 TEST_F(WholeGameTest, OneHumanAndFiveBotsPlayAGameToItsEndByClicksAndComeBackToThePartySetUp) {
     // ZV_WHOLE_GAME_SEEDS=N plays the seeds 1 to N instead, without pictures (a longer soak by hand).
-    std::vector<uint64_t> seeds = kSeeds;
+    std::vector<Game> games = kGames;
     if (const char* n = std::getenv("ZV_WHOLE_GAME_SEEDS")) {
-        seeds.clear();
-        for (int i = 1; i <= std::atoi(n); ++i) seeds.push_back(static_cast<uint64_t>(i));
+        games.clear();
+        for (int i = 1; i <= std::atoi(n); ++i) games.push_back({static_cast<uint64_t>(i), 1024, 768});
     }
-    for (const uint64_t seed : seeds) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const bool first = seed == seeds.front() && !std::getenv("ZV_WHOLE_GAME_SEEDS");
-        bootGame(buildFolder(), "data", 1024, 768, true);
+    for (const Game& game : games) {
+        const uint64_t seed = game.seed;
+        SCOPED_TRACE("seed " + std::to_string(seed) + " on " + std::to_string(game.width) + " x " +
+                     std::to_string(game.height));
+        const bool first = &game == &games.front() && !std::getenv("ZV_WHOLE_GAME_SEEDS");
+        bootGame(buildFolder(), "data", game.width, game.height, true);
         if (!runtime->hasGl()) GTEST_SKIP() << "no offscreen GL context: " << runtime->glError();
         auto* watch = zv::create<GameWatch>();
         ASSERT_TRUE(runUntil([] {
@@ -231,7 +239,7 @@ TEST_F(WholeGameTest, OneHumanAndFiveBotsPlayAGameToItsEndByClicksAndComeBackToT
         if (first) picture("splash");
 
         // The splash tap, then one human and five bots seated by clicks on the seats' frames.
-        click(512, 384);
+        click(game.width / 2.0f, game.height / 2.0f);
         ASSERT_EQ(currentScreen(), "PartySetupScreen");
         wait(2500);  // the dream cards land
         auto* party = live<PartyManipulatorWidget>();
@@ -296,6 +304,7 @@ TEST_F(WholeGameTest, OneHumanAndFiveBotsPlayAGameToItsEndByClicksAndComeBackToT
             if (now - readyAt < kLookMs) continue;
             const Move m = decide(*w, st, *human, answered[st]);
             if (m.press.empty() || !w->pressable(m.press)) continue;  // nothing to press yet (a roll to come)
+            if (!first && game.width != 1024 && endCard(st)) picture("wide_" + st);
             if (first && pictures.insert(st).second) {
                 const zvp::Image shot = picture("card_" + st);
                 // The card's paper stands at the right, under its texts.
@@ -350,7 +359,7 @@ TEST_F(WholeGameTest, OneHumanAndFiveBotsPlayAGameToItsEndByClicksAndComeBackToT
         EXPECT_FALSE(logged("is not built yet")) << "every card has its face";
         std::string played;
         for (const auto& [state, n] : answered) played += " " + state + " " + std::to_string(n);
-        std::cout << "[whole game] seed " << seed << ": " << watch->turns << " turns, ended on " << ending
+        std::cout << "[whole game] seed " << seed << " on " << game.width << " x " << game.height << ": " << watch->turns << " turns, ended on " << ending
                   << (watch->winner.empty() ? "" : " won by " + watch->winner) << ", " << seconds
                   << " s; the human " << humanAtEnd << ", answered" << played << "\n";
     }
