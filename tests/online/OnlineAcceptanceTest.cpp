@@ -16,7 +16,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -196,12 +195,13 @@ TEST_F(OnlineGameTest, AHostTwoGuestsAndALateComerPlayAGameToItsEnd) {
     bob.kill();
     ASSERT_TRUE(until([&] { return host.said("LEFT") && ann.said("LEFT"); }, 15s)) << outputs();
     ASSERT_TRUE(until([&] { return host.said("WINNER") && ann.said("WINNER"); }, 200s)) << outputs();
-    // Both end the same board: every player on the same space of the same track with the same
-    // passive income.
+    // Both end the same way, the same board (every player on the same space of the same track with
+    // the same passive income), the same counts of bankruptcy and the same winner.
     EXPECT_EQ(host.line("BOARD"), ann.line("BOARD")) << outputs();
+    EXPECT_EQ(host.line("END "), ann.line("END "));
+    EXPECT_EQ(host.line("BANKRUPT"), ann.line("BANKRUPT"));
+    EXPECT_EQ(host.line("WINNER "), ann.line("WINNER "));
     EXPECT_THAT(host.line("BOARD"), ::testing::HasSubstr("Bob:")) << "the player who left stays on the board";
-    std::cout << "host: " << host.line("END ") << " " << host.line("BANKRUPT") << " winner " << host.line("WINNER ") << "\n"
-              << "guest: " << ann.line("END ") << " " << ann.line("BANKRUPT") << " winner " << ann.line("WINNER ") << "\n";
     EXPECT_EQ(host.wait(10s), 0);
     EXPECT_EQ(ann.wait(10s), 0);
 }

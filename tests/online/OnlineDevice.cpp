@@ -161,6 +161,8 @@ public:
             // The flow rebuilds the party widget for the room.
             enter(OnlineParty::kLobby);
             if (options.role == "host") say("ROOM");
+        } else if (word == "LostConnection") {
+            closed = true;
         } else if (word == "beginOnlineGame") {
             if (party_) party_->release();
             party_ = nullptr;
@@ -227,6 +229,8 @@ public:
     }
 
     bool done = false;
+    /// The connection is down (asked for, or lost).
+    bool closed = false;
     CardScript script;
     bool began() const { return began_; }
     int32_t turns() const { return turns_; }
@@ -331,6 +335,14 @@ int main(int argc, char** argv) {
         }
         if (!device->done) say(device->turns() >= options.turnCap ? "CAP" : "TIMEOUT");
         result = device->done ? 0 : 3;
+        // A player who leaves at once after the last move of the game: what it queued for the
+        // others (the win itself) still goes out before the link closes.
+        zv::shout("Disconnect");
+        const auto closing = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!device->closed && std::chrono::steady_clock::now() < closing) {
+            zv::MainLoop::advance(clock, 1000.0 / 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         zvp::NativeAlert::setHandler(nullptr);
     }
     return result;
