@@ -3,10 +3,12 @@
 // place of the widget's nodes, the headless table in place of the board and a scripted card
 // dialog for this device's own player. It hosts or joins the room named on its command line and
 // writes what it lived through to standard output, one line an event:
-//   ROOM, REFUSED <kind>, SEATED <seat>, GUEST <name> (on the host), START, BEGIN <players>, TURN <n> <who takes it>, CHAT <line>,
-//   LEFT <line>, END <kind>, BOARD <every player's place, track and passive income>,
+//   ROOM, LISTED (a guest found its room), REFUSED <kind>, SEATED <seat>, GUEST <name> (on the host), START, SEATS <seat:name ...>,
+//   BEGIN <players>, TURN <n> <who takes it>, CHAT <line>, LEFT <line>, VANISH <card> (it dies in
+//   its own turn), END <kind>, BOARD <every player's place, track and passive income>,
 //   BANKRUPT <every player's bankruptcy count> and WINNER <name>.
 // Every run is bounded in wall time; the test that starts it reads the lines.
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -94,10 +96,11 @@ struct Options {
     std::string password;
     std::string wrongPassword;  // tried first when given
     std::string data = ".";
-    std::string startFile;  // the host starts once this file exists (when given)
+    std::string startFile;  // the host starts, a guest joins, once this file exists (when given)
     uint64_t seed = 1;
     int32_t seats = 3;
     int32_t turnCap = 300;
+    int32_t vanishOnTurn = -1;  // from that turn on, the process dies in its own player's turn
     double seconds = 90;
 };
 
@@ -115,6 +118,7 @@ Options parse(int argc, char** argv) {
         else if (k == "--seed") o.seed = std::stoull(v);
         else if (k == "--seats") o.seats = std::stoi(v);
         else if (k == "--turns") o.turnCap = std::stoi(v);
+        else if (k == "--vanish-on-turn") o.vanishOnTurn = std::stoi(v);
         else if (k == "--seconds") o.seconds = std::stod(v);
     }
     return o;
@@ -164,6 +168,13 @@ public:
         } else if (word == "LostConnection") {
             closed = true;
         } else if (word == "beginOnlineGame") {
+            // The seating as this device saw it when the game began.
+            std::string seating;
+            if (view_)
+                for (const PlayerSlot& s : view_->seats)
+                    if (s.slotStatus == "player" || s.slotStatus == "remote")
+                        seating += " " + std::to_string(s.slotIndex) + ":" + s.playerName;
+            say("SEATS" + seating);
             if (party_) party_->release();
             party_ = nullptr;
             began_ = true;
@@ -203,6 +214,7 @@ public:
         // The session has passed the turn on by now: the player named takes it.
         Player* p = session()->activePlayer();
         say("TURN " + std::to_string(++turns_) + " " + (p ? p->playerName() : std::string("none")));
+
     }
     void onLogNetworkAction(const std::string& text) {
         if (text.find("hello from") != std::string::npos) say("CHAT " + text);
@@ -251,8 +263,20 @@ private:
         if (asked_ || room["name"].toString() != options.room + "{{" + Launcher::version + "}}") return;
         asked_ = true;
         roomName_ = room["name"].toString();
+        say("LISTED");
+        firstJoin();
+    }
+public:
+    /// A guest given a start file joins once it exists: several guests join at the same moment.
+    void firstJoin() {
+        if (!options.startFile.empty() && access(options.startFile.c_str(), F_OK) != 0) {
+            action()->delayMS(5, "firstJoin");
+            return;
+        }
         tryJoin(options.wrongPassword.empty() ? options.password : options.wrongPassword);
     }
+
+private:
     void tryJoin(const std::string& password) { shout(ZV_MSG("AttemptJoin"), roomName_, password); }
 public:
     void checkStart() {
@@ -286,6 +310,7 @@ void OnlineDevice::bind(zv::Binder<OnlineDevice>& b) {
         .ZV_METHOD(OnlineDevice, onFlowAlert)
         .ZV_METHOD(OnlineDevice, onAddMyLobbyPlayerData)
         .ZV_METHOD(OnlineDevice, ready)
+        .ZV_METHOD(OnlineDevice, firstJoin)
         .ZV_METHOD(OnlineDevice, checkStart)
         .ZV_METHOD(OnlineDevice, onRegisterPlayerReady)
         .ZV_METHOD(OnlineDevice, onReceivedPlayerSlotData)
@@ -322,7 +347,13 @@ int main(int argc, char** argv) {
         table->onCard = [device](const std::string& kind, zv::Value target) {
             // Only the device whose own player takes the turn answers its cards.
             Player* p = CardScript::active();
-            if (p && p->isLocalPlayer()) device->script.show(kind, target);
+            if (!p || !p->isLocalPlayer()) return;
+            // Gone mid-turn, its card unanswered, with no word to the others.
+            if (options.vanishOnTurn >= 0 && device->turns() >= options.vanishOnTurn) {
+                say("VANISH " + kind);
+                raise(SIGKILL);
+            }
+            device->script.show(kind, target);
         };
         table->zeroWaits = true;
         table->populate();
