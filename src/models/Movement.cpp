@@ -84,6 +84,7 @@ void Movement::move(int32_t steps) {
     p->setRollRemaining(steps - moved);
     if (GameSession::onlineGameSession && (p->isLocalPlayer() || (p->isAIPlayer() && GameSession::isGameHost)))
         shout(ZV_MSG("NotifyRoll"), moved);
+    movingId_ = p->id();
     shout(ZV_MSG("MoveActivePlayer"), p);
 }
 
@@ -94,6 +95,12 @@ void Movement::onRollResult(int32_t sum) {
 void Movement::onActivePlayerMoved() {
     Player* p = activePlayer();
     if (!p) return;
+    if (movingId_ != -1 && movingId_ != p->id()) {
+        log("[GameSession] the piece of player", movingId_, "arrived in the turn of player", p->id(), ": ignored");
+        movingId_ = -1;
+        return;
+    }
+    movingId_ = -1;
     if (!GameSession::onlineGameSession || p->isLocalPlayer() || (p->isAIPlayer() && GameSession::isGameHost))
         shout(ZV_MSG("DoBoardAction"), p);
 }

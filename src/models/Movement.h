@@ -25,6 +25,8 @@ public:
     void onRollDie(int32_t steps);
     void onConsoleRoll(int32_t steps);
     void onRollResult(int32_t sum);
+    /// The piece of the last move has arrived; an arrival after the turn passed on to another
+    /// player (whose device then gave that player's turn on, say) is of no turn any more.
     void onActivePlayerMoved();
     void onShowPayday(bool moneyfluxDay);
     /// Called by name one second after a payday.
@@ -35,4 +37,6 @@ public:
 
 private:
     const BoardTracks* board_ = nullptr;
+    /// The id of the player whose piece is on its way (-1: none).
+    int32_t movingId_ = -1;
 };

@@ -110,8 +110,8 @@ bool until(const std::function<bool()>& done, std::chrono::milliseconds bound) {
 class OnlineGameTest : public ::testing::Test {
 public:
     /// Every device ends the same way, on the same board (every player on the same space of the
-    /// same track with the same passive income), with the same counts of bankruptcy and the same
-    /// winner; a player who left stays on the board.
+    /// same track with the same passive income and total expenses), with the same counts of
+    /// bankruptcy and the same winner; a player who left stays on the board.
     void expectSameEnd(const Device& a, const Device& b, const std::string& gone) {
         for (const char* head : {"END ", "BOARD", "BANKRUPT", "WINNER "}) {
             SCOPED_TRACE(head);

@@ -5,7 +5,7 @@
 // writes what it lived through to standard output, one line an event:
 //   ROOM, LISTED (a guest found its room), REFUSED <kind>, SEATED <seat>, GUEST <name> (on the host), START, SEATS <seat:name ...>,
 //   BEGIN <players>, TURN <n> <who takes it>, CHAT <line>, LEFT <line>, VANISH <card> (it dies in
-//   its own turn), END <kind>, BOARD <every player's place, track and passive income>,
+//   its own turn), END <kind>, BOARD <every player's place, track, passive income and expenses>,
 //   BANKRUPT <every player's bankruptcy count> and WINNER <name>.
 // Every run is bounded in wall time; the test that starts it reads the lines.
 #include <signal.h>
@@ -101,6 +101,9 @@ struct Options {
     int32_t seats = 3;
     int32_t turnCap = 300;
     int32_t vanishOnTurn = -1;  // from that turn on, the process dies in its own player's turn
+    // Pieces take the board's time to arrive (else they arrive at once). Each device's manual clock
+    // runs at its own pace, so a mirrored move may still be on its way when its turn has ended.
+    bool waits = false;
     double seconds = 90;
 };
 
@@ -119,6 +122,7 @@ Options parse(int argc, char** argv) {
         else if (k == "--seats") o.seats = std::stoi(v);
         else if (k == "--turns") o.turnCap = std::stoi(v);
         else if (k == "--vanish-on-turn") o.vanishOnTurn = std::stoi(v);
+        else if (k == "--waits") o.waits = v == "on";
         else if (k == "--seconds") o.seconds = std::stod(v);
     }
     return o;
@@ -224,12 +228,13 @@ public:
         if (kind != "dreamwin" && kind != "passivewin" && kind != "gameover") return;
         if (ended_) return;
         ended_ = true;
-        // What the protocol mirrors: places, tracks and passive incomes; the rest is each device's own.
+        // What the protocol mirrors: places, tracks, passive incomes and total expenses; cash and
+        // assets travel only in the records the game starts from, so the rest is each device's own.
         std::string board, counts;
         for (const zv::Value& v : factory()->players.items())
             if (auto* p = v.as<Player>()) {
                 board += " " + p->playerName() + ":" + std::to_string(p->boardPosition()) + (p->fastTrack() ? "F" : "R") +
-                         ":" + std::to_string(p->passiveIncome());
+                         ":" + std::to_string(p->passiveIncome()) + ":" + std::to_string(p->totalExpenses());
                 counts += " " + p->playerName() + ":" + std::to_string(p->bankruptCount());
             }
         say("END " + kind);
@@ -355,7 +360,7 @@ int main(int argc, char** argv) {
             }
             device->script.show(kind, target);
         };
-        table->zeroWaits = true;
+        table->zeroWaits = !options.waits;
         table->populate();
         zvApp::create<GameServerConnector>();
         zv::shout("Connect");
