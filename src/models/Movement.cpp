@@ -1,6 +1,7 @@
 #include "models/Movement.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/Vocab.h"
 #include "models/Board.h"
@@ -95,12 +96,14 @@ void Movement::onRollResult(int32_t sum) {
 void Movement::onActivePlayerMoved() {
     Player* p = activePlayer();
     if (!p) return;
-    if (movingId_ != -1 && movingId_ != p->id()) {
-        log("[GameSession] the piece of player", movingId_, "arrived in the turn of player", p->id(), ": ignored");
-        movingId_ = -1;
+    // One arrival lands one move: a second arrival (of a piece whose move another one replaced)
+    // and one of a move made in an earlier turn land nobody.
+    const int32_t moved = std::exchange(movingId_, -1);
+    if (moved != p->id()) {
+        if (moved == -1) log("[GameSession] a piece arrived with no move under way: ignored");
+        else log("[GameSession] the piece of player", moved, "arrived in the turn of player", p->id(), ": ignored");
         return;
     }
-    movingId_ = -1;
     if (!GameSession::onlineGameSession || p->isLocalPlayer() || (p->isAIPlayer() && GameSession::isGameHost))
         shout(ZV_MSG("DoBoardAction"), p);
 }

@@ -25,8 +25,9 @@ public:
     void onRollDie(int32_t steps);
     void onConsoleRoll(int32_t steps);
     void onRollResult(int32_t sum);
-    /// The piece of the last move has arrived; an arrival after the turn passed on to another
-    /// player (whose device then gave that player's turn on, say) is of no turn any more.
+    /// The piece of the last move has arrived. An arrival after the turn passed on to another
+    /// player (whose device then gave that player's turn on, say), or a second one for the same
+    /// move, lands nobody.
     void onActivePlayerMoved();
     void onShowPayday(bool moneyfluxDay);
     /// Called by name one second after a payday.

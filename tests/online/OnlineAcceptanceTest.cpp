@@ -214,10 +214,11 @@ TEST_F(OnlineGameTest, AHostTwoGuestsAndALateComerPlayAGameToItsEnd) {
 }
 
 // Two guests join at the same moment: the server seats them in the order their seat records reach
-// it, and every device shows that seating. Then one of them dies in the middle of its own turn; the
-// others take its turn over and play to the end.
+// it, and every device shows that seating. The pieces take the board's time, so a mirrored move can
+// still be on its way when its turn has passed on. Then one guest dies in the middle of its own
+// turn; the others take its turn over and play to the end.
 TEST_F(OnlineGameTest, GuestsJoiningTogetherSitAlikeEverywhereAndOneGoneInItsTurnHoldsNobodyUp) {
-    const std::vector<std::string> room = {"--room", "Sunday", "--seconds", "200", "--turns", "1500"};
+    const std::vector<std::string> room = {"--room", "Sunday", "--seconds", "200", "--turns", "1500", "--waits", "on"};
     auto with = [&](std::vector<std::string> more) {
         more.insert(more.end(), room.begin(), room.end());
         return more;
