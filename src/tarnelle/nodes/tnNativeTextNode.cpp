@@ -69,6 +69,11 @@ void tnNativeTextNode::bind(zv::Binder<tnNativeTextNode>& b) {
                  n.change();
                  return zv::Value();
              })
+        .raw("focusIn",
+             [](tnNativeTextNode& n, zv::Args) {
+                 n.focusIn();
+                 return zv::Value();
+             })
         .raw("focusOut",
              [](tnNativeTextNode& n, zv::Args) {
                  n.focusOut();
@@ -102,7 +107,7 @@ void tnNativeTextNode::onRelease() {
     field_.reset();
     fontSize_ = 0;
     sizeScale_ = 1;
-    changeOn_ = focusOutOn_ = deactivateOn_ = false;
+    changeOn_ = focusInOn_ = focusOutOn_ = deactivateOn_ = false;
 }
 
 bool tnNativeTextNode::setOption(const std::string& name, const zv::Value& v) {
@@ -215,6 +220,7 @@ void tnNativeTextNode::forward(zvp::NativeTextEventType type, const char* callba
 }
 
 void tnNativeTextNode::change() { forward(zvp::NativeTextEventType::Change, "onChange", changeOn_); }
+void tnNativeTextNode::focusIn() { forward(zvp::NativeTextEventType::FocusIn, "onFocusIn", focusInOn_); }
 void tnNativeTextNode::focusOut() { forward(zvp::NativeTextEventType::FocusOut, "onFocusOut", focusOutOn_); }
 void tnNativeTextNode::deactivate() {
     forward(zvp::NativeTextEventType::KeyboardDeactivate, "onKeyboardDeactivate", deactivateOn_);
