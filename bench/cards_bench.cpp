@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "../tests/widgets/game/GameBoot.h"
 #include "app/DataLoader.h"
@@ -96,13 +97,13 @@ struct Table {
     bool booted = false;
 };
 
-void BM_ShowAndHide1000Cards(benchmark::State& state) {
+/// A thousand cards of the kinds in turn, after one of each has filled the pools and caches.
+void showAndHide(benchmark::State& state, const std::vector<const char*>& kinds) {
     Table table;
     if (!table.ready()) {
         state.SkipWithError("the shipped data and atlases did not load");
         return;
     }
-    const char* const kinds[] = {"endcard", "baby", "tax", "skip"};
     for (const char* k : kinds) table.card(k);  // pools and caches filled once
     for (int i = 0; i < 300; ++i) zv::MainLoop::advance(table.clock, 1000.0 / 30, [&] { table.host->pumpEvents(); });
     const int64_t before = liveObjects();
@@ -110,7 +111,7 @@ void BM_ShowAndHide1000Cards(benchmark::State& state) {
     int64_t cards = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < 1000; ++i) table.card(kinds[i % 4]);
+        for (size_t i = 0; i < 1000; ++i) table.card(kinds[i % kinds.size()]);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cards += 1000;
     }
@@ -121,7 +122,14 @@ void BM_ShowAndHide1000Cards(benchmark::State& state) {
     state.counters["liveGrowth"] = static_cast<double>(growth);
     if (growth > 0) state.SkipWithError("live objects grew over the run");
 }
+
+void BM_ShowAndHide1000Cards(benchmark::State& state) { showAndHide(state, {"endcard", "baby", "tax", "skip"}); }
 BENCHMARK(BM_ShowAndHide1000Cards)->Unit(benchmark::kMillisecond);
 
+// Deal and market cards drawn from the shipped decks: share, property and sale faces.
+void BM_ShowAndHide1000DealCards(benchmark::State& state) {
+    showAndHide(state, {"deal", "smalldeal", "bigdeal", "market"});
+}
+BENCHMARK(BM_ShowAndHide1000DealCards)->Unit(benchmark::kMillisecond);
 }  // namespace
 

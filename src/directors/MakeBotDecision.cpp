@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/Vocab.h"
+#include "models/MarketSale.h"
 #include "models/Player.h"
 #include "models/Property.h"
 #include "zelvane/utils/zvNumbers.h"
@@ -59,7 +60,8 @@ std::string MakeBotDecision::decide(const std::string& kind, Player* bot, const 
         if (type == "stock" || type == "anystock") {
             const int32_t cost = zv::realToInt32(amount(card, "cost"));
             if (cost < 0) return kPass;  // a split or a crash: nothing to choose
-            if (cost <= 20) return kBuy;
+            // From a shared card only "anystock" may be bought, by a bot as by anyone.
+            if (cost <= 20 && (!bot->inQueue() || type == "anystock")) return kBuy;
             return bot->StockAmount(text(card, "key")) != 0 ? kSell : kPass;
         }
         if (card && card.has("downpay")) return cash >= amount(card, "downpay") ? kBuy : kPass;
@@ -103,30 +105,20 @@ std::string MakeBotDecision::decide(const std::string& kind, Player* bot, const 
 }
 
 void MakeBotDecision::sellOnMarket(Player* bot, const zv::Record& card) {
-    const std::string type = text(card, "type");
-    const std::string key = text(card, "key");
-    const double cost = amount(card, "cost");
     const zv::List estate = bot->realestate();
     if (!estate) return;
+    const bool brother = text(card, "type") == "brother";
     // Copied: a log line may lead a listener to touch the list.
     const std::vector<zv::Value> items = estate.items();
     for (const zv::Value& v : items) {
         auto* prop = dynamic_cast<Property*>(v.asObject());
-        if (!prop || prop->quantity() <= 0) continue;
-        if (type == "brother") {
-            if (prop->key() != "ДОМ 3/2") continue;
-            prop->setMoneyFlux(static_cast<double>(prop->moneyFlux()) - cost);
+        if (!prop || !MarketSale::reaches(card, *prop)) continue;
+        if (brother) {
+            prop->setMoneyFlux(static_cast<double>(prop->moneyFlux()) - amount(card, "cost"));
             zvObject::shout(ZV_MSG("LogAction"), bot->playerName() + Vocab::copy("soldpropbrother"));
             continue;
         }
-        if (prop->key() != key) continue;
-        double gain = 0;
-        if (type == "sell") {
-            const bool perUnit = key == "PLEX" || key == "квартирный" || key == "Монета";
-            gain = cost * (perUnit ? prop->units() : 1) - prop->mortgage();
-        } else {
-            gain = static_cast<double>(prop->cost()) + cost - prop->mortgage();
-        }
+        const double gain = MarketSale::proceeds(card, *prop);
         bot->setCash(bot->cash() + gain);
         prop->setQuantity(0);
         zvObject::shout(ZV_MSG("LogAction"),

@@ -1,6 +1,7 @@
 #include "models/Movement.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/Vocab.h"
 #include "models/Board.h"
@@ -84,6 +85,7 @@ void Movement::move(int32_t steps) {
     p->setRollRemaining(steps - moved);
     if (GameSession::onlineGameSession && (p->isLocalPlayer() || (p->isAIPlayer() && GameSession::isGameHost)))
         shout(ZV_MSG("NotifyRoll"), moved);
+    movingId_ = p->id();
     shout(ZV_MSG("MoveActivePlayer"), p);
 }
 
@@ -94,6 +96,14 @@ void Movement::onRollResult(int32_t sum) {
 void Movement::onActivePlayerMoved() {
     Player* p = activePlayer();
     if (!p) return;
+    // One arrival lands one move: a second arrival (of a piece whose move another one replaced)
+    // and one of a move made in an earlier turn land nobody.
+    const int32_t moved = std::exchange(movingId_, -1);
+    if (moved != p->id()) {
+        if (moved == -1) log("[GameSession] a piece arrived with no move under way: ignored");
+        else log("[GameSession] the piece of player", moved, "arrived in the turn of player", p->id(), ": ignored");
+        return;
+    }
     if (!GameSession::onlineGameSession || p->isLocalPlayer() || (p->isAIPlayer() && GameSession::isGameHost))
         shout(ZV_MSG("DoBoardAction"), p);
 }

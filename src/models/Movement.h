@@ -25,6 +25,9 @@ public:
     void onRollDie(int32_t steps);
     void onConsoleRoll(int32_t steps);
     void onRollResult(int32_t sum);
+    /// The piece of the last move has arrived. An arrival after the turn passed on to another
+    /// player (whose device then gave that player's turn on, say), or a second one for the same
+    /// move, lands nobody.
     void onActivePlayerMoved();
     void onShowPayday(bool moneyfluxDay);
     /// Called by name one second after a payday.
@@ -35,4 +38,6 @@ public:
 
 private:
     const BoardTracks* board_ = nullptr;
+    /// The id of the player whose piece is on its way (-1: none).
+    int32_t movingId_ = -1;
 };

@@ -272,11 +272,31 @@ void OnlineParty::onReceivedPlayerSlotData(const zv::Value& seat) {
     if (!ready() || state_ != kLobby) return;
     PlayerSlot record;
     if (!PlayerSlot::read(seat, record)) return;
-    int32_t index = firstSeat("empty");
-    if (index < 0) index = firstSeat("bot");
+    // The game server stamps each record with the seat it gave that user, so that users joining at
+    // the same moment sit alike on every device; a record without a seat of this room takes the
+    // first free one.
+    int32_t index = record.slotIndex;
+    if (!validSeat(index) || view_->seat(index)->slotStatus == "closed") {
+        index = firstSeat("empty");
+        if (index < 0) index = firstSeat("bot");
+    }
     if (index < 0) {
         log("[OnlineParty] no free seat for", record.playerName);
         return;
+    }
+    // This device took that seat before it heard of the other user, who reached the server first:
+    // this device's own seat is another one.
+    if (view_->seat(index)->slotStatus == "player" && !moveOwnSeat(index)) {
+        log("[OnlineParty] no free seat for this user beside", record.playerName);
+        return;
+    }
+    // The same user seen in another seat before: that one is free again.
+    for (int32_t i = 0; i < kSeats; ++i) {
+        PlayerSlot* other = view_->seat(i);
+        if (i == index || other->playerId != record.playerId || other->slotStatus != "remote") continue;
+        other->playerId = -1;
+        other->readyStatus = 0;
+        setSeat(i, "empty");
     }
     PlayerSlot* s = view_->seat(index);
     s->readyStatus = record.readyStatus;
@@ -290,6 +310,25 @@ void OnlineParty::onReceivedPlayerSlotData(const zv::Value& seat) {
     s->playerName = record.playerName;
     log("got player name", record.playerName);
     setSeat(index, "remote");
+}
+
+bool OnlineParty::moveOwnSeat(int32_t from) {
+    int32_t to = firstSeat("empty");
+    if (to < 0) to = firstSeat("bot");
+    if (to < 0) return false;
+    PlayerSlot* was = view_->seat(from);
+    PlayerSlot* now = view_->seat(to);
+    const std::string name = was->playerName;
+    now->playerId = was->playerId;
+    now->readyStatus = was->readyStatus;
+    setSeat(to, "player");
+    // The others know this user by the name it sent.
+    now->playerName = name;
+    view_->setSeatNameText(to, name);
+    was->playerId = -1;
+    was->readyStatus = 0;
+    setSeat(from, "empty");
+    return true;
 }
 
 void OnlineParty::onNetworkSlotUpdate(const std::string& status, int32_t index) {

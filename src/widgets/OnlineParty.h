@@ -66,6 +66,8 @@ private:
     /// The first seat of that status, or -1.
     int32_t firstSeat(const std::string& status) const;
     void setSeat(int32_t index, const std::string& status);
+    /// Moves this device's own seat out of seat `from` to the first free one; false when none is.
+    bool moveOwnSeat(int32_t from);
 
     IPartyView* view_ = nullptr;
     std::string state_;

@@ -78,6 +78,7 @@ void PartyManipulatorWidget::bind(zv::Binder<PartyManipulatorWidget>& b) {
     b.ZV_METHOD(PartyManipulatorWidget, onCreate)
         .ZV_METHOD(PartyManipulatorWidget, SetManipulatorState)
         .ZV_METHOD(PartyManipulatorWidget, onServerGameStart)
+        .ZV_METHOD(PartyManipulatorWidget, onFocusIn)
         .ZV_METHOD(PartyManipulatorWidget, onFocusOut)
         .ZV_METHOD(PartyManipulatorWidget, onKeyboardDeactivate)
         .ZV_METHOD(PartyManipulatorWidget, onEnable)
@@ -147,6 +148,7 @@ void PartyManipulatorWidget::build() {
 
     tnNativeTextNode* room = field("gameNameInputText", kNameLength);
     room->setText("");
+    room->focusIn();
     tnNativeTextNode* password = field("passwordInputText", 8);
     if (password->field()) password->field()->displayAsPassword = true;
 }
@@ -206,11 +208,16 @@ void PartyManipulatorWidget::SetManipulatorState(const std::string& state) {
 }
 
 void PartyManipulatorWidget::placeRoomNodes() {
+    // The room fields are native fields: placed again, they stay under the fields' transform.
+    const zvSceneT::Parent gpu = scene->defaultTransform;
     for (const char* id : kRoomNodes)
         if (tnSceneNode* n = scene->node(id)) {
-            if (scene->defaultTemplate && scene->defaultTemplate->has(std::string(id) + "_" + manipulatorState))
-                n->fromTemplate(manipulatorState);
+            if (!scene->defaultTemplate || !scene->defaultTemplate->has(std::string(id) + "_" + manipulatorState)) continue;
+            scene->defaultTransform =
+                dynamic_cast<tnNativeTextNode*>(n) ? zvSceneT::Parent::of(scene->node("fTransform")) : gpu;
+            n->fromTemplate(manipulatorState);
         }
+    scene->defaultTransform = gpu;
 }
 
 void PartyManipulatorWidget::enterLocalHost() {
@@ -439,6 +446,12 @@ void PartyManipulatorWidget::pressed(const std::string& id) {
         // Seat 1 is always this device's own.
         if (seat > 0 && entry_ && entry_->frame) (this->*(entry_->frame))(seat);
     }
+}
+
+void PartyManipulatorWidget::onFocusIn(zvObject* node, const zv::Value&) {
+    if (manipulatorState != "onlinePartySetup") return;
+    auto* room = scene->get<tnNativeTextNode>("gameNameInputText");
+    if (room && node == room) room->setText("");
 }
 
 void PartyManipulatorWidget::onFocusOut(zvObject* node, const zv::Value&) { commitName(node, true); }

@@ -37,6 +37,8 @@ public:
     void SetManipulatorState(const std::string& state);
     /// The game starts: every seat takes its name field's text and the party is sent.
     void onServerGameStart();
+    /// A click on the room-name field of the host's set-up empties it.
+    void onFocusIn(zvObject* node, const zv::Value& event);
     void onFocusOut(zvObject* node, const zv::Value& event);
     void onKeyboardDeactivate(zvObject* node, const zv::Value& event);
     void onEnable();

@@ -88,6 +88,12 @@ TEST_F(BotDecisionTest, ShareCards) {
         for (const char* type : {"stock", "anystock"})
             EXPECT_EQ(decide("smalldeal", card({{"type", type}, {"key", "ZLV"}, {"cost", c.cost}})), c.answer);
     }
+    // From a shared card waiting in its queue a bot buys only "anystock"; it still sells what it holds.
+    bot->setInQueue(true);
+    EXPECT_EQ(decide("smalldeal", card({{"type", "anystock"}, {"key", "ZLV"}, {"cost", 5.0}})), "buy");
+    EXPECT_EQ(decide("smalldeal", card({{"type", "stock"}, {"key", "ZLV"}, {"cost", 5.0}})), "sell");
+    EXPECT_EQ(decide("smalldeal", card({{"type", "stock"}, {"key", "QRK"}, {"cost", 5.0}})), "pass");
+    bot->setInQueue(false);
     bot->setCash(5000);
     EXPECT_EQ(decide("smalldeal", card({{"type", "property"}, {"downpay", 5000.0}})), "buy");
     EXPECT_EQ(decide("smalldeal", card({{"type", "property"}, {"downpay", 5001.0}})), "pass");

@@ -177,3 +177,30 @@ TEST_F(TurnEngineTest, OnlineTheDecidingDeviceTellsTheOthers) {
         EXPECT_EQ(table->saw("UpdateStatementSheet"), c.who == 0);
     }
 }
+
+// Another device's piece still on its way when the turn passes on (its player left mid-move, say):
+// its arrival does not land the player now taking the turn anywhere; nor does a second arrival.
+TEST_F(TurnEngineTest, OnlineAnArrivalAfterTheTurnPassedOnIsOfNoTurn) {
+    GameSession::onlineGameSession = true;
+    zv::shout(ZV_MSG("CleanupGame"));
+    table->populate();
+    party({"player", "remote"});
+    makeActive(1);
+    active()->setBoardPosition(3);
+    zv::shout(ZV_MSG("RollDie"), 4);
+    advance(500);
+    makeActive(0);
+    table->seen.clear();
+    advance(1800);
+    EXPECT_FALSE(table->saw("DoBoardAction")) << "the local player has not moved";
+    EXPECT_TRUE(logged("arrived in the turn of player"));
+
+    // Its own move lands it as ever, once.
+    zv::shout(ZV_MSG("RollDie"), 1);
+    advance(1800);
+    EXPECT_TRUE(table->saw("DoBoardAction"));
+    table->seen.clear();
+    zv::shout(ZV_MSG("ActivePlayerMoved"));
+    EXPECT_FALSE(table->saw("DoBoardAction")) << "a second arrival of the same move";
+    EXPECT_TRUE(logged("a piece arrived with no move under way"));
+}

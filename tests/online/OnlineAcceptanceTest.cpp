@@ -16,7 +16,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -109,6 +108,20 @@ bool until(const std::function<bool()>& done, std::chrono::milliseconds bound) {
 }
 
 class OnlineGameTest : public ::testing::Test {
+public:
+    /// Every device ends the same way, on the same board (every player on the same space of the
+    /// same track with the same passive income and total expenses), with the same counts of
+    /// bankruptcy and the same winner; a player who left stays on the board.
+    void expectSameEnd(const Device& a, const Device& b, const std::string& gone) {
+        for (const char* head : {"END ", "BOARD", "BANKRUPT", "WINNER "}) {
+            SCOPED_TRACE(head);
+            EXPECT_FALSE(a.line(head).empty());
+            EXPECT_EQ(a.line(head), b.line(head)) << outputs();
+        }
+        EXPECT_THAT(a.line("BOARD"), ::testing::HasSubstr(gone + ":"));
+        EXPECT_THAT(a.line("BANKRUPT"), ::testing::HasSubstr(gone + ":-1"));
+    }
+
 protected:
     void SetUp() override {
         server = std::make_unique<zvs::ServerProcess>(zvs::serverExecutable());
@@ -150,17 +163,14 @@ TEST_F(OnlineGameTest, AHostTwoGuestsAndALateComerPlayAGameToItsEnd) {
     const std::string go = (folder / "start").string();
     Device& host = start("Hana", with({"--role", "host", "--seats", "3", "--seed", "11", "--start-file", go}));
     ASSERT_TRUE(until([&] { return host.said("SEATED 0"); }, 30s)) << outputs();
-    // A seat record still on its way when the next user joins is placed by each device in its own
-    // first free seat: the next device comes once the last seat is with the host.
-    std::this_thread::sleep_for(300ms);
+    // Here the guests come one after another, each seated before the next asks; joining together
+    // is the next test's.
 
     Device& ann = start("Ann", with({"--role", "guest", "--wrong-password", "guess", "--seed", "12"}));
     ASSERT_TRUE(until([&] { return ann.said("SEATED") && host.said("GUEST Ann"); }, 15s)) << outputs();
     EXPECT_TRUE(ann.said("REFUSED password")) << "the wrong password first";
     Device& bob = start("Bob", with({"--role", "guest", "--seed", "13"}));
     ASSERT_TRUE(until([&] { return bob.said("SEATED") && host.said("GUEST Bob"); }, 15s)) << outputs();
-    EXPECT_EQ(ann.line("SEATED "), "1");
-    EXPECT_EQ(bob.line("SEATED "), "2");
 
     Device& late = start("Cy", with({"--role", "guest", "--seed", "14"}));
     ASSERT_TRUE(until([&] { return late.said("REFUSED"); }, 15s)) << outputs();
@@ -171,6 +181,8 @@ TEST_F(OnlineGameTest, AHostTwoGuestsAndALateComerPlayAGameToItsEnd) {
     // Everyone ready: the host starts, and every device begins the same game.
     ASSERT_TRUE(until([&] { return host.said("BEGIN") && ann.said("BEGIN") && bob.said("BEGIN"); }, 20s)) << outputs();
     EXPECT_TRUE(host.said("START"));
+    // Seated in the order they came, alike on every device.
+    for (const Device* d : {&host, &ann, &bob}) EXPECT_EQ(d->line("SEATS"), " 0:Hana 1:Ann 2:Bob") << outputs();
     EXPECT_EQ(host.line("BEGIN "), ann.line("BEGIN "));
     EXPECT_EQ(host.line("BEGIN "), bob.line("BEGIN "));
     EXPECT_THAT(host.line("BEGIN "), ::testing::AllOf(::testing::HasSubstr("Hana"), ::testing::HasSubstr("Ann"),
@@ -196,12 +208,40 @@ TEST_F(OnlineGameTest, AHostTwoGuestsAndALateComerPlayAGameToItsEnd) {
     bob.kill();
     ASSERT_TRUE(until([&] { return host.said("LEFT") && ann.said("LEFT"); }, 15s)) << outputs();
     ASSERT_TRUE(until([&] { return host.said("WINNER") && ann.said("WINNER"); }, 200s)) << outputs();
-    // Both end the same board: every player on the same space of the same track with the same
-    // passive income.
-    EXPECT_EQ(host.line("BOARD"), ann.line("BOARD")) << outputs();
-    EXPECT_THAT(host.line("BOARD"), ::testing::HasSubstr("Bob:")) << "the player who left stays on the board";
-    std::cout << "host: " << host.line("END ") << " " << host.line("BANKRUPT") << " winner " << host.line("WINNER ") << "\n"
-              << "guest: " << ann.line("END ") << " " << ann.line("BANKRUPT") << " winner " << ann.line("WINNER ") << "\n";
+    expectSameEnd(host, ann, "Bob");
+    EXPECT_EQ(host.wait(10s), 0);
+    EXPECT_EQ(ann.wait(10s), 0);
+}
+
+// Two guests join at the same moment: the server seats them in the order their seat records reach
+// it, and every device shows that seating. The pieces take the board's time, so a mirrored move can
+// still be on its way when its turn has passed on. Then one guest dies in the middle of its own
+// turn; the others take its turn over and play to the end.
+TEST_F(OnlineGameTest, GuestsJoiningTogetherSitAlikeEverywhereAndOneGoneInItsTurnHoldsNobodyUp) {
+    const std::vector<std::string> room = {"--room", "Sunday", "--seconds", "200", "--turns", "1500", "--waits", "on"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.end(), room.begin(), room.end());
+        return more;
+    };
+    Device& host = start("Hana", with({"--role", "host", "--seats", "3", "--seed", "21"}));
+    ASSERT_TRUE(until([&] { return host.said("SEATED 0"); }, 30s)) << outputs();
+    const std::string go = (folder / "join").string();
+    Device& ann = start("Ann", with({"--role", "guest", "--seed", "22", "--start-file", go}));
+    Device& bob = start("Bob", with({"--role", "guest", "--seed", "23", "--start-file", go, "--vanish-on-turn", "10"}));
+    // Both have the room in their lists before either asks to join.
+    ASSERT_TRUE(until([&] { return ann.said("LISTED") && bob.said("LISTED"); }, 15s)) << outputs();
+    std::ofstream(go) << "go";
+
+    ASSERT_TRUE(until([&] { return host.said("BEGIN") && ann.said("BEGIN") && bob.said("BEGIN"); }, 30s)) << outputs();
+    EXPECT_THAT(host.line("SEATS"), ::testing::AllOf(::testing::HasSubstr(" 0:Hana"), ::testing::HasSubstr("Ann"),
+                                                     ::testing::HasSubstr("Bob")));
+    EXPECT_EQ(host.line("SEATS"), ann.line("SEATS")) << outputs();
+    EXPECT_EQ(host.line("SEATS"), bob.line("SEATS")) << outputs();
+
+    ASSERT_TRUE(until([&] { return bob.said("VANISH"); }, 60s)) << outputs();
+    ASSERT_TRUE(until([&] { return host.said("LEFT") && ann.said("LEFT"); }, 15s)) << outputs();
+    ASSERT_TRUE(until([&] { return host.said("WINNER") && ann.said("WINNER"); }, 200s)) << outputs();
+    expectSameEnd(host, ann, "Bob");
     EXPECT_EQ(host.wait(10s), 0);
     EXPECT_EQ(ann.wait(10s), 0);
 }

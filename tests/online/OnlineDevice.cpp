@@ -3,10 +3,12 @@
 // place of the widget's nodes, the headless table in place of the board and a scripted card
 // dialog for this device's own player. It hosts or joins the room named on its command line and
 // writes what it lived through to standard output, one line an event:
-//   ROOM, REFUSED <kind>, SEATED <seat>, GUEST <name> (on the host), START, BEGIN <players>, TURN <n> <who takes it>, CHAT <line>,
-//   LEFT <line>, END <kind>, BOARD <every player's place, track and passive income>,
+//   ROOM, LISTED (a guest found its room), REFUSED <kind>, SEATED <seat>, GUEST <name> (on the host), START, SEATS <seat:name ...>,
+//   BEGIN <players>, TURN <n> <who takes it>, CHAT <line>, LEFT <line>, VANISH <card> (it dies in
+//   its own turn), END <kind>, BOARD <every player's place, track, passive income and expenses>,
 //   BANKRUPT <every player's bankruptcy count> and WINNER <name>.
 // Every run is bounded in wall time; the test that starts it reads the lines.
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -94,10 +96,14 @@ struct Options {
     std::string password;
     std::string wrongPassword;  // tried first when given
     std::string data = ".";
-    std::string startFile;  // the host starts once this file exists (when given)
+    std::string startFile;  // the host starts, a guest joins, once this file exists (when given)
     uint64_t seed = 1;
     int32_t seats = 3;
     int32_t turnCap = 300;
+    int32_t vanishOnTurn = -1;  // from that turn on, the process dies in its own player's turn
+    // Pieces take the board's time to arrive (else they arrive at once). Each device's manual clock
+    // runs at its own pace, so a mirrored move may still be on its way when its turn has ended.
+    bool waits = false;
     double seconds = 90;
 };
 
@@ -115,6 +121,8 @@ Options parse(int argc, char** argv) {
         else if (k == "--seed") o.seed = std::stoull(v);
         else if (k == "--seats") o.seats = std::stoi(v);
         else if (k == "--turns") o.turnCap = std::stoi(v);
+        else if (k == "--vanish-on-turn") o.vanishOnTurn = std::stoi(v);
+        else if (k == "--waits") o.waits = v == "on";
         else if (k == "--seconds") o.seconds = std::stod(v);
     }
     return o;
@@ -161,7 +169,16 @@ public:
             // The flow rebuilds the party widget for the room.
             enter(OnlineParty::kLobby);
             if (options.role == "host") say("ROOM");
+        } else if (word == "LostConnection") {
+            closed = true;
         } else if (word == "beginOnlineGame") {
+            // The seating as this device saw it when the game began.
+            std::string seating;
+            if (view_)
+                for (const PlayerSlot& s : view_->seats)
+                    if (s.slotStatus == "player" || s.slotStatus == "remote")
+                        seating += " " + std::to_string(s.slotIndex) + ":" + s.playerName;
+            say("SEATS" + seating);
             if (party_) party_->release();
             party_ = nullptr;
             began_ = true;
@@ -201,6 +218,7 @@ public:
         // The session has passed the turn on by now: the player named takes it.
         Player* p = session()->activePlayer();
         say("TURN " + std::to_string(++turns_) + " " + (p ? p->playerName() : std::string("none")));
+
     }
     void onLogNetworkAction(const std::string& text) {
         if (text.find("hello from") != std::string::npos) say("CHAT " + text);
@@ -210,12 +228,13 @@ public:
         if (kind != "dreamwin" && kind != "passivewin" && kind != "gameover") return;
         if (ended_) return;
         ended_ = true;
-        // What the protocol mirrors: places, tracks and passive incomes; the rest is each device's own.
+        // What the protocol mirrors: places, tracks, passive incomes and total expenses; cash and
+        // assets travel only in the records the game starts from, so the rest is each device's own.
         std::string board, counts;
         for (const zv::Value& v : factory()->players.items())
             if (auto* p = v.as<Player>()) {
                 board += " " + p->playerName() + ":" + std::to_string(p->boardPosition()) + (p->fastTrack() ? "F" : "R") +
-                         ":" + std::to_string(p->passiveIncome());
+                         ":" + std::to_string(p->passiveIncome()) + ":" + std::to_string(p->totalExpenses());
                 counts += " " + p->playerName() + ":" + std::to_string(p->bankruptCount());
             }
         say("END " + kind);
@@ -227,6 +246,8 @@ public:
     }
 
     bool done = false;
+    /// The connection is down (asked for, or lost).
+    bool closed = false;
     CardScript script;
     bool began() const { return began_; }
     int32_t turns() const { return turns_; }
@@ -247,8 +268,20 @@ private:
         if (asked_ || room["name"].toString() != options.room + "{{" + Launcher::version + "}}") return;
         asked_ = true;
         roomName_ = room["name"].toString();
+        say("LISTED");
+        firstJoin();
+    }
+public:
+    /// A guest given a start file joins once it exists: several guests join at the same moment.
+    void firstJoin() {
+        if (!options.startFile.empty() && access(options.startFile.c_str(), F_OK) != 0) {
+            action()->delayMS(5, "firstJoin");
+            return;
+        }
         tryJoin(options.wrongPassword.empty() ? options.password : options.wrongPassword);
     }
+
+private:
     void tryJoin(const std::string& password) { shout(ZV_MSG("AttemptJoin"), roomName_, password); }
 public:
     void checkStart() {
@@ -282,6 +315,7 @@ void OnlineDevice::bind(zv::Binder<OnlineDevice>& b) {
         .ZV_METHOD(OnlineDevice, onFlowAlert)
         .ZV_METHOD(OnlineDevice, onAddMyLobbyPlayerData)
         .ZV_METHOD(OnlineDevice, ready)
+        .ZV_METHOD(OnlineDevice, firstJoin)
         .ZV_METHOD(OnlineDevice, checkStart)
         .ZV_METHOD(OnlineDevice, onRegisterPlayerReady)
         .ZV_METHOD(OnlineDevice, onReceivedPlayerSlotData)
@@ -318,9 +352,15 @@ int main(int argc, char** argv) {
         table->onCard = [device](const std::string& kind, zv::Value target) {
             // Only the device whose own player takes the turn answers its cards.
             Player* p = CardScript::active();
-            if (p && p->isLocalPlayer()) device->script.show(kind, target);
+            if (!p || !p->isLocalPlayer()) return;
+            // Gone mid-turn, its card unanswered, with no word to the others.
+            if (options.vanishOnTurn >= 0 && device->turns() >= options.vanishOnTurn) {
+                say("VANISH " + kind);
+                raise(SIGKILL);
+            }
+            device->script.show(kind, target);
         };
-        table->zeroWaits = true;
+        table->zeroWaits = !options.waits;
         table->populate();
         zvApp::create<GameServerConnector>();
         zv::shout("Connect");
@@ -331,6 +371,14 @@ int main(int argc, char** argv) {
         }
         if (!device->done) say(device->turns() >= options.turnCap ? "CAP" : "TIMEOUT");
         result = device->done ? 0 : 3;
+        // A player who leaves at once after the last move of the game: what it queued for the
+        // others (the win itself) still goes out before the link closes.
+        zv::shout("Disconnect");
+        const auto closing = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!device->closed && std::chrono::steady_clock::now() < closing) {
+            zv::MainLoop::advance(clock, 1000.0 / 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         zvp::NativeAlert::setHandler(nullptr);
     }
     return result;

@@ -279,6 +279,53 @@ TEST_F(OnlinePartyTest, AGuestTakesTheFirstFreeSeatDeclaresItselfReadyAndSeesOth
     EXPECT_EQ(view().next, "Begin");
 }
 
+// Seat records come stamped with the seat the server gave their user; a user whose own seat turns
+// out to be another's moves to a free one and announces that one as ready.
+TEST_F(OnlinePartyTest, AGuestSeatsOthersWhereTheServerSeatedThem) {
+    struct Case {
+        const char* name;
+        std::vector<zv::Value> records;
+        std::vector<std::string> statuses;
+        int32_t own;
+    };
+    const std::vector<Case> cases = {
+        {"in its own seat", {record(2, 13, "player", -1, "Cy")}, {"remote", "player", "remote", "empty", "closed", "closed"}, 1},
+        {"in the seat this guest took", {record(1, 13, "player", -1, "Cy")},
+         {"remote", "remote", "player", "empty", "closed", "closed"}, 2},
+        {"two who came first", {record(2, 14, "player", -1, "Di"), record(1, 13, "player", -1, "Cy")},
+         {"remote", "remote", "remote", "player", "closed", "closed"}, 3},
+        {"a seat beyond the room: the first free one", {record(5, 13, "player", -1, "Cy")},
+         {"remote", "player", "remote", "empty", "closed", "closed"}, 1},
+        {"seen again in another seat", {record(3, 13, "player", -1, "Cy"), record(2, 13, "player", -1, "Cy")},
+         {"remote", "player", "remote", "empty", "closed", "closed"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        party->release();
+        recording = std::make_unique<RecordingView>();
+        party = zv::create<OnlineParty>();
+        party->enter(OnlineParty::kLobby, &view());
+        zv::shout("SetupPlayerSlots", roomOf(4, 2), 12);
+        zv::shout("ReceivedRoomPlayerSlotData",
+                  zv::Value(zv::List{record(-1, 12, "empty", 0, ""), record(0, 11, "player", 1, "Host")}), 12);
+        view().setSeatNameText(1, "Ann");
+        view().seats[1].playerName = "Ann";
+        take();
+        for (const zv::Value& r : c.records) zv::shout("ReceivedPlayerSlotData", r);
+        EXPECT_EQ(view().statuses(), c.statuses);
+        const PlayerSlot& own = view().seats[static_cast<size_t>(c.own)];
+        EXPECT_EQ(own.playerId, 12);
+        EXPECT_EQ(own.readyStatus, -1);
+        EXPECT_EQ(view().names[static_cast<size_t>(c.own)], "Ann") << "the name the others know";
+        for (const PlayerSlot& s : view().seats)
+            if (s.slotStatus == "remote" && s.slotIndex > 0) {
+                EXPECT_EQ(s.playerId, s.playerName == "Di" ? 14 : 13);
+            }
+        party->pressNext();
+        EXPECT_THAT(take(), ElementsAre("PlayerReady " + std::to_string(c.own)));
+    }
+}
+
 TEST_F(OnlinePartyTest, AUserWhoLeavesEmptiesItsSeatsAndAJoiningUserWhoLeavesIsNoLongerCounted) {
     hostRoom(3);
     zv::shout("UserJoiningSetNotReady");

@@ -259,6 +259,39 @@ TEST_F(PartySetupTest, NamesAreCommittedWhenTheFieldIsLeftAndNeverLongerThanNine
     EXPECT_EQ(name(2), "Bot");
 }
 
+// The host's room name: a click on its field empties it, in the host's set-up only.
+TEST_F(PartySetupTest, AClickOnTheRoomNameFieldOfTheHostsSetUpEmptiesIt) {
+    auto room = [&] { return party()->scene->get<tnNativeTextNode>("gameNameInputText"); };
+    auto clickRoom = [&] {
+        const zvp::Rect r = room()->field()->viewPort;
+        click(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    // The screen shows a fresh party widget in the host's set-up, as the lobby's create-new row has it.
+    zvElement* shown = live<Flow>()->change(PartySetupScreen::staticClass());
+    ASSERT_NE(shown, nullptr);
+    shown->call(zv::Symbol::intern("ConfigureForState"), std::string("onlinePartySetup"));
+    advance(100);
+    ASSERT_EQ(party()->manipulatorState, "onlinePartySetup");
+    ASSERT_NE(room(), nullptr);
+    clickRoom();
+    ASSERT_TRUE(room()->field()->focused());
+    type("Friday");
+    clickAway();
+    EXPECT_EQ(party()->roomName(), "Friday");
+    clickRoom();
+    EXPECT_TRUE(room()->field()->focused());
+    EXPECT_EQ(party()->roomName(), "") << "emptied by the click";
+    type("Sunday");
+    EXPECT_EQ(party()->roomName(), "Sunday") << "typing goes on into the emptied field";
+    clickAway();
+
+    // In the room the name stands as it is.
+    party()->SetManipulatorState("onlinePartyLobby");
+    party()->setRoomName("Friday");
+    if (room()->field()->stage()) clickRoom();
+    EXPECT_EQ(party()->roomName(), "Friday");
+}
+
 TEST_F(PartySetupTest, TheNextButtonStartsTheGameOnThisDeviceThroughTheConnectorsLocalPath) {
     pressSeat(2);  // a second human
     pressSeat(4);

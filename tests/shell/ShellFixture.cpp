@@ -267,12 +267,16 @@ uint32_t ShellFixture::rgb(const zvp::Image& img, int x, int y) {
 }
 
 std::pair<float, float> ShellFixture::centreOfInput(zvElement* owner, const std::string& id) const {
-    tnSceneNode* input = owner ? owner->scene->node("i" + id) : nullptr;
-    if (!input || !input->content()) {
-        ADD_FAILURE() << "no input rectangle for " << id;
+    return centreOfNode(owner, "i" + id);
+}
+
+std::pair<float, float> ShellFixture::centreOfNode(zvElement* owner, const std::string& id) const {
+    tnSceneNode* node = owner && owner->scene ? owner->scene->node(id) : nullptr;
+    if (!node || !node->content()) {
+        ADD_FAILURE() << "no node " << id << " on the stage";
         return {-1, -1};
     }
-    const zvp::Rect r = input->content()->localBounds();
-    const zvp::Point p = input->content()->localToGlobal({r.x + r.width / 2, r.y + r.height / 2});
+    const zvp::Rect r = node->content()->localBounds();
+    const zvp::Point p = node->content()->localToGlobal({r.x + r.width / 2, r.y + r.height / 2});
     return {p.x, p.y};
 }

@@ -90,6 +90,8 @@ protected:
     void hitKey(int keyCode, uint16_t mods = 0);
     /// The stage point at the middle of a node's input rectangle ("i" + id) of an element.
     std::pair<float, float> centreOfInput(zvElement* owner, const std::string& id) const;
+    /// The stage point at the middle of any node of an element (a field, a picture).
+    std::pair<float, float> centreOfNode(zvElement* owner, const std::string& id) const;
     const std::vector<std::string>& journal() const { return ShellJournal::lines(); }
 
     std::unique_ptr<zvp::HeadlessRuntime> runtime;

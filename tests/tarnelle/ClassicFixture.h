@@ -23,6 +23,8 @@ public:
     void onTouchBegin(zvObject* c, zv::Value) { heard.push_back("touchBegin " + c->name); }
     void onTouchEnd(zvObject* c, zv::Value) { heard.push_back("touchEnd " + c->name); }
     void onChange(zvObject* n, zv::Value e);
+    /// Both write the event's type and the node's id.
+    void onFocusIn(zvObject* n, zv::Value e);
     void onFocusOut(zvObject* n, zv::Value e);
     void onScrollerBegin() { heard.push_back("scrollerBegin"); }
     void onScrollerEnd() { heard.push_back("scrollerEnd"); }

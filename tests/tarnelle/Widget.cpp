@@ -8,6 +8,8 @@ void Widget::onChange(zvObject* n, zv::Value e) {
     heard.push_back(e["type"].toString() + " " + (t ? t->nid() + " " + t->text() : std::string("?")));
 }
 
+void Widget::onFocusIn(zvObject* n, zv::Value e) { onFocusOut(n, e); }
+
 void Widget::onFocusOut(zvObject* n, zv::Value e) {
     auto* t = dynamic_cast<tnNativeTextNode*>(n);
     heard.push_back(e["type"].toString() + " " + (t ? t->nid() : std::string("?")));
@@ -20,6 +22,7 @@ void Widget::bind(zv::Binder<Widget>& b) {
         .ZV_METHOD(Widget, onTouchBegin)
         .ZV_METHOD(Widget, onTouchEnd)
         .ZV_METHOD(Widget, onChange)
+        .ZV_METHOD(Widget, onFocusIn)
         .ZV_METHOD(Widget, onFocusOut)
         .ZV_METHOD(Widget, onScrollerBegin)
         .ZV_METHOD(Widget, onScrollerEnd)

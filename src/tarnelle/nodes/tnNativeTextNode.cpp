@@ -55,6 +55,7 @@ void tnNativeTextNode::bind(zv::Binder<tnNativeTextNode>& b) {
         .method<&tnNativeTextNode::autoCorrect>("autoCorrect")
         .method<&N::maxChars>("maxChars")
         .method<&tnNativeTextNode::change>("change")
+        .method<&tnNativeTextNode::focusIn>("focusIn")
         .method<&tnNativeTextNode::focusOut>("focusOut")
         .method<&tnNativeTextNode::deactivate>("deactivate")
         .method<&tnNativeTextNode::refreshNativeTextRect>("refreshNativeTextRect");
@@ -77,7 +78,7 @@ void tnNativeTextNode::onRelease() {
     field_.reset();
     fontSize_ = 0;
     sizeScale_ = 1;
-    changeOn_ = focusOutOn_ = deactivateOn_ = false;
+    changeOn_ = focusInOn_ = focusOutOn_ = deactivateOn_ = false;
 }
 
 bool tnNativeTextNode::setOption(const std::string& name, const zv::Value& v) {
@@ -190,6 +191,7 @@ void tnNativeTextNode::forward(zvp::NativeTextEventType type, const char* callba
 }
 
 void tnNativeTextNode::change() { forward(zvp::NativeTextEventType::Change, "onChange", changeOn_); }
+void tnNativeTextNode::focusIn() { forward(zvp::NativeTextEventType::FocusIn, "onFocusIn", focusInOn_); }
 void tnNativeTextNode::focusOut() { forward(zvp::NativeTextEventType::FocusOut, "onFocusOut", focusOutOn_); }
 void tnNativeTextNode::deactivate() {
     forward(zvp::NativeTextEventType::KeyboardDeactivate, "onKeyboardDeactivate", deactivateOn_);

@@ -34,8 +34,10 @@ public:
     tnNativeTextNode* onlyLetters();
     tnNativeTextNode* autoCorrect();
     tnNativeTextNode* maxChars(int32_t max);
-    /// From now on the element hears onChange, onFocusOut or onKeyboardDeactivate (node, event).
+    /// From now on the element hears onChange, onFocusIn, onFocusOut or onKeyboardDeactivate
+    /// (node, event).
     void change();
+    void focusIn();
     void focusOut();
     void deactivate();
     zvp::NativeTextField* field() const { return field_.get(); }
@@ -60,6 +62,6 @@ private:
     std::shared_ptr<zvp::NativeTextField> field_;
     double sizeScale_ = 1;
     double fontSize_ = 0;
-    bool changeOn_ = false, focusOutOn_ = false, deactivateOn_ = false;
+    bool changeOn_ = false, focusInOn_ = false, focusOutOn_ = false, deactivateOn_ = false;
     bool refreshing_ = false;
 };

@@ -60,7 +60,9 @@ const CardKind kKinds[] = {
     {.kind = "marketMustCard", .state = "marketMustCard"},
 };
 
-const CardKind kInvestment{.kind = "deal", .state = "investmentCard", .record = R::Space, .report = S::Matched};
+// Shown again, an investment is offered afresh: it may have been taken, or the cash changed, since.
+const CardKind kInvestment{
+    .kind = "deal", .state = "investmentCard", .record = R::Space, .report = S::Matched, .reenter = true};
 const CardKind kDealChoice{.kind = "deal", .state = "dealCard", .report = S::Before};
 
 const char* const kSpecialDoodads[] = {"КУПИТЕ ТЕЛЕВИЗОР С БОЛЬШИМ ЭКРАНОМ", "НОВАЯ ЛОДКА"};

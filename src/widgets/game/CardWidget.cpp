@@ -728,6 +728,11 @@ void CardWidget::correctAmount() {
         int64_t n = 0;
         if (!t.empty()) {
             n = std::max<int64_t>(wholeNumber(t), 1);
+            // The field takes six digits; a purchase goes no higher than the stepper does.
+            if (st == "stockBuyCard" && n > kMaxShares) {
+                n = kMaxShares;
+                bad();
+            }
             if (st == "stockSellCard" && p) {
                 const int64_t held = p->StockAmount(textOf(cardData ? cardData.get("key") : zv::Value()));
                 if (n > held) {

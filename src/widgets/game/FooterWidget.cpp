@@ -169,11 +169,13 @@ void FooterWidget::onCreate() {
     title->setText(Vocab::copy("chatTitle"));
     tween()->add(title, "chatTitleText");
 
+    // The native field is placed under the classic transform: the GPU one cannot hold it.
     tnNativeTextNode* field = scene->createNativeTextNode("chatInput");
+    scene->defaultTransform = zvSceneT::Parent::of(overlay);
     field->fromTemplate();
+    scene->defaultTransform = zvSceneT::Parent::of(gpu);
     field->maxChars(kMaxChatChars)->enableInput();
     field->setText("");
-    field->attach(overlay);
     field->setY(kFieldAway);
     if (zvp::NativeTextField* nf = field->field()) {
         nf->addListener(zvp::NativeTextEventType::KeyDown, [this](const zvp::NativeTextEvent& e) { chatKeyDown(e.charCode); });

@@ -55,13 +55,16 @@ TEST_F(NativeTextTest, ATemplateFieldAtHalfFitTakesTypedText) {
 
     n->change();
     n->change();  // once is enough
+    n->focusIn();
+    n->focusIn();
     n->focusOut();
     f->focus();
     f->typeText("s!");
     f->keyDown(8);
     f->blur();
     EXPECT_EQ(n->text(), "Players");
-    EXPECT_THAT(widget->heard, ElementsAre("change name Players!", "change name Players", "focusOut name"));
+    EXPECT_THAT(widget->heard,
+                ElementsAre("focusIn name", "change name Players!", "change name Players", "focusOut name"));
 }
 
 TEST_F(NativeTextTest, TheFieldIsOnTheStageOnlyWhileAttached) {

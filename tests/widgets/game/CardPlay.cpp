@@ -5,6 +5,9 @@
 #include "models/BoardTracks.h"
 #include "models/DiceThrow.h"
 #include "models/Player.h"
+#include "network/GameServerConnector.h"
+#include "views/DiceScene.h"
+#include "widgets/game/BoardWidget.h"
 #include "zelvane/core/ClassInfo.h"
 #include "zelvane/tools/zvActionT.h"
 
@@ -50,29 +53,29 @@ void PlayTable::bind(zv::Binder<PlayTable>& b) {
 }
 
 namespace {
-/// An object of the named class lives: the game's own view or connector answers, not the table.
-bool alive(const char* name) {
-    const zv::ClassInfo* c = zv::ClassRegistry::byName(name);
-    return c && c->alive > 0;
+/// An object of the class lives: the game's own view or connector answers, not the table.
+template <class T>
+bool alive() {
+    return T::staticClass().alive > 0;
 }
 }  // namespace
 
 void PlayTable::onMoveActivePlayer(Player*) {
-    if (board && !alive("BoardWidget")) action()->delayMS(BoardTracks::kArrivalMS, "arrived");
+    if (board && !alive<BoardWidget>()) action()->delayMS(BoardTracks::kArrivalMS, "arrived");
 }
 
 void PlayTable::arrived() { shout(ZV_MSG("ActivePlayerMoved")); }
 
 void PlayTable::onDoBoardAction(Player* p) {
-    if (board && p && !alive("BoardWidget")) BoardTracks::game().showCardUnder(*p);
+    if (board && p && !alive<BoardWidget>()) BoardTracks::game().showCardUnder(*p);
 }
 
 void PlayTable::onMovePlayerPieceToFastTrack(Player* p) {
-    if (board && p && !alive("BoardWidget")) p->setBoardPosition(BoardTracks::kFastTrackEntry);
+    if (board && p && !alive<BoardWidget>()) p->setBoardPosition(BoardTracks::kFastTrackEntry);
 }
 
 void PlayTable::onRollDie3D(int32_t count) {
-    if (dice && !alive("DiceScene")) throwDice(count);
+    if (dice && !alive<DiceScene>()) throwDice(count);
 }
 
 void PlayTable::onMathRollDie(int32_t count) {
@@ -89,5 +92,5 @@ void PlayTable::throwDice(int32_t count) {
 }
 
 void PlayTable::onRequestNextPlayer() {
-    if (!alive("GameServerConnector")) shout(ZV_MSG("NextPlayer"));
+    if (!alive<GameServerConnector>()) shout(ZV_MSG("NextPlayer"));
 }

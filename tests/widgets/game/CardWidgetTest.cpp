@@ -70,9 +70,11 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
         for (const std::string& w : want)
             EXPECT_NE(std::find(p.begin(), p.end(), w), p.end()) << w << " in " << ::testing::PrintToString(p);
         // Beyond those, only the test's rows over states that have a face of their own in this build.
-        for (const std::string& q : p)
-            if (std::find(want.begin(), want.end(), q) == want.end())
+        for (const std::string& q : p) {
+            if (std::find(want.begin(), want.end(), q) == want.end()) {
                 EXPECT_TRUE(q == "b: babyCard is registered twice" || q == "b: marketCard is registered twice") << q;
+            }
+        }
     }
     EXPECT_TRUE(CardFaces::problems().empty()) << "a group goes with its scope";
 }

@@ -14,6 +14,7 @@
 #include "models/DiceThrow.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
+#include "screens/GameScreen.h"
 #include "app/Vocab.h"
 #include "widgets/game/BoardWidget.h"
 #include "widgets/game/CardWidget.h"
@@ -29,8 +30,8 @@
 #include "zelvane/zvElement.h"
 
 /// The board and the dice of a game without waits: a move arrives at once, the card under the piece
-/// is asked for, a throw is drawn from the seeded generator. Counts the turns and checks every
-/// player when the turn passes on; notes how the game ended.
+/// is asked for, a throw (an investment's chance throw too) is drawn from the seeded generator.
+/// Counts the turns and checks every player when the turn passes on; notes how the game ended.
 class DialogGameTable : public zvElement {
     ZV_CLASS(DialogGameTable, zvElement)
 public:
@@ -53,6 +54,9 @@ public:
     }
     void onMathRollDie(int32_t count) { DiceThrow::of(count, {}).report(); }
     void onRollDie3D(int32_t count) { DiceThrow::of(count, {}).report(); }
+    /// The one die of an investment's chance throw, a bot's or a player's.
+    void onRollMathChance() { DiceThrow::of(1, {}).report(true); }
+    void onRollDie3DChance() { DiceThrow::of(1, {}).report(true); }
     void onMovePlayerPieceToFastTrack(Player* p) {
         if (p) p->setBoardPosition(BoardTracks::kFastTrackEntry);
     }
@@ -113,7 +117,20 @@ DialogGameTable* play(zvElement* flow, uint64_t seed, int32_t cap, Step&& step, 
     seatSixBots();
     seated();
     zv::shout(ZV_MSG("BeginGame"), false);
-    while (table->ending.empty() && table->turns < cap && table->faults.empty()) step(2000.0);
+    // A turn takes a few steps; a game where none passes for this long waits on something forever.
+    constexpr int32_t kIdleSteps = 500;
+    int32_t seen = table->turns, idle = 0;
+    while (table->ending.empty() && table->turns < cap && table->faults.empty()) {
+        step(2000.0);
+        if (table->turns != seen) {
+            seen = table->turns;
+            idle = 0;
+        } else if (++idle > kIdleSteps) {
+            const CardWidget* w = GameScreen::card();
+            table->faults.push_back("no turn passed for " + std::to_string(kIdleSteps) + " steps; the card shown: " +
+                                    (w ? w->activeState() : std::string("none")));
+        }
+    }
     return table;
 }
 

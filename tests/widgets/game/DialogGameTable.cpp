@@ -7,6 +7,8 @@ void DialogGameTable::bind(zv::Binder<DialogGameTable>& b) {
         .ZV_METHOD(DialogGameTable, onDoBoardAction)
         .ZV_METHOD(DialogGameTable, onMathRollDie)
         .ZV_METHOD(DialogGameTable, onRollDie3D)
+        .ZV_METHOD(DialogGameTable, onRollMathChance)
+        .ZV_METHOD(DialogGameTable, onRollDie3DChance)
         .ZV_METHOD(DialogGameTable, onMovePlayerPieceToFastTrack)
         .ZV_METHOD(DialogGameTable, onShowCard)
         .ZV_METHOD(DialogGameTable, onRequestNextPlayer)
