@@ -145,12 +145,14 @@ const void* displayOf(const tnSceneNode* n) {
 
 /// The display objects under a container of either tree, in their order.
 struct Children {
-    const zvp::g2d::Container* gpu = nullptr;
-    const zvp::Container* classic = nullptr;
+    zvp::g2d::Container* gpu = nullptr;
+    zvp::Container* classic = nullptr;
     static Children of(const tnSceneNode* n) {
         Children c;
-        if (const auto* g = dynamic_cast<const tnGpuSceneNode*>(n)) c.gpu = dynamic_cast<const zvp::g2d::Container*>(g->gpuContent().get());
-        else c.classic = dynamic_cast<const zvp::Container*>(n->content().get());
+        if (const auto* g = dynamic_cast<const tnGpuSceneNode*>(n))
+            c.gpu = dynamic_cast<zvp::g2d::Container*>(g->gpuContent().get());
+        else
+            c.classic = dynamic_cast<zvp::Container*>(n->content().get());
         return c;
     }
     size_t size() const { return gpu ? gpu->children().size() : classic ? classic->children().size() : 0; }
@@ -179,6 +181,7 @@ struct tnNodeSnapshot::Looks {
         Children now;                    // its display children as they stand
         std::vector<const void*> shown;  // as recorded
         std::vector<size_t> nodes;       // the nodes they are, in that order (indexes in nodes)
+        std::vector<std::shared_ptr<zvp::g2d::Node>> gpuShown;  // a GPU container's children as recorded
     };
     std::vector<Held> held;
 };
@@ -214,7 +217,8 @@ void tnNodeSnapshot::take(const std::vector<tnSceneNode*>& nodes, const std::vec
     }
     for (size_t ci = 0; ci < l->nodes.size(); ++ci) {
         if (!isContainer(l->nodes[ci].node)) continue;
-        Looks::Held h{ci, Children::of(l->nodes[ci].node), {}, {}};
+        Looks::Held h{ci, Children::of(l->nodes[ci].node), {}, {}, {}};
+        if (h.now.gpu) h.gpuShown = h.now.gpu->children();
         for (size_t i = 0; i < h.now.size(); ++i) {
             h.shown.push_back(h.now.at(i));
             for (size_t ni = 0; ni < l->nodes.size(); ++ni)
@@ -233,6 +237,12 @@ void tnNodeSnapshot::restore() const {
     for (const Looks::Held& h : looks_->held) {
         const NodeLook& c = nodes[h.container];
         if (!c.alive() || h.now.same(h.shown)) continue;
+        if (h.now.gpu) {
+            // GPU nodes are attached by their content alone: the container takes its children back.
+            h.now.gpu->removeChildren();
+            for (const auto& child : h.gpuShown) h.now.gpu->addChild(child);
+            continue;
+        }
         for (const NodeLook& n : nodes)
             if (&n != &c && n.alive() && h.now.holds(n.display)) n.node->detach();
         for (size_t i : h.nodes)
@@ -259,7 +269,8 @@ void tnNodeSnapshot::restore() const {
         o.visible = c.visible;
         o.mouseEnabled = c.mouseEnabled;
     }
-    // Native fields follow their node's place on the stage.
+    // Native fields on a container follow their node's place on the stage (the others are off it).
     for (const NodeLook& n : nodes)
-        if (n.native && n.alive()) n.native->refreshNativeTextRect();
+        if (n.native && n.alive() && n.native->content() && n.native->content()->parent())
+            n.native->refreshNativeTextRect();
 }

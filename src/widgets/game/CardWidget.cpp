@@ -182,7 +182,7 @@ const char* const kContainerLayers[] = {"gpuUI2", "input", "OverlayUI"};
 void CardWidget::onCreate() {
     resetFields();
     useNativeDialog = amountDialogSupported();
-    const std::string key = buildKey();
+    const BuildKey key = buildKey();
     if (!built_->empty() && key == builtFor_ && scene->defaultTemplate) {
         // On the stage first, so that the typed fields find their places on it.
         for (size_t i = 0; i < std::size(kContainers); ++i)
@@ -217,22 +217,22 @@ void CardWidget::resetFields() {
     dialog_ = zv::Value();
 }
 
-std::string CardWidget::buildKey() const {
-    std::string k = useNativeDialog ? "dialog" : "fields";
-    k += zv::Globals::get("TOUCH_INPUT").toBool() ? " touch" : " mouse";
-    k += tnGpuTextureLibrary::isLoaded("ui") ? " ui" : " -";
-    k += tnGpuTextureLibrary::isLoaded("fasttrack") ? " fasttrack" : " -";
-    k += " " + std::to_string(reinterpret_cast<uintptr_t>(cardTemplate().get()));
-    k += " " + std::to_string(std::max(0.0, Scene::SCALED_WIDTH - Scene::SCENE_WIDTH));
-    for (const std::string& t : {Vocab::copy("sharedOpp"), Vocab::copy("statementWidget", "repay"),
-                                 Vocab::copy("statementWidget", "borrow"), Vocab::copy("queueText")})
-        k += "|" + t;
+CardWidget::BuildKey CardWidget::buildKey() const {
+    BuildKey k;
+    k.amountDialog = useNativeDialog;
+    k.touch = zv::Globals::get("TOUCH_INPUT").toBool();
+    k.ui = tnGpuTextureLibrary::isLoaded("ui");
+    k.fastTrack = tnGpuTextureLibrary::isLoaded("fasttrack");
+    k.cardTemplate = cardTemplate().get();
+    k.shift = std::max(0.0, Scene::SCALED_WIDTH - Scene::SCENE_WIDTH);
+    k.vocab = zv::Globals::get("vocab");
+    k.spaces = zv::Globals::get("fasttrack")["spaces"];
     return k;
 }
 
 void CardWidget::dropBuiltNodes() {
     built_->clear();
-    builtFor_.clear();
+    builtFor_ = BuildKey();
     for (const char* handle : {"mouse", "touch"})
         if (zvTool* t = toolAt(handle)) t->release();
     if (!scene) return;
@@ -434,7 +434,9 @@ void CardWidget::onRelease() {
 void CardWidget::onRecycle() {
     onRelease();
     // The typed fields leave the device's stage as released ones do; the rest goes with its containers.
-    for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"}) detachNode(id);
+    for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"})
+        if (auto* f = scene ? scene->get<tnNativeTextNode>(id) : nullptr; f && f->content() && f->content()->parent())
+            f->detach();
     for (const char* id : kContainers) detachNode(id);
 }
 

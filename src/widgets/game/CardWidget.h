@@ -182,7 +182,14 @@ private:
     /// Every field back to its value in a new dialog.
     void resetFields();
     /// What the built nodes depend on besides the template's nodes themselves.
-    std::string buildKey() const;
+    struct BuildKey {
+        bool amountDialog = false, touch = false, ui = false, fastTrack = false;
+        const void* cardTemplate = nullptr;
+        double shift = 0;
+        zv::Value vocab, spaces;  // the vocabulary and the fast-track spaces (records and lists compare by identity)
+        bool operator==(const BuildKey&) const = default;
+    };
+    BuildKey buildKey() const;
     /// Releases the built nodes with their input registrations.
     void dropBuiltNodes();
     void buildNodes();
@@ -205,7 +212,7 @@ private:
 
     zv::Value dialog_;  // the open amount dialog (a checked handle)
     std::unique_ptr<tnNodeSnapshot> built_;  // the nodes as built, once they are
-    std::string builtFor_;                   // the build key they were built for
+    BuildKey builtFor_;                      // what they were built for
     static int support_;
     static double botDelayMS_;
 };
