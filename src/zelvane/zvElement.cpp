@@ -153,23 +153,38 @@ void zvElement::relayState(const std::string& op, zv::Args args) { state()->rela
 bool zvElement::setLinkedField(const std::string&, const zv::Value&) { return false; }
 
 void zvElement::setuptools() {
-    link = static_cast<zvLinkT*>(createTool(zvLinkT::staticClass()));
-    globals = static_cast<zvGlobalsT*>(createTool(zvGlobalsT::staticClass()));
-    scene = static_cast<zvSceneT*>(createTool(zvSceneT::staticClass()));
+    if (!link) link = static_cast<zvLinkT*>(createTool(zvLinkT::staticClass()));
+    if (!globals) globals = static_cast<zvGlobalsT*>(createTool(zvGlobalsT::staticClass()));
+    if (!scene) scene = static_cast<zvSceneT*>(createTool(zvSceneT::staticClass()));
 }
 
-void zvElement::releasetools() {
+bool zvElement::keptOnRecycle(const zvObject* o) const {
+    const auto* t = dynamic_cast<const zvTool*>(o);
+    return t && keepsToolOnRecycle(t);
+}
+
+void zvElement::releasetools(bool recycling) {
     shown_ = false;
+    const auto kept = [&](const zvTool* t) { return recycling && t && keepsToolOnRecycle(t); };
     const std::vector<zvTool*> order = std::move(toolsOrder_);
     toolsOrder_.clear();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->release();
-    tools_.clear();
-    if (scene) scene->release();
-    scene = nullptr;
-    if (globals) globals->release();
-    globals = nullptr;
-    if (link) link->release();
-    link = nullptr;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (!kept(*it)) (*it)->release();
+    for (zvTool* t : order)
+        if (kept(t)) toolsOrder_.push_back(t);
+    std::erase_if(tools_, [&](const auto& e) { return !kept(e.second); });
+    if (scene && !kept(scene)) {
+        scene->release();
+        scene = nullptr;
+    }
+    if (globals && !kept(globals)) {
+        globals->release();
+        globals = nullptr;
+    }
+    if (link && !kept(link)) {
+        link->release();
+        link = nullptr;
+    }
 }
 
 void zvElement::_create() {
@@ -183,6 +198,6 @@ void zvElement::_release() {
 }
 
 void zvElement::_recycle() {
-    releasetools();
+    releasetools(true);
     zvObject::_recycle();
 }

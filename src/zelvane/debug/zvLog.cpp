@@ -407,6 +407,7 @@ void zvLog::scrollTo(int32_t v) {
 // Only the lines in view become the field's text, so a new line costs the same however many
 // lines the run has logged.
 void zvLog::showLines() {
+    linesStale_ = false;
     const State& s = state();
     const size_t from = firstLine_ + static_cast<size_t>(scrollV_ - 1);
     const size_t to = std::min(s.lines.size(), from + static_cast<size_t>(visibleLines()));
@@ -423,6 +424,13 @@ void zvLog::showLines() {
 }
 
 void zvLog::appendLine() {
+    // A closed panel shows nothing: its field takes the lines in view when it is asked for them
+    // or opened, so a line costs nothing more however long the view is.
+    if (!_open) {
+        scrollV_ = maxScrollV();
+        linesStale_ = true;
+        return;
+    }
     scrollTo(maxScrollV());
 }
 
