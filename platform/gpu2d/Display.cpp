@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gpu2d/Fonts.h"
 
@@ -343,14 +345,37 @@ RectF TextField::textBounds() const {
     Font* f = Fonts::shared().font(fontName, bold, px);
     if (!f || text.empty()) return {};
     const float k = static_cast<float>(px) / std::max(fontSize, 0.01f);
-    const TextLayout l = TextLayout::build(*f, text, style(k));
-    if (l.lines().empty()) return {};
-    float x0 = l.lines().front().x, x1 = x0 + l.lines().front().width;
-    for (const TextLine& line : l.lines()) {
-        x0 = std::min(x0, line.x);
-        x1 = std::max(x1, line.x + line.width);
+    const TextStyle st = style(k);
+    // Measuring lays the whole text out, and the same texts are measured again and again (a card's
+    // title each time it shows): the bounds are kept by font, style and text, a bounded number.
+    static std::unordered_map<std::string, RectF> measured;
+    std::string key;
+    key.reserve(text.size() + 48);
+    const auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    add(f);
+    add(k);
+    add(st.wrapWidth);
+    add(st.boxWidth);
+    add(st.boxHeight);
+    add(st.align);
+    add(st.vAlign);
+    add(st.lineSpacing);
+    add(st.kerning);
+    key += text;
+    if (auto it = measured.find(key); it != measured.end()) return it->second;
+    const TextLayout l = TextLayout::build(*f, text, st);
+    RectF r{};
+    if (!l.lines().empty()) {
+        float x0 = l.lines().front().x, x1 = x0 + l.lines().front().width;
+        for (const TextLine& line : l.lines()) {
+            x0 = std::min(x0, line.x);
+            x1 = std::max(x1, line.x + line.width);
+        }
+        r = {x0 / k, l.lines().front().top / k, (x1 - x0) / k, l.height() / k};
     }
-    return {x0 / k, l.lines().front().top / k, (x1 - x0) / k, l.height() / k};
+    if (measured.size() >= 4096) measured.clear();
+    measured.emplace(std::move(key), r);
+    return r;
 }
 
 void TextField::dispose() {

@@ -38,6 +38,10 @@ zvApp::~zvApp() {
     zvFactory::collectGarbage();
     zvFactory::poolRecycledObjects();
     zvFactory::flushAll();
+    // A pooled object that kept parts of itself lets them go as it is freed: they pool or wait too.
+    zvFactory::collectGarbage();
+    zvFactory::poolRecycledObjects();
+    zvFactory::flushAll();
     if (root() == this) root() = nullptr;
     for (zvAttachable* a : _createdObjects) a->forgetCreator();
 }

@@ -160,23 +160,39 @@ void zvElement::setSceneToolClass(const zv::ClassInfo* cls) { sceneToolClass() =
 bool zvElement::setLinkedField(const std::string&, const zv::Value&) { return false; }
 
 void zvElement::setuptools() {
-    link = static_cast<zvLinkT*>(createTool(zvLinkT::staticClass()));
-    globals = static_cast<zvGlobalsT*>(createTool(zvGlobalsT::staticClass()));
-    if (const zv::ClassInfo* c = sceneToolClass()) scene = static_cast<zvTool*>(createTool(*c));
+    if (!link) link = static_cast<zvLinkT*>(createTool(zvLinkT::staticClass()));
+    if (!globals) globals = static_cast<zvGlobalsT*>(createTool(zvGlobalsT::staticClass()));
+    if (!scene)
+        if (const zv::ClassInfo* c = sceneToolClass()) scene = static_cast<zvTool*>(createTool(*c));
 }
 
-void zvElement::releasetools() {
+bool zvElement::keptOnRecycle(const zvObject* o) const {
+    const auto* t = dynamic_cast<const zvTool*>(o);
+    return t && keepsToolOnRecycle(t);
+}
+
+void zvElement::releasetools(bool recycling) {
     shown_ = false;
+    const auto kept = [&](const zvTool* t) { return recycling && t && keepsToolOnRecycle(t); };
     const std::vector<zvTool*> order = std::move(toolsOrder_);
     toolsOrder_.clear();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->release();
-    tools_.clear();
-    if (scene) scene.tool()->release();
-    scene = nullptr;
-    if (globals) globals->release();
-    globals = nullptr;
-    if (link) link->release();
-    link = nullptr;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (!kept(*it)) (*it)->release();
+    for (zvTool* t : order)
+        if (kept(t)) toolsOrder_.push_back(t);
+    std::erase_if(tools_, [&](const auto& e) { return !kept(e.second); });
+    if (scene && !kept(scene.tool())) {
+        scene.tool()->release();
+        scene = nullptr;
+    }
+    if (globals && !kept(globals)) {
+        globals->release();
+        globals = nullptr;
+    }
+    if (link && !kept(link)) {
+        link->release();
+        link = nullptr;
+    }
 }
 
 void zvElement::_create() {
@@ -190,6 +206,6 @@ void zvElement::_release() {
 }
 
 void zvElement::_recycle() {
-    releasetools();
+    releasetools(true);
     zvObject::_recycle();
 }

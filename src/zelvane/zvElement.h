@@ -96,8 +96,14 @@ protected:
     void _create() override;
     void _release() override;
     void _recycle() override;
+    /// A recyclable element may keep some of its tools (with what they made) from one life to the
+    /// next; its own hooks then reset what they hold. None by default.
+    virtual bool keepsToolOnRecycle(const zvTool*) const { return false; }
+    bool keptOnRecycle(const zvObject* o) const override;
+    /// Makes the link, globals and scene tools that the element does not hold yet.
     void setuptools();
-    void releasetools();
+    /// Releases the tools; when recycling, not those the element keeps.
+    void releasetools(bool recycling = false);
 
 private:
     bool shown_ = false;

@@ -359,6 +359,7 @@ void zvObject::_prerecycle() { hook(hooks().onPreRecycle); }
 void zvObject::_recycle() {
     const std::vector<zvAttachable*> snapshot = _createdObjects;
     for (zvAttachable* a : snapshot) {
+        if (const zvObject* o = a->asAttachedObject(); o && keptOnRecycle(o)) continue;
         a->releaseWithCreator();
     }
     stopListening();

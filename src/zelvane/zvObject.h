@@ -154,6 +154,8 @@ protected:
     virtual void _postrelease();
     virtual void _prerecycle();
     virtual void _recycle();
+    /// Whether recycling leaves this created object as it is (kept for the next life); none by default.
+    virtual bool keptOnRecycle(const zvObject*) const { return false; }
 
     /// Calls a hook by name, without arguments.
     void hook(zv::Symbol name) { callMethod(name); }

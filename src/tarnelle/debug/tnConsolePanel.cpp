@@ -230,6 +230,7 @@ void tnConsolePanel::scrollTo(int32_t v) {
 // Only the lines in view become the field's text, so a new line costs the same however many
 // lines the run has logged.
 void tnConsolePanel::showLines() {
+    linesStale_ = false;
     const size_t from = firstLine_ + static_cast<size_t>(scrollV_ - 1);
     const size_t to = std::min(zvLog::lineCount(), from + static_cast<size_t>(visibleLines()));
     std::string& text = log_->text;
@@ -245,6 +246,13 @@ void tnConsolePanel::showLines() {
 }
 
 void tnConsolePanel::appendLine() {
+    // A closed panel shows nothing: its field takes the lines in view when it is asked for them
+    // or opened, so a line costs nothing more however long the view is.
+    if (!_open) {
+        scrollV_ = maxScrollV();
+        linesStale_ = true;
+        return;
+    }
     scrollTo(maxScrollV());
 }
 

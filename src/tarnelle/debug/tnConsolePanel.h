@@ -41,7 +41,11 @@ public:
     std::string cmdConHeight(const zv::Record& args);
 
     zvConsoleFont& settings() { return font_; }
-    zvp::TextField& logField() { return *log_; }
+    /// The log field, with the lines in view (a closed panel takes them in only when asked or opened).
+    zvp::TextField& logField() {
+        if (linesStale_) showLines();
+        return *log_;
+    }
     zvp::TextField& promptField() { return *prompt_; }
     zvp::TextField& inputField() { return *input_; }
     const std::shared_ptr<zvp::TextField>& inputFieldPtr() const { return input_; }
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<zvp::Shape> logBg_, promptBg_, inputBg_;
     zvConsoleFont font_;
     bool _open = false;
+    bool linesStale_ = false;  // lines came while the panel was closed
     bool _fullscreen = false;
     int32_t _conHeight = 15;
     double _lineHeight = 0;

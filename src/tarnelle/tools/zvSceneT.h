@@ -3,6 +3,7 @@
 // (released with it), the registry of their node ids (scene.<id>), and the holder of the element's
 // current screen template, its default parents and its node offsets.
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -126,5 +127,5 @@ private:
     tnSceneNode* setupNode(tnSceneNode* n, const std::string& nid);
     void offsetsChanged();
     double offsetX_ = 0, offsetY_ = 0;
-    std::map<std::string, tnSceneNode*> nodes_;
+    std::unordered_map<std::string, tnSceneNode*> nodes_;  // looked up on every use of a node
 };

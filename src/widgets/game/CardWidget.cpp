@@ -25,6 +25,7 @@
 #include "tarnelle/nodes/tnShapeNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnScene.h"
+#include "tarnelle/tnNodeSnapshot.h"
 #include "tarnelle/tnTemplate.h"
 #include "widgets/game/AmountDialog.h"
 #include "widgets/game/CardKinds.h"
@@ -41,8 +42,9 @@
 #include "zelvane/tools/zvStatesT.h"
 #include "zelvane/tools/zvTouchT.h"
 #include "zelvane/utils/zvNumbers.h"
+#include "zelvane/zvTool.h"
 
-ZV_REGISTER(CardWidget, "widgets.game", zv::IGUIWidget | zv::ISingleton | zv::IListener)
+ZV_REGISTER(CardWidget, "widgets.game", zv::IGUIWidget | zv::ISingleton | zv::IListener | zv::IRecyclable)
 
 int CardWidget::support_ = -1;
 double CardWidget::botDelayMS_ = CardWidget::kBotDelayS * 1000;
@@ -118,6 +120,7 @@ void CardWidget::bind(zv::Binder<CardWidget>& b) {
         .ZV_METHOD(CardWidget, onEnable)
         .ZV_METHOD(CardWidget, onDisable)
         .ZV_METHOD(CardWidget, onRelease)
+        .ZV_METHOD(CardWidget, onRecycle)
         .method<&CardWidget::setupCard>("setupCard", -1)
         .method<&CardWidget::spectateSetupCard>("spectateSetupCard", -1)
         .ZV_METHOD(CardWidget, enableButton)
@@ -160,10 +163,88 @@ bool CardWidget::amountDialogSupported() const {
 
 // ---- lifecycle
 
+CardWidget::CardWidget() : built_(std::make_unique<tnNodeSnapshot>()) {}
+
+CardWidget::~CardWidget() {
+    // A pooled dialog freed for good lets go of the nodes it kept (unless every tie is cut already,
+    // as when the whole object table goes at once).
+    if (!built_->empty() && !_createdObjects.empty()) {
+        built_->clear();
+        releasetools();
+    }
+}
+
+namespace {
+const char* const kContainers[] = {"transform", "itransform", "fTransform"};
+const char* const kContainerLayers[] = {"gpuUI2", "input", "OverlayUI"};
+}  // namespace
+
 void CardWidget::onCreate() {
+    resetFields();
     useNativeDialog = amountDialogSupported();
+    const BuildKey key = buildKey();
+    if (!built_->empty() && key == builtFor_ && scene->defaultTemplate) {
+        // On the stage first, so that the typed fields find their places on it.
+        for (size_t i = 0; i < std::size(kContainers); ++i)
+            if (tnSceneNode* c = node(kContainers[i])) c->attach(kContainerLayers[i]);
+        built_->restore();
+        return;
+    }
+    dropBuiltNodes();
     scene->defaultTemplate = cardTemplate();
     buildNodes();
+    if (!scene->defaultTemplate) return;
+    builtFor_ = key;
+    std::vector<tnSceneNode*> nodes, containers;
+    for (zvAttachable* a : scene->_createdObjects)
+        if (auto* n = dynamic_cast<tnSceneNode*>(a->asAttachedObject())) nodes.push_back(n);
+    for (const char* id : kContainers) containers.push_back(node(id));
+    built_->take(nodes, containers);
+}
+
+void CardWidget::resetFields() {
+    cardData = zv::Record();
+    loan = 0;
+    lastCard.clear();
+    spectate = false;
+    statementSelectionData = zv::Record();
+    displayedType.clear();
+    inputAmount = 0;
+    cardClickable = false;
+    useNativeDialog = false;
+    _amount = 0;
+    winner.clear();
+    dialog_ = zv::Value();
+}
+
+CardWidget::BuildKey CardWidget::buildKey() const {
+    BuildKey k;
+    k.amountDialog = useNativeDialog;
+    k.touch = zv::Globals::get("TOUCH_INPUT").toBool();
+    k.ui = tnGpuTextureLibrary::isLoaded("ui");
+    k.fastTrack = tnGpuTextureLibrary::isLoaded("fasttrack");
+    k.cardTemplate = cardTemplate().get();
+    k.shift = std::max(0.0, Scene::SCALED_WIDTH - Scene::SCENE_WIDTH);
+    k.vocab = zv::Globals::get("vocab");
+    k.spaces = zv::Globals::get("fasttrack")["spaces"];
+    return k;
+}
+
+void CardWidget::dropBuiltNodes() {
+    built_->clear();
+    builtFor_ = BuildKey();
+    for (const char* handle : {"mouse", "touch"})
+        if (zvTool* t = toolAt(handle)) t->release();
+    if (!scene) return;
+    scene->releaseCreatedObjects();
+    scene->defaultTemplate.reset();
+    scene->defaultTransform.clear();
+    scene->defaultInputTransform.clear();
+}
+
+bool CardWidget::keepsToolOnRecycle(const zvTool* t) const {
+    if (built_->empty()) return false;
+    return t == scene || t == toolAt("mouse") || t == toolAt("touch");
 }
 
 void CardWidget::buildNodes() {
@@ -348,6 +429,15 @@ void CardWidget::onRelease() {
         d->release();
     }
     dialog_ = zv::Value();
+}
+
+void CardWidget::onRecycle() {
+    onRelease();
+    // The typed fields leave the device's stage as released ones do; the rest goes with its containers.
+    for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"})
+        if (auto* f = scene ? scene->get<tnNativeTextNode>(id) : nullptr; f && f->content() && f->content()->parent())
+            f->detach();
+    for (const char* id : kContainers) detachNode(id);
 }
 
 // ---- nodes

@@ -1,7 +1,10 @@
 #pragma once
 // The card dialog: the panel at the right edge of the game screen on which every card is shown and
-// answered. One instance while it is shown, built afresh from its screen template each time it is
-// created and released when hidden. It has one state per card kind (cards/CardFaces.h); a state's
+// answered. One instance while it is shown, released when hidden. Released dialogs are recycled:
+// one keeps the nodes it built from its screen template (with their input registrations) and, when
+// it is created again, puts them back as they were built and starts from the initial fields, so a
+// new dialog costs no building (it is built again when the amount mode, template, atlases, width
+// or texts it was built for changed). It has one state per card kind (cards/CardFaces.h); a state's
 // face draws the card and answers its presses, the frame here gives them the nodes, the three
 // option buttons, the amount fields and stepper, the amount dialog, the shared-opportunity banner,
 // the layout of the three texts and the CardClick answer. `setupCard` turns a card kind into a state.
@@ -10,6 +13,7 @@
 // this dialog, so it dies with it); presses reach a face only while the dialog is clickable, and a
 // human's press only through an input rectangle that is visible and on the stage.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "zelvane/zvElement.h"
@@ -21,6 +25,7 @@ class tnGpuSpriteNode;
 class tnGpuTextNode;
 class tnGpuAnimatedSpriteNode;
 struct CardKind;
+class tnNodeSnapshot;
 
 class CardWidget : public zvElement {
     ZV_CLASS(CardWidget, zvElement)
@@ -62,11 +67,16 @@ public:
     static void setBotDelayMS(double ms);
     static double botDelayMS();
 
+    CardWidget();
+    ~CardWidget() override;
+
     // ---- lifecycle
     void onCreate();
     void onEnable();
     void onDisable();
     void onRelease();
+    /// Released when hidden: what onRelease does, and the built nodes leave the stage.
+    void onRecycle();
 
     // ---- entry (the routing of the game screen)
     /// Turns a card kind into the dialog's state; false (and a log line) when nothing is shown.
@@ -164,7 +174,24 @@ public:
     void runEnter(size_t state);
     void runExit(size_t state);
 
+protected:
+    /// The scene tool and the input tools, which hold the built nodes, stay for the next life.
+    bool keepsToolOnRecycle(const zvTool* t) const override;
+
 private:
+    /// Every field back to its value in a new dialog.
+    void resetFields();
+    /// What the built nodes depend on besides the template's nodes themselves.
+    struct BuildKey {
+        bool amountDialog = false, touch = false, ui = false, fastTrack = false;
+        const void* cardTemplate = nullptr;
+        double shift = 0;
+        zv::Value vocab, spaces;  // the vocabulary and the fast-track spaces (records and lists compare by identity)
+        bool operator==(const BuildKey&) const = default;
+    };
+    BuildKey buildKey() const;
+    /// Releases the built nodes with their input registrations.
+    void dropBuiltNodes();
     void buildNodes();
     tnSceneNode* node(const std::string& id) const;
     void hideNode(const std::string& id);
@@ -184,6 +211,8 @@ private:
     bool amountDialogSupported() const;
 
     zv::Value dialog_;  // the open amount dialog (a checked handle)
+    std::unique_ptr<tnNodeSnapshot> built_;  // the nodes as built, once they are
+    BuildKey builtFor_;                      // what they were built for
     static int support_;
     static double botDelayMS_;
 };
