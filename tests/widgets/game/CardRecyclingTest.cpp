@@ -12,6 +12,7 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/nodes/tnNativeTextNode.h"
+#include "tarnelle/tools/zvSceneT.h"
 #include "widgets/game/AmountDialog.h"
 #include "widgets/game/CardFacesForTests.h"
 #include "widgets/game/CardWidget.h"
@@ -19,7 +20,6 @@
 #include "widgets/game/cards/CardFaces.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/zvActionT.h"
-#include "zelvane/tools/zvSceneT.h"
 
 namespace {
 constexpr double kTick = 1000.0 / 30 + 1;
