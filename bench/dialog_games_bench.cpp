@@ -56,7 +56,8 @@ void BM_SixBotGameThroughTheCardDialog(benchmark::State& state) {
         const auto step = [&](double ms) { zv::MainLoop::advance(clock, ms, [&] { host->pumpEvents(); }); };
         for (auto _ : state) {
             if (!booted) break;
-            DialogGameTable* t = dialoggame::play(flow, ++seed, 3000, step);
+            // The players are checked at each game's end; the soak test checks them after every turn.
+            DialogGameTable* t = dialoggame::play(flow, ++seed, 3000, step, [] {}, false);
             turns += t->turns;
             if (t->ending.empty() || !t->faults.empty()) ++unfinished;
             t->release();

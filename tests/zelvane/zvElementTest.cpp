@@ -151,6 +151,15 @@ TEST_F(ElementTest, GlobalsBelongToTheirLastSetter) {
     EXPECT_EQ(zv::Globals::get("shared"), zv::Value("h")) << "the earlier setter no longer owns it";
     h->release();
     EXPECT_TRUE(zv::Globals::get("shared").isAbsent());
+
+    // Overwritten and deleted entries leave the owner's other entries to go with it.
+    auto* k = zvApp::create<Gadget>();
+    k->globals->set("one", 1);
+    k->globals->set("two", 2);
+    k->globals->set("one", 3);
+    k->globals->set("one", nullptr);
+    k->release();
+    EXPECT_FALSE(zv::Globals::has("two"));
 }
 
 TEST_F(ElementTest, TagsAnnounce) {

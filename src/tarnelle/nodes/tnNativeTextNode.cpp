@@ -265,9 +265,11 @@ tnSceneNode* tnNativeTextNode::detach() {
 void tnNativeTextNode::refreshNativeTextRect() {
     if (!field_ || refreshing_) return;
     const auto& c = content();
-    field_->setStage(c && c->parent() ? &tnScene::stage() : nullptr);
+    const bool placed = c && c->parent();
+    field_->setStage(placed ? &tnScene::stage() : nullptr);
     placeView();
-    if (!c) return;
+    // A node out of its container draws nothing; its place is worked out again when it is attached.
+    if (!placed) return;
     const double w = c->width(), h = c->height();
     if (!(w > 0 && h > 0)) return;
     // The content's box in stage pixels: the scale of every container above, the fit included.

@@ -34,13 +34,15 @@ ZV_REGISTER(zvSceneT, "zelvane.tools", zv::IRecyclable)
 namespace {
 // Every element gets this tool as its scene tool while the scene layer is part of the program.
 [[maybe_unused]] const bool installed = (zvElement::setSceneToolClass(&zvSceneT::staticClass()), true);
+// By name the id comes as a string.
+tnSceneNode* nodeNamed(const zvSceneT& t, const std::string& id) { return t.node(id); }
 }  // namespace
 
 void zvSceneT::bind(zv::Binder<zvSceneT>& b) {
     using T = zvSceneT;
     b.method<&T::onRelease>("onRelease")
         .method<&T::onRecycle>("onRecycle")
-        .method<&T::node>("get")
+        .method<&nodeNamed>("get")
         .method<&T::layer>("layer")
         .method<&T::gpuLayer>("gpuLayer")
         .method<&T::createLayerNode>("createLayerNode", 0.0)
@@ -107,7 +109,7 @@ void zvSceneT::offsetsChanged() {
         if (zvObject* o = a->asAttachedObject()) o->callMethod(hook);
 }
 
-tnSceneNode* zvSceneT::node(const std::string& id) const {
+tnSceneNode* zvSceneT::node(std::string_view id) const {
     auto it = nodes_.find(id);
     return it == nodes_.end() ? nullptr : it->second;
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/zvTool.h"
@@ -67,9 +68,9 @@ public:
     void setNodeOffsetY(double v);
 
     /// scene.<id>: the node registered under the id, or null.
-    tnSceneNode* node(const std::string& id) const;
+    tnSceneNode* node(std::string_view id) const;
     template <class T>
-    T* get(const std::string& id) const {
+    T* get(std::string_view id) const {
         return dynamic_cast<T*>(node(id));
     }
 
@@ -127,5 +128,10 @@ private:
     tnSceneNode* setupNode(tnSceneNode* n, const std::string& nid);
     void offsetsChanged();
     double offsetX_ = 0, offsetY_ = 0;
-    std::unordered_map<std::string, tnSceneNode*> nodes_;  // looked up on every use of a node
+    /// Ids are looked up as they are written (a literal makes no string of its own).
+    struct IdHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, tnSceneNode*, IdHash, std::equal_to<>> nodes_;  // looked up on every use of a node
 };

@@ -166,9 +166,9 @@ bool CardWidget::amountDialogSupported() const {
 CardWidget::CardWidget() : built_(std::make_unique<tnNodeSnapshot>()) {}
 
 CardWidget::~CardWidget() {
-    // A pooled dialog freed for good lets go of the nodes it kept (unless every tie is cut already,
-    // as when the whole object table goes at once).
-    if (!built_->empty() && !_createdObjects.empty()) {
+    // A pooled dialog freed for good lets go of the tools and nodes it kept (unless every tie is cut
+    // already, as when the whole object table goes at once).
+    if (!_createdObjects.empty()) {
         built_->clear();
         releasetools();
     }
@@ -243,6 +243,8 @@ void CardWidget::dropBuiltNodes() {
 }
 
 bool CardWidget::keepsToolOnRecycle(const zvTool* t) const {
+    // The state, action and link tools are reset as new ones in onRecycle.
+    if (t && (t == link || t == toolAt("state") || t == toolAt("action"))) return true;
     if (built_->empty()) return false;
     return t == scene || t == toolAt("mouse") || t == toolAt("touch");
 }
@@ -432,6 +434,11 @@ void CardWidget::onRelease() {
 }
 
 void CardWidget::onRecycle() {
+    // What a released dialog's tools did on their way: pending delayed calls die, the active state
+    // is dropped without its exit hook, the link to the player goes.
+    if (auto* a = static_cast<zvActionT*>(toolAt("action"))) a->clear();
+    if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
+    if (link) link->onRecycle();
     onRelease();
     // The typed fields leave the device's stage as released ones do; the rest goes with its containers.
     for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"})
@@ -442,27 +449,27 @@ void CardWidget::onRecycle() {
 
 // ---- nodes
 
-tnSceneNode* CardWidget::node(const std::string& id) const { return scene ? scene->node(id) : nullptr; }
-tnGpuTextNode* CardWidget::text(const std::string& id) const { return scene ? scene->get<tnGpuTextNode>(id) : nullptr; }
-tnGpuSpriteNode* CardWidget::sprite(const std::string& id) const {
+tnSceneNode* CardWidget::node(std::string_view id) const { return scene ? scene->node(id) : nullptr; }
+tnGpuTextNode* CardWidget::text(std::string_view id) const { return scene ? scene->get<tnGpuTextNode>(id) : nullptr; }
+tnGpuSpriteNode* CardWidget::sprite(std::string_view id) const {
     return scene ? scene->get<tnGpuSpriteNode>(id) : nullptr;
 }
 tnGpuAnimatedSpriteNode* CardWidget::icon() const {
     return scene ? scene->get<tnGpuAnimatedSpriteNode>("cardSymbol") : nullptr;
 }
 
-void CardWidget::hideNode(const std::string& id) {
+void CardWidget::hideNode(std::string_view id) {
     if (tnSceneNode* n = node(id)) n->setVisible(false);
 }
 
-void CardWidget::attachNode(const std::string& id, tnSceneNode* parent) {
+void CardWidget::attachNode(std::string_view id, tnSceneNode* parent) {
     tnSceneNode* n = node(id);
     if (!n) return;
     if (parent) n->attach(parent);
     else n->attach();
 }
 
-void CardWidget::detachNode(const std::string& id) {
+void CardWidget::detachNode(std::string_view id) {
     if (tnSceneNode* n = node(id)) n->detach();
 }
 
@@ -484,16 +491,33 @@ bool CardWidget::acting() const {
 
 // ---- buttons and presses
 
+namespace {
+/// A button's picture, label and input rectangle.
+struct ButtonIds {
+    std::string picture, label, input;
+};
+ButtonIds buttonIds(const std::string& button) {
+    static const std::pair<const char*, ButtonIds> kOptions[] = {
+        {"buy", {"buyBtn", "buyText", "ibuyBtn"}}, {"sell", {"sellBtn", "sellText", "isellBtn"}},
+        {"pass", {"passBtn", "passText", "ipassBtn"}}};
+    for (const auto& [name, ids] : kOptions)
+        if (button == name) return ids;
+    return {button + "Btn", button + "Text", "i" + button + "Btn"};
+}
+}  // namespace
+
 void CardWidget::enableButton(const std::string& button) {
-    attachNode(button + "Btn");
-    attachNode(button + "Text");
-    if (tnSceneNode* r = node("i" + button + "Btn")) r->setVisible(true);
+    const ButtonIds ids = buttonIds(button);
+    attachNode(ids.picture);
+    attachNode(ids.label);
+    if (tnSceneNode* r = node(ids.input)) r->setVisible(true);
 }
 
 void CardWidget::disableButton(const std::string& button) {
-    detachNode(button + "Btn");
-    detachNode(button + "Text");
-    hideNode("i" + button + "Btn");
+    const ButtonIds ids = buttonIds(button);
+    detachNode(ids.picture);
+    detachNode(ids.label);
+    hideNode(ids.input);
 }
 
 void CardWidget::onSetCardClickable(bool clickable) { cardClickable = clickable; }
@@ -532,7 +556,7 @@ bool CardWidget::buttonPressed(const std::string& name) {
         cardClick(name);
         return true;
     }
-    const CardFace* f = CardFaces::face(st);
+    const CardFace* f = CardFaces::faceAt(static_cast<size_t>(s - CardFaces::states().data()));
     if (f && f->press) f->press(*this, name);
     else log("[CardWidget] the card", st, "answers no press yet:", name);
     return true;
@@ -561,7 +585,7 @@ void CardWidget::runEnter(size_t i) {
     const auto states = CardFaces::states();
     if (i >= states.size()) return;
     const char* name = states[i].name;
-    if (const CardFace* f = CardFaces::face(name); f && f->enter) {
+    if (const CardFace* f = CardFaces::faceAt(i); f && f->enter) {
         f->enter(*this);
         return;
     }
@@ -578,7 +602,7 @@ void CardWidget::runEnter(size_t i) {
 void CardWidget::runExit(size_t i) {
     const auto states = CardFaces::states();
     if (i >= states.size()) return;
-    if (const CardFace* f = CardFaces::face(states[i].name); f && f->exit) f->exit(*this);
+    if (const CardFace* f = CardFaces::faceAt(i); f && f->exit) f->exit(*this);
 }
 
 // ---- setupCard

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "zelvane/zvElement.h"
 
@@ -130,8 +131,8 @@ public:
     void makeBotDecision(const std::string& kind);
 
     // ---- what faces use
-    tnGpuTextNode* text(const std::string& id) const;
-    tnGpuSpriteNode* sprite(const std::string& id) const;
+    tnGpuTextNode* text(std::string_view id) const;
+    tnGpuSpriteNode* sprite(std::string_view id) const;
     tnGpuAnimatedSpriteNode* icon() const;
     void setTitle(const std::string& s);
     void setDescription(const std::string& s);
@@ -193,10 +194,10 @@ private:
     /// Releases the built nodes with their input registrations.
     void dropBuiltNodes();
     void buildNodes();
-    tnSceneNode* node(const std::string& id) const;
-    void hideNode(const std::string& id);
-    void attachNode(const std::string& id, tnSceneNode* parent = nullptr);
-    void detachNode(const std::string& id);
+    tnSceneNode* node(std::string_view id) const;
+    void hideNode(std::string_view id);
+    void attachNode(std::string_view id, tnSceneNode* parent = nullptr);
+    void detachNode(std::string_view id);
     /// The card record of a deck kind: the target when given, else drawn (avoiding the player's
     /// dropped queue entries for market and small-deal cards); false when none could be had.
     bool deckCard(const std::string& kind, const zv::Value& target, int32_t cardID, zv::Record& out, int32_t& index);

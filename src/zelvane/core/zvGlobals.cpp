@@ -1,6 +1,7 @@
 #include "zelvane/core/zvGlobals.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace zv {
 namespace {
@@ -12,17 +13,39 @@ std::map<std::string, Entry, std::less<>>& table() {
     static std::map<std::string, Entry, std::less<>> t;
     return t;
 }
+/// How many entries each owner holds, so that an owner with none lets go at once (every element
+/// that goes asks).
+std::unordered_map<const void*, size_t>& owned() {
+    static std::unordered_map<const void*, size_t> o;
+    return o;
+}
+void own(const void* owner) {
+    if (owner) ++owned()[owner];
+}
+void disown(const void* owner) {
+    if (!owner) return;
+    auto it = owned().find(owner);
+    if (it != owned().end() && --it->second == 0) owned().erase(it);
+}
 }  // namespace
 
 void Globals::set(std::string_view key, const Value& value, const void* owner) {
     auto& t = table();
     if (value.isNothing()) {
-        if (auto it = t.find(key); it != t.end()) t.erase(it);
+        if (auto it = t.find(key); it != t.end()) {
+            disown(it->second.owner);
+            t.erase(it);
+        }
         return;
     }
     auto it = t.find(key);
-    if (it == t.end()) t.emplace(std::string(key), Entry{value, owner});
-    else it->second = Entry{value, owner};
+    own(owner);
+    if (it == t.end()) {
+        t.emplace(std::string(key), Entry{value, owner});
+    } else {
+        disown(it->second.owner);
+        it->second = Entry{value, owner};
+    }
 }
 
 Value Globals::get(std::string_view key) {
@@ -39,9 +62,14 @@ const void* Globals::ownerOf(std::string_view key) {
 }
 
 void Globals::clearOwnedBy(const void* owner) {
+    if (owner && !owned().count(owner)) return;
     std::erase_if(table(), [owner](const auto& kv) { return kv.second.owner == owner; });
+    if (owner) owned().erase(owner);
 }
 
-void Globals::reset() { table().clear(); }
+void Globals::reset() {
+    table().clear();
+    owned().clear();
+}
 
 }  // namespace zv

@@ -158,3 +158,9 @@ void zvStatesT::onPreRelease() {
     queues_.clear();
     deferred_.clear();
 }
+
+void zvStatesT::reset() {
+    onPreRelease();
+    entries_.clear();
+    exiting_.clear();
+}

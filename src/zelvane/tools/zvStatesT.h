@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "zelvane/zvTool.h"
@@ -25,6 +26,9 @@ public:
     zv::Value entry(const std::string& name) const;
     bool isActive(const std::string& s) const { return states_.count(s) != 0; }
     void onPreRelease();
+    /// As a new tool: active states get their Release hook (not their Exit hook) and every group,
+    /// queue and entry goes. For an element that keeps the tool from one life to the next.
+    void reset();
 
 private:
     const std::string& groupOf(const std::string& s);
@@ -33,9 +37,9 @@ private:
     std::vector<std::string> deferred_;      // activations asked for meanwhile
     void leave(const std::string& s);
     std::map<std::string, zvState*> states_;
-    std::map<std::string, std::string> groups_;
+    std::unordered_map<std::string, std::string> groups_;  // every state named so far: its group
     std::map<std::string, std::string> defaults_;
     std::map<std::string, std::string> current_;
     std::map<std::string, std::deque<std::string>> queues_;
-    std::map<std::string, zv::Value> entries_;
+    std::unordered_map<std::string, zv::Value> entries_;
 };

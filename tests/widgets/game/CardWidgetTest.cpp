@@ -52,6 +52,9 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
     EXPECT_TRUE(CardFaces::problems().empty()) << ::testing::PrintToString(CardFaces::problems());
     EXPECT_EQ(CardFaces::states().size(), CardFaces::kStateCount);
     EXPECT_NE(CardFaces::face("endCard"), nullptr);
+    const size_t endCard = static_cast<size_t>(CardFaces::state("endCard") - CardFaces::states().data());
+    const CardFace* shipped = CardFaces::faceAt(endCard);
+    EXPECT_EQ(shipped, CardFaces::face("endCard"));
     const auto missing = CardFaces::missing();
     EXPECT_LT(missing.size(), CardFaces::kStateCount);
     for (const std::string& m : missing) EXPECT_EQ(CardFaces::face(m), nullptr) << m << " has a face";
@@ -63,6 +66,7 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
         const CardFaces::Group a("a", twice);
         const CardFaces::Group b("b", wrong);
         EXPECT_EQ(CardFaces::face("endCard"), &twice[0].face) << "the group registered last stands in";
+        EXPECT_EQ(CardFaces::faceAt(endCard), &twice[0].face) << "by place as by name";
         const std::vector<std::string> p = CardFaces::problems();
         const std::vector<std::string> want = {"a: endCard is registered twice", "b: noSuchCard is no card state",
                                                "b: marketCard sends CardClick for every press and takes no press branch",
@@ -77,6 +81,7 @@ TEST(CardFacesTest, TheRegisteredFacesAreSoundAndWrongRowsAreNamed) {
         }
     }
     EXPECT_TRUE(CardFaces::problems().empty()) << "a group goes with its scope";
+    EXPECT_EQ(CardFaces::faceAt(endCard), shipped) << "and its faces with it";
 }
 
 TEST_F(CardWidgetTest, TheEndCardIsShownAndItsButtonEndsTheTurn) {

@@ -45,6 +45,8 @@ public:
     bool movesPieces = true;
     /// Runs after every turn (a test's watch on the game).
     std::function<void(int32_t turn)> afterTurn;
+    /// Off where a run measures the game itself: the players are then checked once, at its end.
+    bool checksEveryTurn = true;
 
     void onMoveActivePlayer(Player*) {
         if (movesPieces) shout(ZV_MSG("ActivePlayerMoved"));
@@ -68,6 +70,11 @@ public:
     void onRequestNextPlayer() { shout(ZV_MSG("NextPlayer")); }
     void onNextPlayer() {
         ++turns;
+        if (checksEveryTurn) checkPlayers();
+        if (afterTurn) afterTurn(turns);
+    }
+    /// The rule engine's invariants on every player.
+    void checkPlayers() {
         const PlayerFactory* f = PlayerFactory::current();
         for (size_t i = 0; f && i < f->count(); ++i) {
             Player* p = f->playerAt(i);
@@ -84,7 +91,6 @@ public:
             if (p->passiveIncome() < 0 || p->totalExpenses() < 0) faults.push_back(who + "a wrapped figure");
             if (p->dreamCostMultiplier() < 1 || p->dreamCostMultiplier() > 9) faults.push_back(who + "dream price");
         }
-        if (afterTurn) afterTurn(turns);
     }
 };
 
@@ -106,7 +112,8 @@ inline void seatSixBots() {
 /// their time on the clock, steps aside for the table above; the card dialog stays the game's.
 /// `step` advances the clock by that many milliseconds; `seated` runs once the party is made.
 template <class Step, class Seated>
-DialogGameTable* play(zvElement* flow, uint64_t seed, int32_t cap, Step&& step, Seated&& seated) {
+DialogGameTable* play(zvElement* flow, uint64_t seed, int32_t cap, Step&& step, Seated&& seated,
+                      bool checksEveryTurn = true) {
     zv::Random::seed(seed);
     zv::shout(ZV_MSG("HideCard"));
     zv::shout(ZV_MSG("CleanupGame"));
@@ -114,6 +121,7 @@ DialogGameTable* play(zvElement* flow, uint64_t seed, int32_t cap, Step&& step, 
     const BoardTracks& board = BoardTracks::game();
     zv::shout(ZV_MSG("BoardsPopulated"), board.size(false), board.size(true));
     auto* table = zv::create<DialogGameTable>();
+    table->checksEveryTurn = checksEveryTurn;
     seatSixBots();
     seated();
     zv::shout(ZV_MSG("BeginGame"), false);
@@ -131,6 +139,7 @@ DialogGameTable* play(zvElement* flow, uint64_t seed, int32_t cap, Step&& step, 
                                     (w ? w->activeState() : std::string("none")));
         }
     }
+    table->checkPlayers();
     return table;
 }
 

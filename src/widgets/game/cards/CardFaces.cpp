@@ -1,6 +1,8 @@
 #include "widgets/game/cards/CardFaces.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace {
 using Presses = CardFaces::Presses;
@@ -56,15 +58,22 @@ std::vector<const CardFaces::Group*>& groups() {
     static std::vector<const CardFaces::Group*> g;
     return g;
 }
+/// Counts the registrations and departures of groups.
+uint64_t& generation() {
+    static uint64_t n = 0;
+    return n;
+}
 }  // namespace
 
 CardFaces::Group::Group(const char* name, std::span<const Row> rows) : name_(name), rows_(rows) {
     groups().push_back(this);
+    ++generation();
 }
 
 CardFaces::Group::~Group() {
     auto& g = groups();
     g.erase(std::remove(g.begin(), g.end(), this), g.end());
+    ++generation();
 }
 
 std::span<const CardFaces::State> CardFaces::states() { return kStates; }
@@ -82,6 +91,16 @@ const CardFace* CardFaces::face(std::string_view state) {
         for (const Row& r : (*it)->rows())
             if (state == r.state) return &r.face;
     return nullptr;
+}
+
+const CardFace* CardFaces::faceAt(size_t i) {
+    static uint64_t seen = ~uint64_t{0};
+    static std::array<const CardFace*, kStateCount> faces{};
+    if (seen != generation()) {
+        for (size_t k = 0; k < kStateCount; ++k) faces[k] = face(kStates[k].name);
+        seen = generation();
+    }
+    return i < kStateCount ? faces[i] : nullptr;
 }
 
 std::vector<std::string> CardFaces::problems() {

@@ -64,6 +64,8 @@ public:
     /// The face registered for a state, or null. Where two groups register the same state the one
     /// registered first stays (the other is reported by `problems`).
     static const CardFace* face(std::string_view state);
+    /// The same for the state at that place in `states()` (kept at hand between registrations).
+    static const CardFace* faceAt(size_t state);
     /// What is wrong with the registered faces: a state registered twice, a state that is no card
     /// state, a press branch on a "default" state or an entry missing. Empty when all is well.
     static std::vector<std::string> problems();
