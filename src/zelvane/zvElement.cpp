@@ -173,7 +173,16 @@ bool zvElement::keptOnRecycle(const zvObject* o) const {
 
 void zvElement::releasetools(bool recycling) {
     shown_ = false;
-    const auto kept = [&](const zvTool* t) { return recycling && t && keepsToolOnRecycle(t); };
+    // Asked once per tool: an element may look its tools up to answer.
+    std::vector<const zvTool*> keep;
+    if (recycling) {
+        for (const zvTool* t : toolsOrder_)
+            if (t && keepsToolOnRecycle(t)) keep.push_back(t);
+        for (const zvTool* t : {static_cast<const zvTool*>(scene.tool()), static_cast<const zvTool*>(globals),
+                                static_cast<const zvTool*>(link)})
+            if (t && keepsToolOnRecycle(t)) keep.push_back(t);
+    }
+    const auto kept = [&](const zvTool* t) { return t && std::find(keep.begin(), keep.end(), t) != keep.end(); };
     const std::vector<zvTool*> order = std::move(toolsOrder_);
     toolsOrder_.clear();
     for (auto it = order.rbegin(); it != order.rend(); ++it)

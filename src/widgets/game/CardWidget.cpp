@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -193,6 +194,7 @@ void CardWidget::onCreate() {
     dropBuiltNodes();
     scene->defaultTemplate = cardTemplate();
     buildNodes();
+    forgetNodes();  // what was looked up while building may have moved on
     if (!scene->defaultTemplate) return;
     builtFor_ = key;
     std::vector<tnSceneNode*> nodes, containers;
@@ -231,6 +233,7 @@ CardWidget::BuildKey CardWidget::buildKey() const {
 }
 
 void CardWidget::dropBuiltNodes() {
+    forgetNodes();
     built_->clear();
     builtFor_ = BuildKey();
     for (const char* handle : {"mouse", "touch"})
@@ -425,12 +428,18 @@ void CardWidget::onDisable() {
     whisper(disableSym);
 }
 
-void CardWidget::onRelease() {
+void CardWidget::closeAmountDialog() {
     if (AmountDialog* d = dialog()) {
         d->close();
         d->release();
     }
     dialog_ = zv::Value();
+}
+
+void CardWidget::onRelease() {
+    // Released for good: the nodes go with the scene tool.
+    closeAmountDialog();
+    forgetNodes();
 }
 
 void CardWidget::onRecycle() {
@@ -439,23 +448,36 @@ void CardWidget::onRecycle() {
     if (auto* a = static_cast<zvActionT*>(toolAt("action"))) a->clear();
     if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
     if (link) link->onRecycle();
-    onRelease();
+    closeAmountDialog();
     // The typed fields leave the device's stage as released ones do; the rest goes with its containers.
     for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"})
-        if (auto* f = scene ? scene->get<tnNativeTextNode>(id) : nullptr; f && f->content() && f->content()->parent())
+        if (auto* f = dynamic_cast<tnNativeTextNode*>(node(id)); f && f->content() && f->content()->parent())
             f->detach();
     for (const char* id : kContainers) detachNode(id);
 }
 
 // ---- nodes
 
-tnSceneNode* CardWidget::node(std::string_view id) const { return scene ? scene->node(id) : nullptr; }
-tnGpuTextNode* CardWidget::text(std::string_view id) const { return scene ? scene->get<tnGpuTextNode>(id) : nullptr; }
-tnGpuSpriteNode* CardWidget::sprite(std::string_view id) const {
-    return scene ? scene->get<tnGpuSpriteNode>(id) : nullptr;
+tnSceneNode* CardWidget::node(std::string_view id) const {
+    if (!scene) return nullptr;
+    if (id.empty() || id.size() > sizeof(NodeCacheEntry::id)) return scene->node(id);
+    const size_t slot = (id.size() * 31 + static_cast<unsigned char>(id[0]) * 7 +
+                         static_cast<unsigned char>(id[id.size() / 2]) * 13 + static_cast<unsigned char>(id.back())) %
+                        nodeCache_.size();
+    NodeCacheEntry& e = nodeCache_[slot];
+    if (e.node && e.length == id.size() && std::memcmp(e.id, id.data(), id.size()) == 0) return e.node;
+    tnSceneNode* n = scene->node(id);
+    if (n) {
+        std::memcpy(e.id, id.data(), id.size());
+        e.length = static_cast<uint8_t>(id.size());
+        e.node = n;
+    }
+    return n;
 }
+tnGpuTextNode* CardWidget::text(std::string_view id) const { return dynamic_cast<tnGpuTextNode*>(node(id)); }
+tnGpuSpriteNode* CardWidget::sprite(std::string_view id) const { return dynamic_cast<tnGpuSpriteNode*>(node(id)); }
 tnGpuAnimatedSpriteNode* CardWidget::icon() const {
-    return scene ? scene->get<tnGpuAnimatedSpriteNode>("cardSymbol") : nullptr;
+    return dynamic_cast<tnGpuAnimatedSpriteNode*>(node("cardSymbol"));
 }
 
 void CardWidget::hideNode(std::string_view id) {
@@ -817,14 +839,14 @@ void CardWidget::onWinner(const std::string& name) { winner = name; }
 // ---- typed amounts
 
 std::string CardWidget::amountText(const std::string& id) const {
-    if (const auto* t = scene ? scene->get<tnGpuTextNode>(id) : nullptr) return t->text();
-    if (const auto* f = scene ? scene->get<tnNativeTextNode>(id) : nullptr) return f->text();
+    if (const auto* t = dynamic_cast<tnGpuTextNode*>(node(id))) return t->text();
+    if (const auto* f = dynamic_cast<tnNativeTextNode*>(node(id))) return f->text();
     return "";
 }
 
 void CardWidget::setAmountText(const std::string& id, const std::string& t) {
-    if (auto* n = scene ? scene->get<tnGpuTextNode>(id) : nullptr) n->setText(t);
-    else if (auto* f = scene ? scene->get<tnNativeTextNode>(id) : nullptr) f->setText(t);
+    if (auto* n = dynamic_cast<tnGpuTextNode*>(node(id))) n->setText(t);
+    else if (auto* f = dynamic_cast<tnNativeTextNode*>(node(id))) f->setText(t);
 }
 
 int32_t CardWidget::amountValue(const std::string& id) const {

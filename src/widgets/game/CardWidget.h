@@ -12,6 +12,7 @@
 // Invariants: at most one state is active; at most one bot decision is pending (a delayed call of
 // this dialog, so it dies with it); presses reach a face only while the dialog is clickable, and a
 // human's press only through an input rectangle that is visible and on the stage.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -210,6 +211,18 @@ private:
     /// The typed-amount rules of the active state, run on the field's text.
     void correctAmount();
     bool amountDialogSupported() const;
+
+    /// Closes an open amount dialog.
+    void closeAmountDialog();
+    /// The nodes looked up lately by id, so that the dialog's many lookups stay cheap. Holds only
+    /// nodes the dialog built; emptied when they go (a new build, a release for good).
+    struct NodeCacheEntry {
+        char id[23];
+        uint8_t length = 0;
+        tnSceneNode* node = nullptr;
+    };
+    mutable std::array<NodeCacheEntry, 64> nodeCache_{};
+    void forgetNodes() { nodeCache_.fill(NodeCacheEntry{}); }
 
     zv::Value dialog_;  // the open amount dialog (a checked handle)
     std::unique_ptr<tnNodeSnapshot> built_;  // the nodes as built, once they are

@@ -2,6 +2,7 @@
 
 #include "zelvane/core/zvTime.h"
 #include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvStatesT.h"
 
 ZV_REGISTER(zvPendingCall, "zelvane.tools.helpers", zv::IRecyclable)
 ZV_REGISTER(zvTimeAction, "zelvane.tools.helpers", zv::IRecyclable)
@@ -52,6 +53,14 @@ void zvPendingCall::cancel(const std::string& method) {
 
 void zvPendingCall::onPause() { deactivateState("loop"); }
 void zvPendingCall::onResume() { activateState("loop"); }
+
+bool zvPendingCall::keepsToolOnRecycle(const zvTool* t) const { return t && t == toolAt("state"); }
+
+void zvPendingCall::onRecycle() {
+    // As a released call's tool: the countdown stops without its exit hook.
+    if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
+    clearCall();
+}
 
 void zvPendingCall::clearCall() {
     remaining_ = 0;

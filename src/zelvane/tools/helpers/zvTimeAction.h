@@ -13,12 +13,14 @@ public:
     void onPause();
     void onResume();
     void onRelease() { clearCall(); }
-    void onRecycle() { clearCall(); }
+    void onRecycle();
     const std::string& method() const { return method_; }
     double remaining() const { return remaining_; }
 
 protected:
     virtual double step() const = 0;
+    /// The state tool that counts down stays for the next call (reset in onRecycle).
+    bool keepsToolOnRecycle(const zvTool* t) const override;
 
 private:
     void clearCall();
