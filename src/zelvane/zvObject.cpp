@@ -594,3 +594,5 @@ std::string Value::toString() const {
 }
 
 }  // namespace zv
+
+bool zv::objectIsA(const zvObject* o, const zv::ClassInfo& c) { return o && o->cls().isA(c); }

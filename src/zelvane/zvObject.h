@@ -179,6 +179,7 @@ private:
     std::map<std::string, double> _profile;
     friend class zvNull;
     friend class zv::ObjectTable;
+    friend bool zv::objectIsA(const zvObject* o, const zv::ClassInfo& c);
 };
 
 namespace zv {

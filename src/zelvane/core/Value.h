@@ -199,13 +199,25 @@ static_assert(sizeof(Value) == 16, "Value must stay small");
 using Values = std::vector<Value>;
 
 
+/// The object's class is `c` or derives from it (by the class records).
+bool objectIsA(const zvObject* o, const ClassInfo& c);
+
 template <class T>
 T* Value::as() const {
     zvObject* o = asObject();
     if constexpr (std::is_same_v<T, zvObject>) {
         return o;
     } else {
-        return o ? dynamic_cast<T*>(o) : nullptr;
+        if (!o) return nullptr;
+        // A registered class answers from its class record, which is cheaper than the language's
+        // cast through the object's several bases.
+        if constexpr (requires(zvObject* p) {
+                          static_cast<T*>(p);
+                          T::staticClass();
+                      }) {
+            if (objectIsA(o, T::staticClass())) return static_cast<T*>(o);
+        }
+        return dynamic_cast<T*>(o);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "zelvane/tools/helpers/zvState.h"
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 #include "zelvane/core/zvTime.h"
@@ -26,7 +27,7 @@ void fixedThunk(void* s) { static_cast<zvState*>(s)->onFixedUpdate(); }
 }  // namespace
 
 const zvState::Hooks& zvState::hooksFor(const std::string& state) {
-    static std::map<std::string, std::unique_ptr<Hooks>> cache;
+    static std::unordered_map<std::string, std::unique_ptr<Hooks>> cache;
     auto& h = cache[state];
     if (!h) {
         h = std::make_unique<Hooks>();
