@@ -106,9 +106,9 @@ void put(const GpuLook& l) {
     n.visible = l.visible;
     n.touchable = l.touchable;
     n.blend = l.blend;
-    n.filter = l.filter;
+    if (n.filter.has_value() || l.filter.has_value()) n.filter = l.filter;
     if (zvp::g2d::Image* i = l.image) {
-        i->texture = l.texture;
+        if (i->texture != l.texture) i->texture = l.texture;
         i->color = l.imageColor;
         if (i->smoothing != l.smoothing) i->smoothing = l.smoothing;
         i->repeat = l.repeat;

@@ -167,8 +167,8 @@ void zvElement::setuptools() {
 }
 
 bool zvElement::keptOnRecycle(const zvObject* o) const {
-    const auto* t = dynamic_cast<const zvTool*>(o);
-    return t && keepsToolOnRecycle(t);
+    if (!zv::objectIsA(o, zvTool::staticClass())) return false;
+    return keepsToolOnRecycle(static_cast<const zvTool*>(o));
 }
 
 void zvElement::releasetools(bool recycling) {

@@ -274,6 +274,10 @@ TEST_F(ElementTest, DelayedCallsFireOnLaterTicksOnly) {
     g->action()->delayMSWith(0, "ping", false);
     ticks(1);
     EXPECT_THAT(steps, ElementsAre("ping false"));
+    // The calls above came from the pool, made by the ones before them: none counts on when done.
+    ticks(5);
+    EXPECT_THAT(steps, ElementsAre("ping false"));
+    EXPECT_EQ(g->action()->pending(), 0u);
 }
 
 TEST_F(ElementTest, CancelDropsOnlyThatMethodOfThatElement) {

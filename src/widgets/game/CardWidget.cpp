@@ -37,6 +37,7 @@
 #include "zelvane/tools/helpers/zvClickable.h"
 #include "zelvane/tools/helpers/zvTouchable.h"
 #include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvGlobalsT.h"
 #include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvMouseT.h"
 #include "tarnelle/tools/zvSceneT.h"
@@ -246,8 +247,8 @@ void CardWidget::dropBuiltNodes() {
 }
 
 bool CardWidget::keepsToolOnRecycle(const zvTool* t) const {
-    // The state, action and link tools are reset as new ones in onRecycle.
-    if (t && (t == link || t == toolAt("state") || t == toolAt("action"))) return true;
+    // The state, action, link and globals tools are reset as new ones in onRecycle.
+    if (t && (t == link || t == globals || t == toolAt("state") || t == toolAt("action"))) return true;
     if (built_->empty()) return false;
     return t == scene || t == toolAt("mouse") || t == toolAt("touch");
 }
@@ -448,6 +449,7 @@ void CardWidget::onRecycle() {
     if (auto* a = static_cast<zvActionT*>(toolAt("action"))) a->clear();
     if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
     if (link) link->onRecycle();
+    if (globals) globals->clear();
     closeAmountDialog();
     // The typed fields leave the device's stage as released ones do; the rest goes with its containers.
     for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"})

@@ -2,6 +2,8 @@
 
 #include "zelvane/core/zvTime.h"
 #include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvGlobalsT.h"
+#include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvStatesT.h"
 
 ZV_REGISTER(zvPendingCall, "zelvane.tools.helpers", zv::IRecyclable)
@@ -54,11 +56,15 @@ void zvPendingCall::cancel(const std::string& method) {
 void zvPendingCall::onPause() { deactivateState("loop"); }
 void zvPendingCall::onResume() { activateState("loop"); }
 
-bool zvPendingCall::keepsToolOnRecycle(const zvTool* t) const { return t && t == toolAt("state"); }
+bool zvPendingCall::keepsToolOnRecycle(const zvTool* t) const {
+    return t && (t == toolAt("state") || t == link || t == globals);
+}
 
 void zvPendingCall::onRecycle() {
-    // As a released call's tool: the countdown stops without its exit hook.
+    // As a released call's tools: the countdown stops without its exit hook, links and globals go.
     if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
+    if (link) link->onRecycle();
+    if (globals) globals->clear();
     clearCall();
 }
 
