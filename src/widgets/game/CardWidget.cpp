@@ -42,6 +42,7 @@
 #include "zelvane/tools/zvMouseT.h"
 #include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/tools/zvStatesT.h"
+#include "zelvane/tools/zvTagT.h"
 #include "zelvane/tools/zvTouchT.h"
 #include "zelvane/utils/zvNumbers.h"
 #include "zelvane/zvTool.h"
@@ -247,10 +248,12 @@ void CardWidget::dropBuiltNodes() {
 }
 
 bool CardWidget::keepsToolOnRecycle(const zvTool* t) const {
-    // The state, action, link and globals tools are reset as new ones in onRecycle.
-    if (t && (t == link || t == globals || t == toolAt("state") || t == toolAt("action"))) return true;
+    if (!t) return false;
+    // The state, action, tag, link and globals tools are reset as new ones in onRecycle.
+    const std::string& h = t->handle();
+    if (t == link || t == globals || h == "state" || h == "action" || h == "tag") return true;
     if (built_->empty()) return false;
-    return t == scene || t == toolAt("mouse") || t == toolAt("touch");
+    return t == scene || h == "mouse" || h == "touch";
 }
 
 void CardWidget::buildNodes() {
@@ -448,6 +451,7 @@ void CardWidget::onRecycle() {
     // is dropped without its exit hook, the link to the player goes.
     if (auto* a = static_cast<zvActionT*>(toolAt("action"))) a->clear();
     if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
+    if (auto* tags = static_cast<zvTagT*>(toolAt("tag"))) tags->clear();
     if (link) link->onRecycle();
     if (globals) globals->clear();
     closeAmountDialog();

@@ -57,7 +57,7 @@ void zvPendingCall::onPause() { deactivateState("loop"); }
 void zvPendingCall::onResume() { activateState("loop"); }
 
 bool zvPendingCall::keepsToolOnRecycle(const zvTool* t) const {
-    return t && (t == toolAt("state") || t == link || t == globals);
+    return t && (t == link || t == globals || t->handle() == "state");
 }
 
 void zvPendingCall::onRecycle() {
