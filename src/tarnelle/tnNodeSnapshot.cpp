@@ -232,24 +232,28 @@ void tnNodeSnapshot::take(const std::vector<tnSceneNode*>& nodes, const std::vec
 void tnNodeSnapshot::restore() const {
     if (!looks_) return;
     const std::vector<NodeLook>& nodes = looks_->nodes;
+    // Which nodes are still alive, asked once (detaching and attaching releases none).
+    std::vector<char> alive(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) alive[i] = nodes[i].alive();
     // Attachments first: a container whose children changed loses them and gets the recorded ones
     // back in their order, so that what lies over what is as it was.
     for (const Looks::Held& h : looks_->held) {
         const NodeLook& c = nodes[h.container];
-        if (!c.alive() || h.now.same(h.shown)) continue;
+        if (!alive[h.container] || h.now.same(h.shown)) continue;
         if (h.now.gpu) {
             // GPU nodes are attached by their content alone: the container takes its children back.
             h.now.gpu->removeChildren();
             for (const auto& child : h.gpuShown) h.now.gpu->addChild(child);
             continue;
         }
-        for (const NodeLook& n : nodes)
-            if (&n != &c && n.alive() && h.now.holds(n.display)) n.node->detach();
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (i != h.container && alive[i] && h.now.holds(nodes[i].display)) nodes[i].node->detach();
         for (size_t i : h.nodes)
-            if (nodes[i].alive()) nodes[i].node->attach(c.node);
+            if (alive[i]) nodes[i].node->attach(c.node);
     }
-    for (const NodeLook& n : nodes) {
-        if (!n.alive()) continue;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const NodeLook& n = nodes[i];
+        if (!alive[i]) continue;
         tnSceneNode* node = n.node;
         if (node->x() != n.x) node->setX(n.x);
         if (node->y() != n.y) node->setY(n.y);
@@ -270,7 +274,7 @@ void tnNodeSnapshot::restore() const {
         o.mouseEnabled = c.mouseEnabled;
     }
     // Native fields on a container follow their node's place on the stage (the others are off it).
-    for (const NodeLook& n : nodes)
-        if (n.native && n.alive() && n.native->content() && n.native->content()->parent())
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (const NodeLook& n = nodes[i]; n.native && alive[i] && n.native->content() && n.native->content()->parent())
             n.native->refreshNativeTextRect();
 }

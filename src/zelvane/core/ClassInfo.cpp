@@ -16,9 +16,14 @@ uint32_t normalise(uint32_t m) {
     return m;
 }
 
+/// Names are looked up as they are written, without a string of their own.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 struct Registry {
-    std::map<std::string, ClassInfo*, std::less<>> byQualified;
-    std::unordered_map<std::string, const ClassInfo*> byRegisteredName;
+    std::unordered_map<std::string, ClassInfo*, NameHash, std::equal_to<>> byQualified;
+    std::unordered_map<std::string, const ClassInfo*, NameHash, std::equal_to<>> byRegisteredName;
     std::vector<ClassInfo*> order;
 };
 
@@ -130,7 +135,7 @@ void ClassRegistry::registerName(std::string_view name, const ClassInfo* c) {
 }
 
 bool ClassRegistry::isRegisteredName(std::string_view name) {
-    return registry().byRegisteredName.count(std::string(name)) != 0;
+    return registry().byRegisteredName.find(name) != registry().byRegisteredName.end();
 }
 
 void ClassRegistry::clearRegisteredNames() { registry().byRegisteredName.clear(); }
@@ -143,7 +148,7 @@ const ClassInfo* ClassRegistry::byQualifiedName(std::string_view name) {
 
 const ClassInfo* ClassRegistry::byName(std::string_view name) {
     Registry& r = registry();
-    if (auto it = r.byRegisteredName.find(std::string(name)); it != r.byRegisteredName.end()) return it->second;
+    if (auto it = r.byRegisteredName.find(name); it != r.byRegisteredName.end()) return it->second;
     if (const ClassInfo* c = byQualifiedName(name)) return c;
     // The name may be written with dots only: "zelvane.core.zvDevice".
     const std::string d = dotted(name);

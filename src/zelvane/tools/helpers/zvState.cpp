@@ -72,7 +72,7 @@ void zvState::activate(const std::string& stateName) {
         onFixedList_ = true;
     }
     static const zv::Symbol onStateChange = zv::Symbol::intern("onStateChange");
-    e->call(onStateChange, stateName);
+    if (e->publishes(onStateChange)) e->call(onStateChange, stateName);
     call(hooks_->enter);
 }
 
