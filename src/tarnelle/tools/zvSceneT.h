@@ -71,7 +71,7 @@ public:
     tnSceneNode* node(std::string_view id) const;
     template <class T>
     T* get(std::string_view id) const {
-        return dynamic_cast<T*>(node(id));
+        return zv::objectAs<T>(node(id));
     }
 
     /// Creates a node of kind T under this tool and gives it its id.

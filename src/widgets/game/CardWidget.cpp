@@ -457,7 +457,7 @@ void CardWidget::onRecycle() {
     closeAmountDialog();
     // The typed fields leave the device's stage as released ones do; the rest goes with its containers.
     for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"})
-        if (auto* f = dynamic_cast<tnNativeTextNode*>(node(id)); f && f->content() && f->content()->parent())
+        if (auto* f = zv::objectAs<tnNativeTextNode>(node(id)); f && f->content() && f->content()->parent())
             f->detach();
     for (const char* id : kContainers) detachNode(id);
 }
@@ -480,10 +480,10 @@ tnSceneNode* CardWidget::node(std::string_view id) const {
     }
     return n;
 }
-tnGpuTextNode* CardWidget::text(std::string_view id) const { return dynamic_cast<tnGpuTextNode*>(node(id)); }
-tnGpuSpriteNode* CardWidget::sprite(std::string_view id) const { return dynamic_cast<tnGpuSpriteNode*>(node(id)); }
+tnGpuTextNode* CardWidget::text(std::string_view id) const { return zv::objectAs<tnGpuTextNode>(node(id)); }
+tnGpuSpriteNode* CardWidget::sprite(std::string_view id) const { return zv::objectAs<tnGpuSpriteNode>(node(id)); }
 tnGpuAnimatedSpriteNode* CardWidget::icon() const {
-    return dynamic_cast<tnGpuAnimatedSpriteNode*>(node("cardSymbol"));
+    return zv::objectAs<tnGpuAnimatedSpriteNode>(node("cardSymbol"));
 }
 
 void CardWidget::hideNode(std::string_view id) {
@@ -845,14 +845,14 @@ void CardWidget::onWinner(const std::string& name) { winner = name; }
 // ---- typed amounts
 
 std::string CardWidget::amountText(const std::string& id) const {
-    if (const auto* t = dynamic_cast<tnGpuTextNode*>(node(id))) return t->text();
-    if (const auto* f = dynamic_cast<tnNativeTextNode*>(node(id))) return f->text();
+    if (const auto* t = zv::objectAs<tnGpuTextNode>(node(id))) return t->text();
+    if (const auto* f = zv::objectAs<tnNativeTextNode>(node(id))) return f->text();
     return "";
 }
 
 void CardWidget::setAmountText(const std::string& id, const std::string& t) {
-    if (auto* n = dynamic_cast<tnGpuTextNode*>(node(id))) n->setText(t);
-    else if (auto* f = dynamic_cast<tnNativeTextNode*>(node(id))) f->setText(t);
+    if (auto* n = zv::objectAs<tnGpuTextNode>(node(id))) n->setText(t);
+    else if (auto* f = zv::objectAs<tnNativeTextNode>(node(id))) f->setText(t);
 }
 
 int32_t CardWidget::amountValue(const std::string& id) const {

@@ -202,16 +202,15 @@ using Values = std::vector<Value>;
 /// The object's class is `c` or derives from it (by the class records).
 bool objectIsA(const zvObject* o, const ClassInfo& c);
 
-template <class T>
-T* Value::as() const {
-    zvObject* o = asObject();
-    if constexpr (std::is_same_v<T, zvObject>) {
+/// The object as a T, or null. A registered class answers from its class record, which is
+/// cheaper than the language's cast through the object's several bases.
+template <class T, class O>
+T* objectAs(O* o) {
+    if (!o) return nullptr;
+    if constexpr (std::is_base_of_v<T, O>) {
         return o;
     } else {
-        if (!o) return nullptr;
-        // A registered class answers from its class record, which is cheaper than the language's
-        // cast through the object's several bases.
-        if constexpr (requires(zvObject* p) {
+        if constexpr (requires(O* p) {
                           static_cast<T*>(p);
                           T::staticClass();
                       }) {
@@ -219,6 +218,11 @@ T* Value::as() const {
         }
         return dynamic_cast<T*>(o);
     }
+}
+
+template <class T>
+T* Value::as() const {
+    return objectAs<T>(asObject());
 }
 
 }  // namespace zv
