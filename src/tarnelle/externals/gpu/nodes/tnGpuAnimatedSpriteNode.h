@@ -5,6 +5,7 @@
 // the state "animate", forwards or backwards, once or looping, calling the owning element's
 // `onAnimationLoop` and `onAnimationEnd` with the animation name. Pooled, as are its animations.
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 
@@ -84,5 +85,5 @@ private:
     std::shared_ptr<zvp::g2d::Image> image_;
     std::string smoothing_ = "none";
     bool smoothOverride_ = false;
-    std::map<std::string, zv::Value> animations_;  // checked handles: an animation released elsewhere reads null
+    std::unordered_map<std::string, zv::Value> animations_;  // checked handles: an animation released elsewhere reads null
 };
