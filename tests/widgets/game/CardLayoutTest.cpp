@@ -10,12 +10,16 @@
 #include "models/GameSession.h"
 #include "models/Player.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/display/NativeTextField.h"
 #include "platform/gpu2d/Display.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/tnGpuSceneNode.h"
+#include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/tools/zvSceneT.h"
 #include "widgets/game/CardWidget.h"
+#include "views/HeaderElement.h"
 #include "widgets/game/FooterWidget.h"
+#include "widgets/game/HeaderWidget.h"
 #include "widgets/game/StatementSheetWidget.h"
 #include "widgets/game/TableFixture.h"
 #include "zelvane/core/zvFactory.h"
@@ -116,7 +120,13 @@ TEST_F(CardLayoutTest, TheCardWithTheMostButtonsLeavesTheOpenSheetAndTheLogPanel
         {"start of turn with a choice of dice and the bank", "startturn", false, 3, true, 4},
         {"share offer to buy, sell or pass", "smalldeal", true, 0, false, 3},
     };
-    party({"player", "bot"});
+    // Six seats, so that badges stand above the card too.
+    party({"player", "bot", "bot", "bot", "bot", "bot"});
+    zv::shout(ZV_MSG("SetupBoard"));
+    // The two badges at the right wear their status tags.
+    for (size_t i : {4u, 5u}) player(i)->setDownsizeCount(2);
+    zv::shout(ZV_MSG("RefreshHeader"));
+    advance(1000);
     Player* p = player(0);
     ASSERT_NE(p, nullptr);
     for (const Case& c : cases) {
@@ -148,6 +158,19 @@ TEST_F(CardLayoutTest, TheCardWithTheMostButtonsLeavesTheOpenSheetAndTheLogPanel
             EXPECT_FALSE(paper.meets(box)) << "the card covers the sheet's " << id << " " << box << " with " << paper;
             EXPECT_FALSE(tray.meets(box)) << "the tray covers the sheet's " << id << " " << box << " with " << tray;
         }
+
+        // The badges' status tags hang down to the card's paper, which begins 2 units into its picture.
+        auto* header = dynamic_cast<HeaderWidget*>(zvFactory::singletonOf(HeaderWidget::staticClass()));
+        ASSERT_NE(header, nullptr);
+        const Box cardPaper{paper.x0, paper.y0 + 2, paper.x1, paper.y1};
+        size_t tags = 0;
+        for (HeaderElement* badge : header->badges()) {
+            tnSceneNode* tag = badge->scene->node("playerStatusTag");
+            if (!drawn(tag)) continue;
+            ++tags;
+            EXPECT_FALSE(cardPaper.meets(stageBox(tag))) << "the card covers a status tag " << stageBox(tag);
+        }
+        EXPECT_EQ(tags, 3u) << "the player's own and the two at the right";
 
         // Closed, the log panel shows its top edge with the title and its button under the tray.
         ASSERT_NE(footer(), nullptr);
@@ -181,7 +204,7 @@ TEST_F(CardLayoutTest, TheCardWithTheMostButtonsLeavesTheOpenSheetAndTheLogPanel
             for (size_t i = 0; i < boxes.size(); ++i) EXPECT_FALSE(b.meets(boxes[i])) << id << " on " << ids[i];
             boxes.push_back(b);
         }
-        // Each button is pressed where it shows: the first one answers.
+        // The first button takes a press at its place on the screen.
         ASSERT_FALSE(ids.empty());
         rec->clear();
         ASSERT_TRUE(clickNode(ids.front()));
@@ -189,5 +212,47 @@ TEST_F(CardLayoutTest, TheCardWithTheMostButtonsLeavesTheOpenSheetAndTheLogPanel
         zv::shout(ZV_MSG("HideCard"));
         zv::shout(ZV_MSG("HideSheet"));
         advance(800);
+    }
+}
+
+TEST_F(CardLayoutTest, TheOpenLogPanelKeepsItsChatFieldClearOfTheCardOnlineAndHasNoneAtHome) {
+    struct Case {
+        const char* name;
+        bool online;
+    } cases[] = {{"a game on this device", false}, {"an online game", true}};
+    party({"player", "bot"});
+    Player* p = player(0);
+    ASSERT_NE(p, nullptr);
+    zv::shout(ZV_MSG("UpdateStatementSheet"), static_cast<zvObject*>(p));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameSession::onlineGameSession = c.online;
+        zv::shout(ZV_MSG("HideCard"));
+        zv::shout(ZV_MSG("ShowCard"), "smalldeal", zv::Value(static_cast<const zvObject*>(p)), zv::Value(heldShare()));
+        ASSERT_NE(card(), nullptr);
+        ASSERT_NE(footer(), nullptr);
+        ASSERT_TRUE(clickOn(footer()->scene->node("ichatSend"))) << "the log panel's button shows below the tray";
+        advance(800);
+        ASSERT_TRUE(footer()->isOpen());
+        const std::string shot = screenshot(std::string("layout_log_open_") + (c.online ? "online" : "local"));
+        SCOPED_TRACE(shot);
+        tnNativeTextNode* field = footer()->chatField();
+        ASSERT_NE(field, nullptr);
+        float x = 0, y = 0, w = 0, h = 0;
+        const bool shown = stageRect(field, x, y, w, h) && field->field() && field->field()->visible && y < 768;
+        EXPECT_EQ(shown, c.online) << "only online play has a chat field";
+        if (shown) {
+            const Box box{x, y, x + w, y + h};
+            const Box tray = cardBox("cardDropDown");
+            EXPECT_FALSE((Box{tray.x0, tray.y0, tray.x1, tray.y1 - 6}.meets(box))) << "the tray covers the chat field " << box;
+            EXPECT_FALSE(cardBox("card").meets(box)) << "the card covers the chat field " << box;
+            // The field takes a press where it shows and what is typed there.
+            ASSERT_TRUE(clickOn(field));
+            type("Good luck");
+            EXPECT_NE(footer()->chatField()->field()->text.find("Good luck"), std::string::npos);
+        }
+        ASSERT_TRUE(clickOn(footer()->scene->node("ichatSend")));
+        advance(600);
+        EXPECT_FALSE(footer()->isOpen());
     }
 }
