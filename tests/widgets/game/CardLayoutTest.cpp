@@ -256,3 +256,23 @@ TEST_F(CardLayoutTest, TheOpenLogPanelKeepsItsChatFieldClearOfTheCardOnlineAndHa
         EXPECT_FALSE(footer()->isOpen());
     }
 }
+
+TEST_F(CardLayoutTest, TheSharedOpportunityBannerShowsItsWordsBetweenTheBadgesAndTheCard) {
+    // A watching device of six seats: another device's market card, then a shared card queued here.
+    party({"remote", "player", "bot", "bot", "bot", "bot"});
+    zv::shout(ZV_MSG("SetupBoard"));
+    advance(1000);
+    zv::shout(ZV_MSG("ShowSpectateCard"), "market", 3);
+    zv::shout(ZV_MSG("ShowQueueCardMessage"));
+    advance(600);
+    ASSERT_NE(card(), nullptr);
+    const std::string shot = screenshot("layout_shared_banner");
+    SCOPED_TRACE(shot);
+    ASSERT_TRUE(drawn(card()->scene->node("queueTop")));
+    ASSERT_TRUE(drawn(card()->scene->node("queueTopText")));
+    const Box paper = cardBox("card"), banner = cardBox("queueTop"), words = cardBox("queueTopText");
+    const float middle = (words.y0 + words.y1) / 2;
+    // The card's paper begins 2 units into its picture; a line of 20-unit type needs 8 either side of its middle.
+    EXPECT_LE(middle + 8, paper.y0 + 2) << "the banner's words show above the card " << words << " " << paper;
+    EXPECT_GE(middle - 8, banner.y0) << "and on the banner " << banner;
+}
