@@ -1,7 +1,9 @@
-// The card dialog beside the open statement sheet and above the log panel at 1024 x 768: after the
-// real layout, the card and its button tray leave the sheet's figures and the log panel's title in
-// view, and every button that stands lies on the card or on its tray. Reached as a player reaches
-// it: the card comes up, the sheet opens by its tab or by the card, the log panel by its button.
+// The card dialog beside the open statement sheet, under the badges and above the log panel at
+// 1024 x 768: after the real layout, the card and its button tray leave the sheet's figures, the
+// badges' status tags and the log panel's title, button and chat field in view, every button that
+// stands lies on the card or on its tray, and the shared-opportunity banner's words show between
+// the badges and the card. Reached as a player reaches it: the card comes up, the sheet opens by
+// its tab or by the card, the log panel by its button.
 #include <gtest/gtest.h>
 
 #include <string>
