@@ -56,6 +56,12 @@ void zvPendingCall::cancel(const std::string& method) {
 void zvPendingCall::onPause() { deactivateState("loop"); }
 void zvPendingCall::onResume() { activateState("loop"); }
 
+zvPendingCall::~zvPendingCall() {
+    // A pooled call freed for good lets go of the tools it kept (unless every tie is cut already,
+    // as when the whole object table goes at once).
+    if (!_createdObjects.empty()) releasetools();
+}
+
 bool zvPendingCall::keepsToolOnRecycle(const zvTool* t) const {
     return t && (t == link || t == globals || t->handle() == "state");
 }
