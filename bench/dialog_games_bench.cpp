@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "../tests/widgets/game/DialogGame.h"
 #include "../tests/widgets/game/GameBoot.h"
@@ -53,13 +54,18 @@ void BM_SixBotGameThroughTheCardDialog(benchmark::State& state) {
         standin::Faces faces;
         uint64_t seed = 0;
         int64_t turns = 0, unfinished = 0;
+        std::string firstFault;  // the first game that went wrong, and how
         const auto step = [&](double ms) { zv::MainLoop::advance(clock, ms, [&] { host->pumpEvents(); }); };
         for (auto _ : state) {
             if (!booted) break;
             // The players are checked at each game's end; the soak test checks them after every turn.
             DialogGameTable* t = dialoggame::play(flow, ++seed, 3000, step, [] {}, false);
             turns += t->turns;
-            if (t->ending.empty() || !t->faults.empty()) ++unfinished;
+            if (t->ending.empty() || !t->faults.empty()) {
+                if (!unfinished++)
+                    firstFault = "seed " + std::to_string(seed) + ": " +
+                                 (t->faults.empty() ? "no end after " + std::to_string(t->turns) + " turns" : t->faults.front());
+            }
             t->release();
             zvFactory::poolRecycledObjects();
             zvFactory::collectGarbage();
@@ -69,7 +75,10 @@ void BM_SixBotGameThroughTheCardDialog(benchmark::State& state) {
         state.counters["turns/game"] = static_cast<double>(turns) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
         state.counters["peakMB"] = peakMegabytes();
         if (!booted) state.SkipWithError("the shipped data and atlases did not load");
-        else if (unfinished) state.SkipWithError("a game did not end, or broke an invariant");
+        else if (unfinished) {
+            const std::string error = std::to_string(unfinished) + " games did not end, or broke an invariant; " + firstFault;
+            state.SkipWithError(error.c_str());
+        }
     }
     CardWidget::setBotDelayMS(CardWidget::kBotDelayS * 1000);
     delete app;

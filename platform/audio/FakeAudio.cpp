@@ -44,12 +44,18 @@ PlayId FakeAudio::play(const std::shared_ptr<AudioClip>& clip, double startMs, i
     p.positionMs = startMs;
     playing_[p.id] = p;
     started_.push_back(p);
+    if (started_.size() > kept_) {
+        started_.pop_front();
+        ++firstKept_;
+    }
     if (finishAtOnce_ && loops == 0) finish(p.id);
     return p.id;
 }
 
 void FakeAudio::stop(PlayId id) {
-    if (playing_.erase(id)) stopped_.push_back(id);
+    if (!playing_.erase(id)) return;
+    stopped_.push_back(id);
+    if (stopped_.size() > kept_) stopped_.pop_front();
 }
 
 double FakeAudio::position(PlayId id) const {
@@ -60,7 +66,16 @@ double FakeAudio::position(PlayId id) const {
 void FakeAudio::setVolume(PlayId id, double volume) {
     auto it = playing_.find(id);
     if (it != playing_.end()) it->second.volume = volume;
-    if (id >= 1 && id <= started_.size()) started_[id - 1].volume = volume;
+    if (id >= firstKept_ && id - firstKept_ < started_.size()) started_[id - firstKept_].volume = volume;
+}
+
+void FakeAudio::setKeptStarts(size_t n) {
+    kept_ = n;
+    while (started_.size() > kept_) {
+        started_.pop_front();
+        ++firstKept_;
+    }
+    while (stopped_.size() > kept_) stopped_.pop_front();
 }
 
 void FakeAudio::setMasterVolume(double volume) { master_ = volume; }

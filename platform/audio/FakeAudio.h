@@ -3,8 +3,10 @@
 // test says so, or, for headless runs, ends every play that does not loop as soon as it starts
 // (no time passes for sound there). Clips are WAV images (only their header is read) or Ogg files
 // (taken undecoded, of unknown length).
+#include <cstddef>
+#include <deque>
+#include <limits>
 #include <map>
-#include <vector>
 
 #include "platform/audio/IAudio.h"
 
@@ -40,15 +42,20 @@ public:
     /// The running plays, by id.
     const std::map<PlayId, Play>& playing() const { return playing_; }
     const Play* find(PlayId id) const;
-    /// Every start ever made, in order (stopped and finished ones included), with the volume it
-    /// was last given.
-    const std::vector<Play>& started() const { return started_; }
-    const std::vector<PlayId>& stopped() const { return stopped_; }
+    /// The starts made, in order (stopped and finished ones included), with the volume it was
+    /// last given: every one, or only the newest `keptStarts` of them.
+    const std::deque<Play>& started() const { return started_; }
+    const std::deque<PlayId>& stopped() const { return stopped_; }
+    /// Bounds the record of starts and stops: a headless run plays sounds for ever, a test looks
+    /// at the last few.
+    void setKeptStarts(size_t n);
 
 private:
     std::map<PlayId, Play> playing_;
-    std::vector<Play> started_;
-    std::vector<PlayId> stopped_;
+    std::deque<Play> started_;
+    std::deque<PlayId> stopped_;
+    PlayId firstKept_ = 1;  // the id of started_.front()
+    size_t kept_ = std::numeric_limits<size_t>::max();
     std::function<void(PlayId)> onFinished_;
     PlayId next_ = 1;
     size_t channels_ = 32;

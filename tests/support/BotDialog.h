@@ -16,7 +16,7 @@ public:
     /// the cards that begin or end a turn, which wait for the next tick so that a long game does
     /// not nest one turn inside the other.
     double waitMS = 1000;
-    /// "kind=answer" for every decision taken, in order.
+    /// "kind=answer" for every decision taken in this game, in order.
     std::vector<std::string> decisions;
     /// The card kinds that end the game ("dreamwin", "passivewin", "gameover") once shown.
     std::string gameEnd;
@@ -24,7 +24,11 @@ public:
     void onShowCard(const std::string& kind, zv::Value player, zv::Value target);
     void onHideCard();
     void decideLater(const std::string& kind, zv::Value card);
-    void onCleanupGame() { gameEnd.clear(); }
+    /// A new game: the last one's end and decisions go (a long run keeps no record of old games).
+    void onCleanupGame() {
+        gameEnd.clear();
+        decisions.clear();
+    }
 
 private:
     void ask(const std::string& kind, const zv::Record& card);

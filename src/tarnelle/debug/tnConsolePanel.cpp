@@ -210,7 +210,9 @@ void tnConsolePanel::MouseWheelListener(int delta) {
     if (_open) scrollTo(scrollV_ - delta);
 }
 
-size_t tnConsolePanel::panelLineCount() const { return zvLog::lineCount() - firstLine_; }
+// The panel starts at its first line or, once older lines have gone, at the oldest one kept.
+size_t tnConsolePanel::firstShownLine() const { return std::max(firstLine_, zvLog::firstKeptLine()); }
+size_t tnConsolePanel::panelLineCount() const { return zvLog::lineCount() - firstShownLine(); }
 
 int32_t tnConsolePanel::visibleLines() const {
     if (_lineHeight <= 0) return 1;
@@ -231,7 +233,7 @@ void tnConsolePanel::scrollTo(int32_t v) {
 // lines the run has logged.
 void tnConsolePanel::showLines() {
     linesStale_ = false;
-    const size_t from = firstLine_ + static_cast<size_t>(scrollV_ - 1);
+    const size_t from = firstShownLine() + static_cast<size_t>(scrollV_ - 1);
     const size_t to = std::min(zvLog::lineCount(), from + static_cast<size_t>(visibleLines()));
     std::string& text = log_->text;
     text.clear();

@@ -54,7 +54,7 @@ public:
     /// The log's scroll position: the first shown line, from 1; and the largest position.
     int32_t scrollV() const { return scrollV_; }
     int32_t maxScrollV() const;
-    /// Lines of the log the panel holds (every line since it was built).
+    /// Lines of the log the panel holds (every line since it was built that the sink still keeps).
     size_t panelLineCount() const;
     /// Lines that fit into the log field.
     int32_t visibleLines() const;
@@ -67,6 +67,7 @@ public:
 
 private:
     void scrollTo(int32_t v);
+    size_t firstShownLine() const;
     void showLines();
     void place(zvp::TextField& f, zvp::Shape& bg, float x, float y, float w, float h);
     void watchFocus(bool on);

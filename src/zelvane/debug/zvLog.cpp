@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 #include "zelvane/debug/zvCommandManager.h"
@@ -16,12 +17,18 @@ struct State {
     std::function<void(const std::string&)> observer;
     void (*watcher)() = nullptr;
     // The kept lines, packed into large blocks so that a line costs no allocation of its own and
-    // the cost per line stays the same however long the log grows.
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::vector<size_t> blockSizes;
-    size_t block = 0;  // the block being filled
-    size_t blockUsed = 0;
-    std::vector<std::string_view> lines;
+    // the cost per line stays the same however long the log grows. A long session would keep
+    // every line for ever: past the bound the oldest block goes with its lines.
+    struct Block {
+        std::unique_ptr<char[]> data;  // size bytes and kHeadRun more
+        size_t size = 0;
+        size_t used = 0;
+        size_t firstLine = 0;  // the number (from 0) of its first line
+    };
+    std::deque<Block> blocks;
+    std::vector<Block> spare;  // emptied blocks, filled again before any new one is made
+    std::deque<std::string_view> lines;
+    size_t dropped = 0;  // lines gone before lines.front()
     std::vector<std::string> history;
     int32_t historyIndex = 0;
 };
@@ -30,28 +37,42 @@ constexpr size_t kBlockSize = 1 << 20;
 /// that much room past its end, and the head's buffer is at least that long.
 constexpr size_t kHeadRun = 16;
 
+/// Parks an emptied block for reuse when it is of the common size and the spares are not full.
+void park(State& s, State::Block&& b) {
+    if (b.size == kBlockSize && s.spare.size() < zvLog::kKeptBlocks) s.spare.push_back(std::move(b));
+}
+
+void dropOldestBlock(State& s) {
+    const size_t end = s.blocks.size() > 1 ? s.blocks[1].firstLine : s.dropped + s.lines.size();
+    const size_t n = end - s.dropped;
+    s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(n));
+    s.dropped += n;
+    park(s, std::move(s.blocks.front()));
+    s.blocks.pop_front();
+}
+
 std::string_view keep(State& s, std::string_view a, std::string_view b) {
     const size_t n = a.size() + b.size();
-    if (s.blocks.empty() || s.blockUsed + n > s.blockSizes[s.block]) {
-        // Move on to the next block: one kept from before a reset when it is large enough.
-        size_t next = s.blocks.empty() ? 0 : s.block + 1;
-        if (next < s.blocks.size() && s.blockSizes[next] < n) {
-            s.blocks.erase(s.blocks.begin() + static_cast<std::ptrdiff_t>(next), s.blocks.end());
-            s.blockSizes.resize(next);
+    if (s.blocks.empty() || s.blocks.back().used + n > s.blocks.back().size) {
+        State::Block next;
+        if (!s.spare.empty() && s.spare.back().size >= n) {
+            next = std::move(s.spare.back());
+            s.spare.pop_back();
+        } else {
+            next.size = std::max(kBlockSize, n);
+            next.data = std::make_unique_for_overwrite<char[]>(next.size + kHeadRun);
         }
-        if (next == s.blocks.size()) {
-            const size_t size = std::max(kBlockSize, n);
-            s.blocks.push_back(std::make_unique_for_overwrite<char[]>(size + kHeadRun));
-            s.blockSizes.push_back(size);
-        }
-        s.block = next;
-        s.blockUsed = 0;
+        next.used = 0;
+        next.firstLine = s.dropped + s.lines.size();
+        s.blocks.push_back(std::move(next));
+        while (s.blocks.size() > zvLog::kKeptBlocks) dropOldestBlock(s);
     }
-    char* at = s.blocks[s.block].get() + s.blockUsed;
+    State::Block& blk = s.blocks.back();
+    char* at = blk.data.get() + blk.used;
     if (a.size() <= kHeadRun) std::memcpy(at, a.data(), kHeadRun);  // the text overwrites the rest
     else std::memcpy(at, a.data(), a.size());
     std::memcpy(at + a.size(), b.data(), b.size());
-    s.blockUsed += n;
+    blk.used += n;
     return std::string_view(at, n);
 }
 
@@ -167,6 +188,7 @@ void zvLog::addLine(const std::string& raw) {
     std::memcpy(head + headLen, " | ", 3);
     const std::string_view kept = keep(s, std::string_view(head, headLen + 3), text);
     s.lines.push_back(kept);
+    if (s.lines.size() > kKeptLines && s.blocks.size() > 1) dropOldestBlock(s);
     if (s.panel) s.panel(std::string(kept) + "\n");
     if (s.watcher) s.watcher();
     // The number wraps like the 32-bit counter it is, without overflowing.
@@ -183,8 +205,12 @@ std::string zvLog::formatLineNumber() {
 }
 
 int32_t zvLog::lineNumber() { return state().lineNumber; }
-size_t zvLog::lineCount() { return state().lines.size(); }
-std::string_view zvLog::line(size_t i) { return i < state().lines.size() ? state().lines[i] : std::string_view(); }
+size_t zvLog::lineCount() { return state().dropped + state().lines.size(); }
+size_t zvLog::firstKeptLine() { return state().dropped; }
+std::string_view zvLog::line(size_t i) {
+    const State& s = state();
+    return i >= s.dropped && i - s.dropped < s.lines.size() ? s.lines[i - s.dropped] : std::string_view();
+}
 void zvLog::setPanel(std::function<void(const std::string&)> panel) { state().panel = std::move(panel); }
 void zvLog::setLineWatcher(void (*watcher)()) { state().watcher = watcher; }
 void zvLog::setTrace(bool on) { state().trace = on; }
@@ -227,9 +253,12 @@ void zvLog::reset() {
     s.panel = nullptr;
     s.watcher = nullptr;
     s.lines.clear();
+    s.dropped = 0;
     // The blocks stay for the next lines: a reset (tests, benchmarks) costs no allocation later.
-    s.block = 0;
-    s.blockUsed = 0;
+    while (!s.blocks.empty()) {
+        park(s, std::move(s.blocks.front()));
+        s.blocks.pop_front();
+    }
     s.history.clear();
     s.historyIndex = 0;
 }

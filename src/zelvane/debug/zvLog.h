@@ -18,8 +18,14 @@ public:
     /// The next line's number as text, right-aligned in seven columns.
     static std::string formatLineNumber();
     static int32_t lineNumber();
-    /// The numbered lines so far ("number | text", without the newline), for the panel.
+    /// The numbered lines so far ("number | text", without the newline), for the panel, counted
+    /// from 0 since the last reset. Only the newest are kept in memory (about kKeptLines, and at
+    /// most kKeptBlocks megabytes of text): a line gone reads empty.
+    static constexpr size_t kKeptLines = 1 << 17;
+    static constexpr size_t kKeptBlocks = 16;
     static size_t lineCount();
+    /// The oldest line still kept.
+    static size_t firstKeptLine();
     static std::string_view line(size_t i);
     /// Where numbered lines go as text ("number | text" and a newline).
     static void setPanel(std::function<void(const std::string&)> panel);

@@ -13,12 +13,19 @@
 ZV_REGISTER(zvSoundT, "zelvane.tools", 0)
 
 namespace {
+/// The output of a run without sound: it keeps only its last starts, as a headless run plays for ever.
+std::unique_ptr<zvp::FakeAudio> headlessStandIn() {
+    auto a = std::make_unique<zvp::FakeAudio>(true);
+    a->setKeptStarts(zvSoundT::kStandInKeptStarts);
+    return a;
+}
+
 struct SoundState {
     double master = 1;
     bool muted = false;
     std::map<std::string, std::unique_ptr<zvSoundLayer>> layers;
     std::map<std::string, std::shared_ptr<zvp::AudioClip>> registry;
-    std::unique_ptr<zvp::FakeAudio> standIn = std::make_unique<zvp::FakeAudio>(true);
+    std::unique_ptr<zvp::FakeAudio> standIn = headlessStandIn();
     zvp::IAudio* audio = nullptr;
     std::unordered_map<zvp::PlayId, zv::Value> watching;  // play -> its zvSound (checked handle)
     uint64_t epoch = 1;
@@ -192,7 +199,7 @@ void zvSoundT::resetForTests() {
     s.layers.clear();
     s.registry.clear();
     s.watching.clear();
-    s.standIn = std::make_unique<zvp::FakeAudio>(true);
+    s.standIn = headlessStandIn();
     s.audio = nullptr;
     ++s.epoch;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Sounds for elements: a process-wide registry of clips by name, volume layers, the master volume
 // and mute, and playback. A sound tool owns the sounds it started; they stop when it goes.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,8 @@ public:
     static bool muted();
 
     /// The output sounds go to; until the platform sets a real one, a recording stand-in on which
-    /// a sound that does not loop ends at once (headless runs).
+    /// a sound that does not loop ends at once (headless runs). It records only its newest starts.
+    static constexpr size_t kStandInKeptStarts = 64;
     static zvp::IAudio& audio();
     static void setAudio(zvp::IAudio* audio);
     /// Registry, layers, master volume and mute back to their start; the stand-in output again.

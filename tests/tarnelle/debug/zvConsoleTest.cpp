@@ -233,6 +233,19 @@ TEST_F(ConsoleTest, ALongLogLaysOutOnlyTheLinesInView) {
     EXPECT_THAT(p.logField().text, testing::EndsWith(zvLog::formatLineNumber().substr(0, 0) + " | line\n"));
 }
 
+TEST_F(ConsoleTest, OnceOldLinesGoThePanelScrollsBackToTheOldestKept) {
+    tnConsolePanel& p = panel();
+    key(192);
+    for (size_t i = 0; i < 2 * zvLog::kKeptLines; ++i) zvLog::addLine("line");
+    ASSERT_GT(zvLog::firstKeptLine(), 0u);
+    EXPECT_EQ(p.panelLineCount(), zvLog::lineCount() - zvLog::firstKeptLine());
+    for (int i = 0; i < 3; ++i) stage().mouseWheel(10, 10, 1 << 20);
+    EXPECT_EQ(p.scrollV(), 1);
+    EXPECT_EQ(p.logField().text.substr(0, p.logField().text.find('\n')), zvLog::line(zvLog::firstKeptLine()));
+    stage().mouseWheel(10, 10, -(1 << 30));
+    EXPECT_THAT(p.logField().text, testing::EndsWith(std::string(zvLog::line(zvLog::lineCount() - 1)) + "\n"));
+}
+
 TEST_F(ConsoleTest, BusMessagesOpenCloseAndToggle) {
     zv::shout("OpenConsole");
     EXPECT_TRUE(panel().isOpen());

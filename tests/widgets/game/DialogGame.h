@@ -88,7 +88,10 @@ public:
             if (p->boardPosition() >= (p->fastTrack() ? 48u : 24u))
                 faults.push_back(who + "off the board at " + std::to_string(p->boardPosition()));
             if (p->children() < 0 || p->children() > 3) faults.push_back(who + "children " + std::to_string(p->children()));
-            if (p->passiveIncome() < 0 || p->totalExpenses() < 0) faults.push_back(who + "a wrapped figure");
+            // A "brother" market card may take a property's income below 0; a wrapped figure is far below.
+            if (p->passiveIncome() < -10000000 || p->totalExpenses() < 0)
+                faults.push_back(who + "a wrapped figure: passive income " + std::to_string(p->passiveIncome()) +
+                                 ", expenses " + std::to_string(p->totalExpenses()));
             if (p->dreamCostMultiplier() < 1 || p->dreamCostMultiplier() > 9) faults.push_back(who + "dream price");
         }
     }

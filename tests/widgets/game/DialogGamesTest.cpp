@@ -8,11 +8,16 @@
 
 #include "widgets/game/DialogGame.h"
 #include "app/Vocab.h"
+#include "platform/audio/FakeAudio.h"
 #include "platform/gpu2d/Display.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/tools/zvSceneT.h"
 #include "widgets/game/TableFixture.h"
+#include "zelvane/core/ClassInfo.h"
+#include "zelvane/core/Symbol.h"
+#include "zelvane/core/zvBus.h"
+#include "zelvane/tools/zvSoundT.h"
 
 namespace {
 #if defined(__SANITIZE_ADDRESS__)
@@ -69,6 +74,46 @@ TEST_F(DialogGamesTest, TwoHundredSeededSixBotGamesEndUnderTheCapWithTheInvarian
     std::cout << "\n[dialog games] cards shown:";
     for (const auto& [k, n] : shown) std::cout << " " << k << " " << n;
     std::cout << "\n";
+}
+
+TEST_F(DialogGamesTest, ALongRunOfGamesKeepsNoObjectOrListenerOfTheGamesBefore) {
+    // What games leave behind once the next has been cleaned up: live objects by class, the
+    // listeners of the messages every game sends, the interned names, the sounds recorded. The same
+    // seeded games are played twice, so the second round meets no name the first did not.
+    struct Census {
+        std::map<std::string, int32_t> alive;
+        std::map<std::string, size_t> listeners;
+        uint32_t symbols = 0;
+        size_t soundsKept = 0;
+    };
+    const auto census = [] {
+        Census c;
+        for (zv::ClassInfo* k : zv::ClassRegistry::all())
+            if (k->alive > 0) c.alive[k->qualifiedName()] = k->alive;
+        for (const char* m : {"ShowCard", "HideCard", "NextPlayer", "LogAction", "PlaySound", "CardClick", "CleanupGame"})
+            c.listeners[m] = zvBus::listenerCount(zv::Symbol::forMessage(m));
+        c.symbols = zv::Symbol::count();
+        if (auto* out = dynamic_cast<zvp::FakeAudio*>(&zvSoundT::audio())) c.soundsKept = out->started().size();
+        return c;
+    };
+    constexpr uint64_t kRound = 15;  // seed 10 takes a bot through bankruptcy
+    Census rounds[2];
+    for (Census& after : rounds) {
+        for (uint64_t seed = 1; seed <= kRound; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            DialogGameTable* t = play(seed);
+            ASSERT_TRUE(t->faults.empty()) << ::testing::PrintToString(t->faults);
+            t->release();
+        }
+        zv::shout(ZV_MSG("HideCard"));
+        zv::shout(ZV_MSG("CleanupGame"));
+        advance(100);
+        after = census();
+    }
+    EXPECT_EQ(rounds[1].alive, rounds[0].alive);
+    EXPECT_EQ(rounds[1].listeners, rounds[0].listeners);
+    EXPECT_EQ(rounds[1].symbols, rounds[0].symbols) << "names are interned once, not once a game";
+    EXPECT_EQ(rounds[1].soundsKept, rounds[0].soundsKept) << "the headless sound output's record";
 }
 
 // ---- one game in the offscreen window, the pieces moving on the board and the bots' presses one

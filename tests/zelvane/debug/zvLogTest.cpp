@@ -77,3 +77,33 @@ TEST_F(LogTest, NumberColumnIsSevenWide) {
     EXPECT_EQ(zvLog::line(zvLog::lineCount() - 1).size(), 10u + (3u << 20));
     EXPECT_EQ(zvLog::line(zvLog::lineCount() - 2), " 999999 | x") << "earlier lines stay where they are";
 }
+
+TEST_F(LogTest, OnlyTheNewestLinesAreKept) {
+    // A long session logs without end; memory keeps the newest lines, in whole blocks.
+    zvLog::setObserver(nullptr);
+    struct Case {
+        const char* name;
+        size_t lines;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"many short lines", 3 * zvLog::kKeptLines, 20},
+        {"fewer long lines", 4 * zvLog::kKeptBlocks, 600u << 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvLog::reset();
+        const std::string text(c.length, 'x');
+        for (size_t i = 0; i < c.lines; ++i) zvLog::addLine(text);
+        const size_t first = zvLog::firstKeptLine();
+        EXPECT_EQ(zvLog::lineCount(), c.lines) << "the numbering goes on";
+        EXPECT_GT(first, 0u);
+        EXPECT_LE(c.lines - first, zvLog::kKeptLines);
+        EXPECT_LE((c.lines - first) * (c.length + 10), zvLog::kKeptBlocks << 20);
+        EXPECT_GE(c.lines - first, std::min(zvLog::kKeptLines / 2, (zvLog::kKeptBlocks - 1) * ((1u << 20) / (c.length + 10))));
+        EXPECT_EQ(zvLog::line(first - 1), "") << "a line gone reads empty";
+        const std::string number = std::to_string(first + 1);
+        EXPECT_EQ(zvLog::line(first).substr(0, 11), std::string(7 - std::min<size_t>(7, number.size()), ' ') + number + " | x");
+        EXPECT_EQ(zvLog::line(c.lines - 1).size(), c.length + 10);
+    }
+}

@@ -215,5 +215,11 @@ TEST_F(FrameworkTest, HeadlessSoundsEndAtOnceUnlessTheyLoop) {
     // Many sounds in a long headless game never run out of channels.
     for (int i = 0; i < 100; ++i) owner->sound()->play("click");
     zv::MainLoop::drainPosted();
-    EXPECT_NE(owner->sound()->play("click"), nullptr);
+    zvSound* last = owner->sound()->play("click");
+    ASSERT_NE(last, nullptr);
+    last->setVolume(0.25);
+    // Nor does its record of starts grow with it; the newest start is still the one a volume reaches.
+    EXPECT_EQ(standIn.started().size(), zvSoundT::kStandInKeptStarts);
+    EXPECT_DOUBLE_EQ(standIn.started().back().volume, 0.25);
+    EXPECT_DOUBLE_EQ(standIn.started().front().volume, 1);
 }
