@@ -1,9 +1,10 @@
 #include "zelvane/core/ClassInfo.h"
 
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "zelvane/core/TextHash.h"
 
 namespace zv {
 namespace {
@@ -17,8 +18,8 @@ uint32_t normalise(uint32_t m) {
 }
 
 struct Registry {
-    std::map<std::string, ClassInfo*, std::less<>> byQualified;
-    std::unordered_map<std::string, const ClassInfo*> byRegisteredName;
+    std::unordered_map<std::string, ClassInfo*, TextHash, std::equal_to<>> byQualified;
+    std::unordered_map<std::string, const ClassInfo*, TextHash, std::equal_to<>> byRegisteredName;
     std::vector<ClassInfo*> order;
 };
 
@@ -130,7 +131,7 @@ void ClassRegistry::registerName(std::string_view name, const ClassInfo* c) {
 }
 
 bool ClassRegistry::isRegisteredName(std::string_view name) {
-    return registry().byRegisteredName.count(std::string(name)) != 0;
+    return registry().byRegisteredName.count(name) != 0;
 }
 
 void ClassRegistry::clearRegisteredNames() { registry().byRegisteredName.clear(); }
@@ -143,7 +144,7 @@ const ClassInfo* ClassRegistry::byQualifiedName(std::string_view name) {
 
 const ClassInfo* ClassRegistry::byName(std::string_view name) {
     Registry& r = registry();
-    if (auto it = r.byRegisteredName.find(std::string(name)); it != r.byRegisteredName.end()) return it->second;
+    if (auto it = r.byRegisteredName.find(name); it != r.byRegisteredName.end()) return it->second;
     if (const ClassInfo* c = byQualifiedName(name)) return c;
     // The name may be written with dots only: "zelvane.core.zvDevice".
     const std::string d = dotted(name);
