@@ -32,6 +32,11 @@ Fonts::Fonts() {
 
 void Fonts::add(const std::string& name, const std::string& regular, const std::string& bold) {
     names_[lower(name)] = {regular, bold.empty() ? regular : bold};
+    resolved_.clear();
+}
+
+size_t Fonts::AskedHash::operator()(const Asked& a) const {
+    return std::hash<std::string_view>{}(a.name) ^ (static_cast<size_t>(a.px) * 2654435761u) ^ (a.bold ? 0x9e3779b9u : 0u);
 }
 
 std::string Fonts::fileFor(const std::string& name, bool bold) const {
@@ -47,6 +52,14 @@ std::string Fonts::fileFor(const std::string& name, bool bold) const {
 
 Font* Fonts::font(const std::string& name, bool bold, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
+    if (auto r = resolved_.find(Asked{name, bold, pixelSize}); r != resolved_.end()) return r->second;
+    Font* face = load(name, bold, pixelSize);
+    if (resolved_.size() >= 4096) resolved_.clear();
+    resolved_.emplace(AskedKey{name, bold, pixelSize}, face);
+    return face;
+}
+
+Font* Fonts::load(const std::string& name, bool bold, int pixelSize) {
     const std::string file = fileFor(name, bold);
     auto key = std::make_pair(file, pixelSize);
     auto it = faces_.find(key);

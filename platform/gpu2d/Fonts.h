@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/Font.h"
@@ -28,9 +30,39 @@ public:
 
 private:
     Fonts();
+    Font* load(const std::string& name, bool bold, int pixelSize);
     std::map<std::string, std::pair<std::string, std::string>> names_;
     std::pair<std::string, std::string> fallback_;
     std::map<std::pair<std::string, int>, std::unique_ptr<Font>> faces_;
+
+    // The face each (name as asked, weight, size) resolved to: text is measured and drawn by name
+    // many times a frame. Emptied whenever a name is registered.
+    struct Asked {
+        std::string_view name;
+        bool bold;
+        int px;
+    };
+    struct AskedKey {
+        std::string name;
+        bool bold;
+        int px;
+    };
+    struct AskedHash {
+        using is_transparent = void;
+        size_t operator()(const Asked& a) const;
+        size_t operator()(const AskedKey& k) const { return (*this)(Asked{k.name, k.bold, k.px}); }
+    };
+    struct AskedEq {
+        using is_transparent = void;
+        static Asked view(const Asked& a) { return a; }
+        static Asked view(const AskedKey& k) { return {k.name, k.bold, k.px}; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const Asked x = view(a), y = view(b);
+            return x.px == y.px && x.bold == y.bold && x.name == y.name;
+        }
+    };
+    std::unordered_map<AskedKey, Font*, AskedHash, AskedEq> resolved_;
 };
 
 }  // namespace zvp::g2d

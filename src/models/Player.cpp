@@ -155,7 +155,7 @@ int32_t Player::passiveIncome() {
         if (auto* a = IFinancialAsset::of(v)) sum += a->moneyFlux();
     }
     puti("passiveIncome", sum);
-    return geti("passiveIncome");
+    return zv::realToInt32(sum);  // what puti stored
 }
 
 int32_t Player::computedTotalExpenses() const {

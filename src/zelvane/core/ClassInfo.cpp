@@ -1,9 +1,10 @@
 #include "zelvane/core/ClassInfo.h"
 
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "zelvane/core/TextHash.h"
 
 namespace zv {
 namespace {
@@ -16,14 +17,9 @@ uint32_t normalise(uint32_t m) {
     return m;
 }
 
-/// Names are looked up as they are written, without a string of their own.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 struct Registry {
-    std::unordered_map<std::string, ClassInfo*, NameHash, std::equal_to<>> byQualified;
-    std::unordered_map<std::string, const ClassInfo*, NameHash, std::equal_to<>> byRegisteredName;
+    std::unordered_map<std::string, ClassInfo*, TextHash, std::equal_to<>> byQualified;
+    std::unordered_map<std::string, const ClassInfo*, TextHash, std::equal_to<>> byRegisteredName;
     std::vector<ClassInfo*> order;
 };
 
@@ -135,7 +131,7 @@ void ClassRegistry::registerName(std::string_view name, const ClassInfo* c) {
 }
 
 bool ClassRegistry::isRegisteredName(std::string_view name) {
-    return registry().byRegisteredName.find(name) != registry().byRegisteredName.end();
+    return registry().byRegisteredName.count(name) != 0;
 }
 
 void ClassRegistry::clearRegisteredNames() { registry().byRegisteredName.clear(); }

@@ -3,18 +3,15 @@
 #include <deque>
 #include <unordered_map>
 
+#include "zelvane/core/TextHash.h"
+
 namespace zv {
 namespace {
 
-struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 struct Table {
     std::deque<std::string> names{std::string()};  // id 0 is the empty symbol
-    std::unordered_map<std::string_view, uint32_t, Hash, std::equal_to<>> ids;
-    std::unordered_map<std::string_view, uint32_t, Hash, std::equal_to<>> messages;  // message -> "on"+message
+    std::unordered_map<std::string_view, uint32_t, TextHash, std::equal_to<>> ids;
+    std::unordered_map<std::string_view, uint32_t, TextHash, std::equal_to<>> messages;  // message -> "on"+message
     std::deque<std::string> messageKeys;
 };
 

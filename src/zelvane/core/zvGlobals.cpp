@@ -1,7 +1,8 @@
 #include "zelvane/core/zvGlobals.h"
 
-#include <map>
 #include <unordered_map>
+
+#include "zelvane/core/TextHash.h"
 
 namespace zv {
 namespace {
@@ -9,8 +10,9 @@ struct Entry {
     Value value;
     const void* owner;
 };
-std::map<std::string, Entry, std::less<>>& table() {
-    static std::map<std::string, Entry, std::less<>> t;
+// Read on every turn by name (the vocabulary, the player list): hashed, searched by view.
+std::unordered_map<std::string, Entry, TextHash, std::equal_to<>>& table() {
+    static std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> t;
     return t;
 }
 /// How many entries each owner holds, so that an owner with none lets go at once (every element

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/HeadlessRuntime.h"
@@ -289,4 +291,18 @@ TEST(Gpu2DTree, SizesBoundsAndParentsWithoutAContext) {
     headless.nextFrame();
     EXPECT_EQ(headless.framesDrawn(), 1);
     EXPECT_EQ(headless.renderer(), nullptr);
+}
+
+TEST(FontsTest, AFaceAskedForByNameFollowsANameRegisteredAfterIt) {
+    const std::string file = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
+    Fonts& fonts = Fonts::shared();
+    Font* before = fonts.font("zvLateFace", false, 17);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before, fonts.font("_sans", false, 17)) << "an unknown name falls back to the sans face";
+    fonts.add("zvLateFace", file);
+    Font* after = fonts.font("zvLateFace", false, 17);
+    EXPECT_NE(after, before) << "the face found before the name was registered is still given";
+    EXPECT_EQ(after, fonts.font("ZVLATEFACE", false, 17));
+    EXPECT_NE(after, fonts.font("zvLateFace", false, 18));
 }

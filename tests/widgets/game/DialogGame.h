@@ -82,17 +82,18 @@ public:
                 faults.push_back("a released player in the list");
                 continue;
             }
-            const std::string who = p->playerName() + " after turn " + std::to_string(turns) + ": ";
-            if (!std::isfinite(p->cash()) || p->cash() < 0) faults.push_back(who + "cash " + zv::numberToString(p->cash()));
-            if (p->loan() > 100000000u || p->loanPayment() > 10000000u) faults.push_back(who + "a wrapped loan");
+            // Spelled out only for a fault: the check runs after every turn of every game.
+            const auto who = [&] { return p->playerName() + " after turn " + std::to_string(turns) + ": "; };
+            if (!std::isfinite(p->cash()) || p->cash() < 0) faults.push_back(who() + "cash " + zv::numberToString(p->cash()));
+            if (p->loan() > 100000000u || p->loanPayment() > 10000000u) faults.push_back(who() + "a wrapped loan");
             if (p->boardPosition() >= (p->fastTrack() ? 48u : 24u))
-                faults.push_back(who + "off the board at " + std::to_string(p->boardPosition()));
-            if (p->children() < 0 || p->children() > 3) faults.push_back(who + "children " + std::to_string(p->children()));
+                faults.push_back(who() + "off the board at " + std::to_string(p->boardPosition()));
+            if (p->children() < 0 || p->children() > 3) faults.push_back(who() + "children " + std::to_string(p->children()));
             // A "brother" market card may take a property's income below 0; a wrapped figure is far below.
             if (p->passiveIncome() < -10000000 || p->totalExpenses() < 0)
-                faults.push_back(who + "a wrapped figure: passive income " + std::to_string(p->passiveIncome()) +
+                faults.push_back(who() + "a wrapped figure: passive income " + std::to_string(p->passiveIncome()) +
                                  ", expenses " + std::to_string(p->totalExpenses()));
-            if (p->dreamCostMultiplier() < 1 || p->dreamCostMultiplier() > 9) faults.push_back(who + "dream price");
+            if (p->dreamCostMultiplier() < 1 || p->dreamCostMultiplier() > 9) faults.push_back(who() + "dream price");
         }
     }
 };
