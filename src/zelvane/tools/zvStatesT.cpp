@@ -1,5 +1,7 @@
 #include "zelvane/tools/zvStatesT.h"
 
+#include <algorithm>
+
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/helpers/zvState.h"
 #include "zelvane/zvElement.h"
@@ -29,6 +31,14 @@ void zvStatesT::bind(zv::Binder<zvStatesT>& b) {
         .ZV_METHOD(zvStatesT, onPreRelease);
 }
 
+bool zvStatesT::exiting(const std::string& g) const {
+    return std::find(exiting_.begin(), exiting_.end(), g) != exiting_.end();
+}
+void zvStatesT::startExiting(const std::string& g) {
+    if (!exiting(g)) exiting_.push_back(g);
+}
+void zvStatesT::stopExiting(const std::string& g) { std::erase(exiting_, g); }
+
 const std::string& zvStatesT::groupOf(const std::string& s) {
     auto it = groups_.find(s);
     if (it == groups_.end()) it = groups_.emplace(s, kMain).first;
@@ -43,7 +53,7 @@ zvState* zvStatesT::activate(const std::string& s) {
     const std::string g = groupOf(s);
     // An Exit hook that activates another state of its own group would leave the same state again
     // and again: such an activation waits until the one under way is complete.
-    if (exiting_.count(g)) {
+    if (exiting(g)) {
         deferred_.emplace_back(s);
         return nullptr;
     }
@@ -51,13 +61,13 @@ zvState* zvStatesT::activate(const std::string& s) {
     if (auto c = current_.find(g); c != current_.end()) {
         const std::string cur = c->second;
         entries_[cur] = false;
-        exiting_.insert(g);
+        startExiting(g);
         if (auto st = states_.find(cur); st != states_.end()) {
             zvState* obj = st->second;
             states_.erase(st);
             obj->exitAndDeactivate();
         }
-        exiting_.erase(g);
+        stopExiting(g);
     }
     current_[g] = s;
     entries_[s] = true;
@@ -88,9 +98,9 @@ void zvStatesT::deactivate(const std::string& nameOrGroup) {
     entries_[g] = std::string();
     zvState* obj = st->second;
     states_.erase(st);
-    exiting_.insert(g);
+    startExiting(g);
     obj->exitAndDeactivate();
-    exiting_.erase(g);
+    stopExiting(g);
     queues_[g].clear();  // states queued by the Exit hook go as well
     runDeferred();
 }

@@ -33,7 +33,12 @@ public:
 private:
     const std::string& groupOf(const std::string& s);
     void runDeferred();
-    std::set<std::string> exiting_;          // groups whose current state is running its Exit hook
+    // Groups whose current state is running its Exit hook: a set, kept as a short list (there are
+    // seldom more than one or two) so that a change of state allocates nothing for it.
+    std::vector<std::string> exiting_;
+    bool exiting(const std::string& g) const;
+    void startExiting(const std::string& g);
+    void stopExiting(const std::string& g);
     std::vector<std::string> deferred_;      // activations asked for meanwhile
     void leave(const std::string& s);
     std::map<std::string, zvState*> states_;
