@@ -471,11 +471,13 @@ tnSceneNode* CardWidget::node(std::string_view id) const {
                          static_cast<unsigned char>(id[id.size() / 2]) * 13 + static_cast<unsigned char>(id.back())) %
                         nodeCache_.size();
     NodeCacheEntry& e = nodeCache_[slot];
-    if (e.node && e.length == id.size() && std::memcmp(e.id, id.data(), id.size()) == 0) return e.node;
+    if (e.known && e.length == id.size() && std::memcmp(e.id, id.data(), id.size()) == 0) return e.node;
     tnSceneNode* n = scene->node(id);
-    if (n) {
+    // Only what the dialog built is in its scene, so a miss stays a miss until the next build.
+    if (!built_->empty()) {
         std::memcpy(e.id, id.data(), id.size());
         e.length = static_cast<uint8_t>(id.size());
+        e.known = true;
         e.node = n;
     }
     return n;

@@ -217,8 +217,9 @@ private:
     /// The nodes looked up lately by id, so that the dialog's many lookups stay cheap. Holds only
     /// nodes the dialog built; emptied when they go (a new build, a release for good).
     struct NodeCacheEntry {
-        char id[23];
+        char id[22];
         uint8_t length = 0;
+        bool known = false;  // a lookup of this id was made (a node the build left out reads null)
         tnSceneNode* node = nullptr;
     };
     mutable std::array<NodeCacheEntry, 64> nodeCache_{};
