@@ -1,6 +1,7 @@
 #include "app/SoundLibrary.h"
 
 #include <filesystem>
+#include <string_view>
 
 #include "app/DataLoader.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -10,13 +11,14 @@
 ZV_REGISTER(SoundLibrary, "", zv::ISingleton)
 
 namespace {
+// Views, so the search by name compares lengths first instead of measuring every entry.
 struct Effect {
-    const char* name;   // what PlaySound names
-    const char* id;     // the registered sound
-    const char* asset;  // the embedded file
+    std::string_view name;   // what PlaySound names
+    std::string_view id;     // the registered sound
+    std::string_view asset;  // the embedded file
 };
 // In registration order.
-const Effect kEffects[] = {
+constexpr Effect kEffects[] = {
     {"click", "button_click", "button_click"},
     {"click2", "button_selection", "button_selection"},
     {"bad", "bad_v1_rev", "bad_v1_rev"},
@@ -57,13 +59,13 @@ void SoundLibrary::bind(zv::Binder<SoundLibrary>& b) {
 
 std::string SoundLibrary::soundFor(const std::string& name) {
     for (const Effect& e : kEffects)
-        if (name == e.name) return e.id;
+        if (name == e.name) return std::string(e.id);
     return {};
 }
 
 std::string SoundLibrary::assetFor(const std::string& id) {
     for (const Effect& e : kEffects)
-        if (id == e.id) return e.asset;
+        if (id == e.id) return std::string(e.asset);
     return id;
 }
 
@@ -82,8 +84,8 @@ void SoundLibrary::loadLibrary() {
         return;
     }
     for (const Effect& e : kEffects)
-        if (!zvSoundT::registered(e.id))
-            if (auto clip = zvSoundT::loadClip(DataLoader::path + "./sounds/" + e.asset + ".ogg")) zvSoundT::add(clip, e.id);
+        if (const std::string id(e.id); !zvSoundT::registered(id))
+            if (auto clip = zvSoundT::loadClip(DataLoader::path + "./sounds/" + std::string(e.asset) + ".ogg")) zvSoundT::add(clip, id);
     // A silent first play wakes the audio output, so the first real effect is not late.
     if (zvSound* s = sound()->play("button_click", false, kLayer)) s->setVolume(0);
 }

@@ -218,7 +218,7 @@ void FooterWidget::onCreate() {
 
 void FooterWidget::addLog(const std::string& text) {
     const std::string clean = cleanLine(text);
-    if (StringUtils::trim(clean).empty()) return;  // nothing to show
+    if (!StringUtils::hasText(clean)) return;  // nothing to show
     for (std::string& line : StringUtils::split(clean, kLineWidth)) {
         playHistory.push_back(line);
         shortPlayHistory.push_back(std::move(line));
