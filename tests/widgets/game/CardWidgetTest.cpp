@@ -137,23 +137,18 @@ TEST_F(CardWidgetTest, AHumanCannotPressAHiddenOrDetachedButtonABotCan) {
 }
 
 TEST_F(CardWidgetTest, AStateWithoutAFaceShowsTheFrameWithItsTitleAndLogsIt) {
-    // Kinds whose faces other groups bring; the first still without one stands for them all.
+    // Every state of the game has its face; a group registered over two of them with faces that
+    // enter and answer nothing stands for a state whose face is not built.
     struct Faceless {
         const char* kind;
         const char* state;
     };
-    static const Faceless kPlain[] = {{"bankrupt", "bankruptCard"}, {"bigdeal", "propertyCard"}};
-    static const Faceless kOwn[] = {{"bankruptLoseCard", "bankruptLoseCard"},
-                                    {"bankruptHalveCard", "bankruptHalveCard"},
-                                    {"investmentRollCard", "investmentRollCard"}};
-    const auto firstMissing = [](const auto& rows) -> const Faceless* {
-        for (const Faceless& r : rows)
-            if (!CardFaces::face(r.state)) return &r;
-        return nullptr;
-    };
-    const Faceless* plain = firstMissing(kPlain);
-    const Faceless* own = firstMissing(kOwn);
-    if (!plain || !own) GTEST_SKIP() << "every card has its face";
+    static const Faceless kPlain = {"bankrupt", "bankruptCard"};
+    static const Faceless kOwn = {"bankruptLoseCard", "bankruptLoseCard"};
+    const CardFaces::Row blank[] = {{kPlain.state, {nullptr, nullptr, nullptr}}, {kOwn.state, {nullptr, nullptr, nullptr}}};
+    const CardFaces::Group faceless("faceless", blank);
+    const Faceless* plain = &kPlain;
+    const Faceless* own = &kOwn;
     seat();
     logLines.clear();
     show(plain->kind, human());
