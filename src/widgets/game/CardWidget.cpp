@@ -448,7 +448,7 @@ void CardWidget::onRelease() {
 
 void CardWidget::onRecycle() {
     // What a released dialog's tools did on their way: pending delayed calls die, the active state
-    // is dropped without its exit hook, the link to the player goes.
+    // is dropped without its exit hook, its tags, the link to the player and its globals go.
     if (auto* a = static_cast<zvActionT*>(toolAt("action"))) a->clear();
     if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
     if (auto* tags = static_cast<zvTagT*>(toolAt("tag"))) tags->clear();

@@ -4,7 +4,8 @@
 // one keeps the nodes it built from its screen template (with their input registrations) and, when
 // it is created again, puts them back as they were built and starts from the initial fields, so a
 // new dialog costs no building (it is built again when the amount mode, template, atlases, width
-// or texts it was built for changed). It has one state per card kind (cards/CardFaces.h); a state's
+// or texts it was built for changed); its state, action, tag, link and globals tools stay too,
+// each emptied as a new one would be. It has one state per card kind (cards/CardFaces.h); a state's
 // face draws the card and answers its presses, the frame here gives them the nodes, the three
 // option buttons, the amount fields and stepper, the amount dialog, the shared-opportunity banner,
 // the layout of the three texts and the CardClick answer. `setupCard` turns a card kind into a state.
