@@ -167,8 +167,8 @@ void zvElement::setuptools() {
 }
 
 bool zvElement::keptOnRecycle(const zvObject* o) const {
-    if (!zv::objectIsA(o, zvTool::staticClass())) return false;
-    return keepsToolOnRecycle(static_cast<const zvTool*>(o));
+    const auto* t = zv::objectAs<const zvTool>(o);
+    return t && keepsToolOnRecycle(t);
 }
 
 void zvElement::releasetools(bool recycling) {

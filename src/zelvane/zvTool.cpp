@@ -8,12 +8,7 @@ void zvTool::bind(zv::Binder<zvTool>& b) {
     b.method<&zvTool::element>("element");
 }
 
-zvElement* zvTool::element() const {
-    zvObject* c = creator();
-    if (!c) return nullptr;
-    if (zv::objectIsA(c, zvElement::staticClass())) return static_cast<zvElement*>(c);
-    return dynamic_cast<zvElement*>(c);
-}
+zvElement* zvTool::element() const { return zv::objectAs<zvElement>(creator()); }
 
 void zvTool::setHandle(const std::string& h) {
     handle_ = h;

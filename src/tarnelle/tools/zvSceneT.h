@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "zelvane/core/TextHash.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/zvTool.h"
 
@@ -129,9 +130,5 @@ private:
     void offsetsChanged();
     double offsetX_ = 0, offsetY_ = 0;
     /// Ids are looked up as they are written (a literal makes no string of its own).
-    struct IdHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, tnSceneNode*, IdHash, std::equal_to<>> nodes_;  // looked up on every use of a node
+    std::unordered_map<std::string, tnSceneNode*, zv::TextHash, std::equal_to<>> nodes_;  // looked up on every use of a node
 };
