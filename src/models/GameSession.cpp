@@ -94,7 +94,10 @@ void GameSession::onBeginGame(bool online) {
     requestBeginTurn();
 }
 
-void GameSession::requestBeginTurn() { requestDirector("directors::BeginTurn"); }
+void GameSession::requestBeginTurn() {
+    static const RuleDirectors::Ref kBeginTurn{"directors::BeginTurn"};
+    requestDirector(kBeginTurn);
+}
 
 void GameSession::onCleanupGame() {
     // This device stays itself; its host's election belongs to the game that ends.

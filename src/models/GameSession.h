@@ -68,9 +68,9 @@ public:
 
     /// Asks the start-of-turn director for the active player's next card.
     void requestBeginTurn();
-    /// Requests a director of the rule engine by its qualified name, the session as requester.
+    /// Requests a director of the rule engine, the session as requester.
     template <class... A>
-    zv::Value requestDirector(std::string_view name, A&&... a);
+    zv::Value requestDirector(const RuleDirectors::Ref& director, A&&... a);
 
     // The session's operations called by name, carried out by its parts.
     zv::List buildDeck(zv::List cards);
@@ -90,7 +90,7 @@ private:
 };
 
 template <class... A>
-zv::Value GameSession::requestDirector(std::string_view name, A&&... a) {
-    const zv::ClassInfo* d = RuleDirectors::named(name);
+zv::Value GameSession::requestDirector(const RuleDirectors::Ref& director, A&&... a) {
+    const zv::ClassInfo* d = director.get();
     return d ? request(*d, std::forward<A>(a)...) : zv::Value();
 }

@@ -1,5 +1,18 @@
 #include "models/IFinancialAsset.h"
 
+#include "models/Investment.h"
+#include "models/Property.h"
+#include "models/Stocks.h"
 #include "zelvane/zvObject.h"
 
-IFinancialAsset* IFinancialAsset::of(const zv::Value& v) { return dynamic_cast<IFinancialAsset*>(v.asObject()); }
+IFinancialAsset* IFinancialAsset::of(const zv::Value& v) {
+    zvObject* o = v.asObject();
+    if (!o) return nullptr;
+    // The asset kinds by their own class first: the sums of every turn walk the assets, and a cast
+    // across the hierarchy costs far more. Anything else (a kind made elsewhere) is cast.
+    const zv::ClassInfo& c = o->classInfo();
+    if (&c == &Stocks::staticClass()) return static_cast<Stocks*>(o);
+    if (&c == &Property::staticClass()) return static_cast<Property*>(o);
+    if (&c == &Investment::staticClass()) return static_cast<Investment*>(o);
+    return dynamic_cast<IFinancialAsset*>(o);
+}

@@ -75,13 +75,15 @@ void Movement::move(int32_t steps) {
         log("[GameSession] bad roll:", steps);
         steps = std::clamp(steps, 0, kMaxSteps);
     }
+    // Walked on a local copy: the record is written once, where the piece stops.
     int32_t moved = 0;
+    uint32_t pos = p->boardPosition();
     while (moved < steps) {
-        const uint32_t pos = (p->boardPosition() + 1) % static_cast<uint32_t>(size);
-        p->setBoardPosition(pos);
+        pos = (pos + 1) % static_cast<uint32_t>(size);
         ++moved;
         if (board_->isStop(ft, pos)) break;
     }
+    if (moved > 0) p->setBoardPosition(pos);
     p->setRollRemaining(steps - moved);
     if (GameSession::onlineGameSession && (p->isLocalPlayer() || (p->isAIPlayer() && GameSession::isGameHost)))
         shout(ZV_MSG("NotifyRoll"), moved);

@@ -78,7 +78,8 @@ void Player::bind(zv::Binder<Player>& b) {
 
 void Player::onCreate() {
     listen();
-    if (const zv::ClassInfo* career = RuleDirectors::named("directors::CreatePlayer")) request(*career);
+    static const RuleDirectors::Ref kCreatePlayer{"directors::CreatePlayer"};
+    if (const zv::ClassInfo* career = kCreatePlayer.get()) request(*career);
 }
 
 double Player::cash() const {

@@ -11,11 +11,13 @@
 #include "models/PlayerSlot.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/tools/zvGlobalsT.h"
+#include "zelvane/zv.h"
 #include "zelvane/zvApp.h"
 
 ZV_REGISTER(PlayerFactory, "models", zv::ISingleton)
 void PlayerFactory::bind(zv::Binder<PlayerFactory>& b) {
     b.method<&PlayerFactory::onCreate>("onCreate")
+        .method<&PlayerFactory::onPreRelease>("onPreRelease")
         .method<&PlayerFactory::getPlayers>("players")
         .method<&PlayerFactory::onPartySet>("onPartySet")
         .method<&PlayerFactory::onSyncPlayersFromHost>("onSyncPlayersFromHost")
@@ -32,12 +34,24 @@ void PlayerFactory::bind(zv::Binder<PlayerFactory>& b) {
         .method<&PlayerFactory::onCleanupGame>("onCleanupGame");
 }
 
+namespace {
+// A checked handle: it reads null once the factory is released, whichever way that happens.
+zv::Value gLive;
+void forgetLive() { gLive = zv::Value(); }
+[[maybe_unused]] const bool forgetsWithTheFramework = zv::addResetHook(&forgetLive);
+}  // namespace
+
 void PlayerFactory::onCreate() {
     players = zv::List();
     globals->set("playerFactory", zv::Value(this));
+    gLive = zv::Value(this);
 }
 
-PlayerFactory* PlayerFactory::current() { return zv::Globals::get("playerFactory").as<PlayerFactory>(); }
+void PlayerFactory::onPreRelease() {
+    if (gLive.as<PlayerFactory>() == this) gLive = zv::Value();
+}
+
+PlayerFactory* PlayerFactory::current() { return gLive.as<PlayerFactory>(); }
 
 Player* PlayerFactory::playerAt(size_t i) const { return players.at(i).as<Player>(); }
 

@@ -9,10 +9,13 @@ class PlayerFactory : public zvElement {
     ZV_CLASS(PlayerFactory, zvElement)
 public:
     void onCreate();
+    /// The live factory is gone once its release starts.
+    void onPreRelease();
     zv::List players;
     int32_t unsetHumanPlayerCount = 0;
 
-    /// The live factory (globals "playerFactory"), or null.
+    /// The live factory (also in globals "playerFactory"), or null; kept at hand, as every rule
+    /// step asks for it.
     static PlayerFactory* current();
     Player* playerAt(size_t i) const;
     size_t count() const { return players.size(); }

@@ -9,6 +9,7 @@
 #include "models/Movement.h"
 #include "models/Player.h"
 #include "models/PlayerFactory.h"
+#include "zelvane/core/zvBus.h"
 
 ZV_REGISTER(TurnOrder, "models", 0)
 void TurnOrder::bind(zv::Binder<TurnOrder>& b) {
@@ -52,7 +53,8 @@ void TurnOrder::endTurn() {
 }
 
 void TurnOrder::onCardClick(const std::string& kind, const std::string& button, zv::Value card) {
-    if (session().requestDirector("directors::ProcessCardClick", kind, button, card).toBool()) endTurn();
+    static const RuleDirectors::Ref kProcessCardClick{"directors::ProcessCardClick"};
+    if (session().requestDirector(kProcessCardClick, kind, button, card).toBool()) endTurn();
 }
 
 void TurnOrder::onOfferEndTurn() { endTurn(); }
@@ -62,9 +64,11 @@ void TurnOrder::onEndTurn() { passTurn(); }
 void TurnOrder::passTurn() {
     shout(ZV_MSG("HideSheet"));
     shout(ZV_MSG("HideCard"));
-    if (Player* p = activePlayer())
-        shout(ZV_MSG("UpdateActivePlayerStats"), p->passiveIncome(), p->totalExpenses(), p->bankruptCount(),
-              p->downsizeCount());
+    // The figures go to the peers of an online game; without a listener they are not summed.
+    static const zv::Symbol kStats = ZV_MSG("UpdateActivePlayerStats");
+    Player* p = activePlayer();
+    if (p && zvBus::listenerCount(kStats) > 0)
+        shout(kStats, p->passiveIncome(), p->totalExpenses(), p->bankruptCount(), p->downsizeCount());
     shout(ZV_MSG("RequestNextPlayer"));
 }
 

@@ -177,4 +177,8 @@ TEST_F(PartyTest, CleanupGameLeavesAFreshEmptyFactory) {
     EXPECT_EQ(factory()->count(), 0u);
     EXPECT_EQ(first.asObject(), nullptr) << "players go with their factory";
     EXPECT_NE(session(), nullptr);
+    factory()->release();
+    EXPECT_EQ(factory(), nullptr) << "a released factory is no longer the live one";
+    zvApp::create<PlayerFactory>();
+    EXPECT_NE(factory(), nullptr);
 }

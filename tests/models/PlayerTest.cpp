@@ -167,6 +167,8 @@ TEST_F(PlayerTest, PassiveIncomeByTrackAndKind) {
     p->setFastTrack(true);
     EXPECT_EQ(p->passiveIncome(), 20000 + 3000 + 8000);
     EXPECT_EQ(p->realestate().size(), 2u);
+    EXPECT_EQ(IFinancialAsset::of(zv::Value(p)), nullptr) << "a player is no asset";
+    EXPECT_EQ(IFinancialAsset::of(zv::Value()), nullptr);
 
     Player* remote = make<HumanPlayer>();
     property(remote, "ДОМ 3/2", 200);
