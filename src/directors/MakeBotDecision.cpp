@@ -1,6 +1,8 @@
 #include "directors/MakeBotDecision.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "app/Vocab.h"
 #include "models/MarketSale.h"
@@ -45,17 +47,50 @@ void MakeBotDecision::raiseCashTo(Player* bot, double cost) {
     if (bot->cash() < cost) bot->setCash(cost);
 }
 
+namespace {
+enum class Kind { Deal, SmallDeal, StockBuy, StockSell, BigDeal, Doodad, Market, MustPay, Dream, OnlyButton, Other };
+
+/// Card kind -> how a bot answers it; kinds of one button are pressed at once.
+Kind kindOf(std::string_view kind) {
+    static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+        {"deal", Kind::Deal},
+        {"smalldeal", Kind::SmallDeal},
+        {"stockBuyCard", Kind::StockBuy},
+        {"stockSellCard", Kind::StockSell},
+        {"bigdeal", Kind::BigDeal},
+        {"doodad", Kind::Doodad},
+        {"market", Kind::Market},
+        {"marketMustCard", Kind::MustPay},
+        {"downsize", Kind::MustPay},
+        {"dream", Kind::Dream},
+        {"baby", Kind::OnlyButton},
+        {"investmentRollWin", Kind::OnlyButton},
+        {"divorce", Kind::OnlyButton},
+        {"lawsuit", Kind::OnlyButton},
+        {"tax", Kind::OnlyButton},
+        {"fasttrack", Kind::OnlyButton},
+        {"skip", Kind::OnlyButton},
+        {"startturn", Kind::OnlyButton},
+        {"startgame", Kind::OnlyButton},
+        {"bankruptLoseCard", Kind::OnlyButton},
+    };
+    for (const auto& [name, k] : kKinds)
+        if (name == kind) return k;
+    return Kind::Other;
+}
+}  // namespace
+
 std::string MakeBotDecision::decide(const std::string& kind, Player* bot, const zv::Record& card) {
     if (!bot) return kPass;
     const double cash = bot->cash();
-    if (kind == "deal") {
+    switch (kindOf(kind)) {
+    case Kind::Deal:
         if (bot->fastTrack()) {
             return ask(ZV_MSG("IsInvestmentAvailable"), zv::Value(card)) && cash >= amount(card, "cost") ? kBuy
                                                                                                        : kPass;
         }
         return cash >= 10000 ? kPass : kBuy;  // pass picks the big deal, buy the small one
-    }
-    if (kind == "smalldeal") {
+    case Kind::SmallDeal: {
         const std::string type = text(card, "type");
         if (type == "stock" || type == "anystock") {
             const int32_t cost = zv::realToInt32(amount(card, "cost"));
@@ -67,40 +102,36 @@ std::string MakeBotDecision::decide(const std::string& kind, Player* bot, const 
         if (card && card.has("downpay")) return cash >= amount(card, "downpay") ? kBuy : kPass;
         return kPass;
     }
-    if (kind == "stockBuyCard") {
+    case Kind::StockBuy:
         zvObject::shout(ZV_MSG("BotInputAmount"), 120);
         return kBuy;
-    }
-    if (kind == "stockSellCard") {
+    case Kind::StockSell:
         zvObject::shout(ZV_MSG("BotInputAmount"), bot->StockAmount(text(card, "key")));
         return kBuy;
-    }
-    if (kind == "bigdeal") return cash >= amount(card, "downpay") ? kBuy : kPass;
-    if (kind == "doodad") {
+    case Kind::BigDeal:
+        return cash >= amount(card, "downpay") ? kBuy : kPass;
+    case Kind::Doodad:
         if (text(card, "child") == "has" && bot->children() <= 0) return kPass;
         raiseCashTo(bot, amount(card, "cost"));
         return kBuy;
-    }
-    if (kind == "market") {
+    case Kind::Market: {
         if (!ask(ZV_MSG("PlayerCanUseMarketOpportunity"), zv::Value(text(card, "key")), zv::Value(bot))) return kPass;
         const std::string type = text(card, "type");
         if (type == "sell" || type == "selladd" || type == "brother") sellOnMarket(bot, card);
         return kBuy;
     }
-    if (kind == "marketMustCard" || kind == "downsize") {
+    case Kind::MustPay:
         raiseCashTo(bot, amount(card, "cost"));
         return kBuy;
-    }
-    if (kind == "dream") {
+    case Kind::Dream:
         // Asked for its effect: the other owners of this dream get their price raised.
         zvObject::shout(ZV_MSG("IsPlayerDream"), zv::Value(card));
         return kPass;
+    case Kind::OnlyButton:
+        return kBuy;
+    case Kind::Other:
+        break;
     }
-    static const char* const kOnlyButton[] = {"baby",     "investmentRollWin", "divorce",   "lawsuit",
-                                              "tax",      "fasttrack",         "skip",      "startturn",
-                                              "startgame", "bankruptLoseCard"};
-    for (const char* k : kOnlyButton)
-        if (kind == k) return kBuy;
     return kPass;
 }
 

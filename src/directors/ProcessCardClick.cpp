@@ -33,7 +33,7 @@ bool isRentalKey(const std::string& k) { return k == "ДОМ 3/2" || k == "PLEX"
 
 constexpr double kBoatDownPayment = 1000;
 
-using Entry = std::pair<const char*, ProcessCardClick::Outcome>;
+using Entry = std::pair<std::string_view, ProcessCardClick::Outcome>;
 }  // namespace
 
 ProcessCardClick::Outcome ProcessCardClick::outcomeOf(const std::string& kind) {
