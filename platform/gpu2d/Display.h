@@ -93,6 +93,9 @@ public:
     void addChildAt(std::shared_ptr<Node> child, size_t index);
     void removeChild(Node* child, bool dispose = false);
     void removeChildren(bool dispose = false);
+    /// Makes `children` the children in that order: others lose this parent, the new ones leave
+    /// theirs. Children already in their place are left as they are.
+    void setChildren(const std::vector<std::shared_ptr<Node>>& children);
     size_t numChildren() const { return children_.size(); }
     const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
     std::shared_ptr<Node> childAt(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
@@ -203,6 +206,17 @@ private:
     TextStyle style(float k) const;
     /// The layout at a pixel size, kept until something that shapes it changes.
     const TextLayout& layoutFor(Font& font, int px, float k) const;
+    RectF measure() const;
+    /// What textBounds() measured last, and from what: the same field is measured again and
+    /// again with nothing changed (a card's layout each time it shows).
+    struct Measured {
+        uint64_t fontsGeneration;
+        float fieldWidth, fieldHeight, fontSize;
+        bool bold;
+        std::string text, fontName, hAlign, vAlign;
+        RectF bounds;
+    };
+    mutable std::unique_ptr<Measured> measured_;
     mutable std::unique_ptr<TextLayout> layout_;
     mutable std::string layoutKey_;
     mutable const Font* layoutFont_ = nullptr;
