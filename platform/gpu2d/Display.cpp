@@ -247,6 +247,7 @@ void Container::drawChildren(Painter& p, const Matrix& m, float a, BlendMode b) 
 // ---- Quad
 
 Quad::Quad(float w, float h, uint32_t color) : quadWidth(w), quadHeight(h) {
+    kinds_ |= kQuad;
     for (auto& c : colors) c = color;
 }
 
@@ -347,7 +348,9 @@ void Image::drawSelf(Painter& p, const Matrix& m, float a, BlendMode b) {
 // ---- TextField
 
 TextField::TextField(float w, float h, std::string t, std::string font, float size, uint32_t c, bool b)
-    : fieldWidth(w), fieldHeight(h), text(std::move(t)), fontName(std::move(font)), fontSize(size), color(c), bold(b) {}
+    : fieldWidth(w), fieldHeight(h), text(std::move(t)), fontName(std::move(font)), fontSize(size), color(c), bold(b) {
+    kinds_ |= kTextField;
+}
 
 TextStyle TextField::style(float k) const {
     TextStyle s;

@@ -69,7 +69,7 @@ GpuLook lookOf(const std::shared_ptr<zvp::g2d::Node>& n) {
     l.blend = n->blend;
     l.filter = n->filter;
     l.image = dynamic_cast<zvp::g2d::Image*>(n.get());
-    l.field = l.image ? nullptr : dynamic_cast<zvp::g2d::TextField*>(n.get());
+    l.field = l.image ? nullptr : zvp::g2d::asTextField(n.get());
     if (const zvp::g2d::Image* i = l.image) {
         l.texture = i->texture;
         l.imageColor = i->color;
@@ -150,7 +150,7 @@ struct Children {
     static Children of(const tnSceneNode* n) {
         Children c;
         if (const auto* g = dynamic_cast<const tnGpuSceneNode*>(n))
-            c.gpu = dynamic_cast<zvp::g2d::Container*>(g->gpuContent().get());
+            c.gpu = zvp::g2d::asContainer(g->gpuContent().get());
         else
             c.classic = dynamic_cast<zvp::Container*>(n->content().get());
         return c;

@@ -419,3 +419,33 @@ TEST(FontsTest, AFieldMeasuredBeforeItsFontNameWasRegisteredMeasuresInTheRegiste
     EXPECT_NE(f.textBounds().width, before);
     EXPECT_FLOAT_EQ(f.textBounds().width, fresh.textBounds().width);
 }
+
+// The scene casts its display objects through their kind marks: each object must read as what it
+// is, a subclass as its base, and nothing else.
+TEST(Gpu2DKinds, EachObjectCastsToWhatItIsAndToNothingElse) {
+    struct OwnRoot : zvp::g2d::Container {};
+    struct OwnField : zvp::g2d::TextField {
+        OwnField() : TextField(10, 10) {}
+    };
+    auto container = std::make_shared<zvp::g2d::Container>();
+    auto root = std::make_shared<OwnRoot>();
+    auto quad = std::make_shared<Quad>();
+    auto field = std::make_shared<zvp::g2d::TextField>(10, 10, "x");
+    auto ownField = std::make_shared<OwnField>();
+    auto image = std::make_shared<Image>(nullptr);
+    auto custom = std::make_shared<CustomDraw>();
+    const struct {
+        const char* name;
+        zvp::g2d::Node* node;
+    } rows[] = {{"container", container.get()}, {"container subclass", root.get()}, {"quad", quad.get()},
+                {"text field", field.get()},    {"field subclass", ownField.get()}, {"image", image.get()},
+                {"custom", custom.get()},       {"null", nullptr}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(zvp::g2d::asContainer(r.node), dynamic_cast<zvp::g2d::Container*>(r.node));
+        EXPECT_EQ(zvp::g2d::asQuad(r.node), dynamic_cast<Quad*>(r.node));
+        EXPECT_EQ(zvp::g2d::asTextField(r.node), dynamic_cast<zvp::g2d::TextField*>(r.node));
+    }
+    EXPECT_EQ(zvp::g2d::asContainer(root.get()), root.get());
+    EXPECT_EQ(zvp::g2d::asTextField(ownField.get()), ownField.get());
+}
