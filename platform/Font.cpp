@@ -72,9 +72,12 @@ float Font::kerning(char32_t left, char32_t right) const {
 float Font::kerningOfGlyphs(uint32_t l, uint32_t r) const {
     FT_Face face = faceOf(face_);
     if (!l || !r || !FT_HAS_KERNING(face)) return 0;
+    const uint64_t pair = (static_cast<uint64_t>(l) << 32) | r;
+    if (auto it = kerning_.find(pair); it != kerning_.end()) return it->second;
     FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(face, l, r, FT_KERNING_DEFAULT, &delta) != 0) return 0;
-    return delta.x / 64.0f;
+    const float k = FT_Get_Kerning(face, l, r, FT_KERNING_DEFAULT, &delta) != 0 ? 0 : delta.x / 64.0f;
+    kerning_.emplace(pair, k);
+    return k;
 }
 
 bool Font::place(int width, int height, int* page, int* x, int* y) {
@@ -104,6 +107,7 @@ bool Font::place(int width, int height, int* page, int* x, int* y) {
 }
 
 const Glyph& Font::glyph(char32_t cp) {
+    if (cp < latin_.size() && latin_[cp]) return *latin_[cp];
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
@@ -142,7 +146,9 @@ const Glyph& Font::glyph(char32_t cp) {
             g.uv = {px / s, py / s, g.width / s, g.height / s};
         }
     }
-    return glyphs_.emplace(cp, g).first->second;
+    const Glyph& kept = glyphs_.emplace(cp, g).first->second;
+    if (cp < latin_.size()) latin_[cp] = &kept;
+    return kept;
 }
 
 void Font::syncTextures(Renderer2D& renderer) {

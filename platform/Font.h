@@ -2,6 +2,7 @@
 // A TTF font at one pixel size (FreeType). Glyphs are rendered on first use into atlas pages of
 // premultiplied white coverage; a full page opens the next one. Pages become renderer textures with
 // syncTextures.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +75,10 @@ class Font {
     float ascender_ = 0, descender_ = 0, lineHeight_ = 0;
     std::string family_, style_;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    // Text is laid out glyph by glyph, mostly in Latin: those glyphs are found without hashing
+    // (the map's elements never move), and kerning pairs asked for once are kept.
+    std::array<const Glyph*, 256> latin_{};
+    mutable std::unordered_map<uint64_t, float> kerning_;
     std::vector<Page> pages_;
 };
 

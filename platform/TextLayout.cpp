@@ -145,11 +145,11 @@ TextLayout TextLayout::build(Font& font, std::string_view utf8, const TextStyle&
         line.top += offsetY;
         line.baseline += offsetY;
         float pen = line.x;
-        char32_t prev = 0;
+        const Glyph* prev = nullptr;
         for (size_t i = line.begin; i < line.end; ++i) {
             const char32_t c = t[i];
             const Glyph& g = font.glyph(c);
-            if (style.kerning && prev) pen += font.kerningOfGlyphs(font.glyph(prev).index, g.index);
+            if (style.kerning && prev) pen += font.kerningOfGlyphs(prev->index, g.index);
             if (!g.present && !isBlank(c)) ++layout.missing_;
             if (g.page >= 0) {
                 GlyphQuad q;
@@ -170,7 +170,7 @@ TextLayout TextLayout::build(Font& font, std::string_view utf8, const TextStyle&
                 layout.quads_.push_back(q);
             }
             pen += g.advance;
-            prev = c;
+            prev = &g;
         }
     }
     if (anyInk) layout.ink_ = {ix0, iy0, ix1 - ix0, iy1 - iy0};

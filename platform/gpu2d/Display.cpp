@@ -159,6 +159,8 @@ void Container::addChild(std::shared_ptr<Node> child) { addChildAt(std::move(chi
 
 void Container::addChildAt(std::shared_ptr<Node> child, size_t index) {
     if (!child || child.get() == this) return;
+    // Already there (the top child added to the top again): nothing moves.
+    if (child->parent_ == this && index >= children_.size() - 1 && children_.back() == child) return;
     if (child->parent_) {
         Container* old = child->parent_;
         const size_t at = old->indexOf(child.get());
@@ -187,6 +189,23 @@ void Container::removeChildren(bool dispose) {
         c->parent_ = nullptr;
         if (dispose) c->dispose();
     }
+}
+
+void Container::setChildren(const std::vector<std::shared_ptr<Node>>& children) {
+    for (auto& c : children_) c->parent_ = nullptr;
+    size_t n = 0;
+    for (const auto& c : children) {
+        if (!c || c.get() == this || c->parent_ == this) continue;  // none, itself, or twice
+        if (c->parent_) c->parent_->removeChild(c.get());
+        c->parent_ = this;
+        if (n < children_.size()) {
+            if (children_[n] != c) children_[n] = c;
+        } else {
+            children_.push_back(c);
+        }
+        ++n;
+    }
+    children_.resize(n);
 }
 
 size_t Container::indexOf(const Node* child) const {
@@ -228,6 +247,7 @@ void Container::drawChildren(Painter& p, const Matrix& m, float a, BlendMode b) 
 // ---- Quad
 
 Quad::Quad(float w, float h, uint32_t color) : quadWidth(w), quadHeight(h) {
+    kinds_ |= kQuad;
     for (auto& c : colors) c = color;
 }
 
@@ -328,7 +348,9 @@ void Image::drawSelf(Painter& p, const Matrix& m, float a, BlendMode b) {
 // ---- TextField
 
 TextField::TextField(float w, float h, std::string t, std::string font, float size, uint32_t c, bool b)
-    : fieldWidth(w), fieldHeight(h), text(std::move(t)), fontName(std::move(font)), fontSize(size), color(c), bold(b) {}
+    : fieldWidth(w), fieldHeight(h), text(std::move(t)), fontName(std::move(font)), fontSize(size), color(c), bold(b) {
+    kinds_ |= kTextField;
+}
 
 TextStyle TextField::style(float k) const {
     TextStyle s;
@@ -341,6 +363,29 @@ TextStyle TextField::style(float k) const {
 }
 
 RectF TextField::textBounds() const {
+    const uint64_t generation = Fonts::shared().generation();
+    if (const Measured* m = measured_.get();
+        m && m->fontsGeneration == generation && m->fieldWidth == fieldWidth && m->fieldHeight == fieldHeight &&
+        m->fontSize == fontSize && m->bold == bold && m->text == text && m->fontName == fontName &&
+        m->hAlign == hAlign && m->vAlign == vAlign)
+        return m->bounds;
+    const RectF r = measure();
+    if (!measured_) measured_ = std::make_unique<Measured>();
+    Measured& m = *measured_;  // field by field, so that the texts reuse their buffers
+    m.fontsGeneration = generation;
+    m.fieldWidth = fieldWidth;
+    m.fieldHeight = fieldHeight;
+    m.fontSize = fontSize;
+    m.bold = bold;
+    m.text = text;
+    m.fontName = fontName;
+    m.hAlign = hAlign;
+    m.vAlign = vAlign;
+    m.bounds = r;
+    return r;
+}
+
+RectF TextField::measure() const {
     const int px = std::max(1, static_cast<int>(std::lround(fontSize)));
     Font* f = Fonts::shared().font(fontName, bold, px);
     if (!f || text.empty()) return {};

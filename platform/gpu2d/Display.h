@@ -72,8 +72,14 @@ public:
     /// Live objects of the framework (for leak checks in tests).
     static int liveCount();
 
+    /// What the object is, for the casts below: the scene asks this on every text, colour and
+    /// parent change, where the language's cast is a search through the class tree.
+    enum Kind : uint8_t { kContainer = 1, kQuad = 2, kTextField = 4 };
+    bool is(Kind k) const { return (kinds_ & k) != 0; }
+
 protected:
     friend class Container;
+    uint8_t kinds_ = 0;  // set by the constructors of the kinds above (and kept by their subclasses)
     virtual void drawSelf(Painter&, const Matrix&, float, BlendMode) {}
     virtual void drawChildren(Painter&, const Matrix&, float, BlendMode) {}
     Container* parent_ = nullptr;
@@ -88,11 +94,15 @@ private:
 
 class Container : public Node {
 public:
+    Container() { kinds_ |= kContainer; }
     ~Container() override;
     void addChild(std::shared_ptr<Node> child);
     void addChildAt(std::shared_ptr<Node> child, size_t index);
     void removeChild(Node* child, bool dispose = false);
     void removeChildren(bool dispose = false);
+    /// Makes `children` the children in that order: others lose this parent, the new ones leave
+    /// theirs. Children already in their place are left as they are.
+    void setChildren(const std::vector<std::shared_ptr<Node>>& children);
     size_t numChildren() const { return children_.size(); }
     const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
     std::shared_ptr<Node> childAt(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
@@ -203,6 +213,17 @@ private:
     TextStyle style(float k) const;
     /// The layout at a pixel size, kept until something that shapes it changes.
     const TextLayout& layoutFor(Font& font, int px, float k) const;
+    RectF measure() const;
+    /// What textBounds() measured last, and from what: the same field is measured again and
+    /// again with nothing changed (a card's layout each time it shows).
+    struct Measured {
+        uint64_t fontsGeneration;
+        float fieldWidth, fieldHeight, fontSize;
+        bool bold;
+        std::string text, fontName, hAlign, vAlign;
+        RectF bounds;
+    };
+    mutable std::unique_ptr<Measured> measured_;
     mutable std::unique_ptr<TextLayout> layout_;
     mutable std::string layoutKey_;
     mutable const Font* layoutFont_ = nullptr;
@@ -218,5 +239,10 @@ public:
 protected:
     void drawSelf(Painter& p, const Matrix& m, float a, BlendMode b) override;
 };
+
+/// The object as a container, a quad or a text field; null for anything else (or null).
+inline Container* asContainer(Node* n) { return n && n->is(Node::kContainer) ? static_cast<Container*>(n) : nullptr; }
+inline Quad* asQuad(Node* n) { return n && n->is(Node::kQuad) ? static_cast<Quad*>(n) : nullptr; }
+inline TextField* asTextField(Node* n) { return n && n->is(Node::kTextField) ? static_cast<TextField*>(n) : nullptr; }
 
 }  // namespace zvp::g2d

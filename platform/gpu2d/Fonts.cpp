@@ -33,6 +33,7 @@ Fonts::Fonts() {
 void Fonts::add(const std::string& name, const std::string& regular, const std::string& bold) {
     names_[lower(name)] = {regular, bold.empty() ? regular : bold};
     resolved_.clear();
+    ++generation_;
 }
 
 size_t Fonts::AskedHash::operator()(const Asked& a) const {

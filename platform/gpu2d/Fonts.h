@@ -2,6 +2,7 @@
 // Font names as templates and code spell them ("_sans", "Helvetica", "Helvetica Bold") mapped to
 // font files, and the loaded faces by file and pixel size. Measuring needs no GL context; glyph
 // pages become textures of the renderer that draws them.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ public:
     std::string fileFor(const std::string& name, bool bold) const;
     /// The face for a name at a pixel size, or null when no font file can be read.
     Font* font(const std::string& name, bool bold, int pixelSize);
+    /// Moves on whenever a name is registered: what was measured by name before may differ now.
+    uint64_t generation() const { return generation_; }
     /// Drops the glyph textures made in a renderer (before that renderer goes).
     void releaseTextures(Renderer2D& renderer);
 
@@ -34,6 +37,7 @@ private:
     std::map<std::string, std::pair<std::string, std::string>> names_;
     std::pair<std::string, std::string> fallback_;
     std::map<std::pair<std::string, int>, std::unique_ptr<Font>> faces_;
+    uint64_t generation_ = 0;
 
     // The face each (name as asked, weight, size) resolved to: text is measured and drawn by name
     // many times a frame. Emptied whenever a name is registered.

@@ -69,7 +69,7 @@ GpuLook lookOf(const std::shared_ptr<zvp::g2d::Node>& n) {
     l.blend = n->blend;
     l.filter = n->filter;
     l.image = dynamic_cast<zvp::g2d::Image*>(n.get());
-    l.field = l.image ? nullptr : dynamic_cast<zvp::g2d::TextField*>(n.get());
+    l.field = l.image ? nullptr : zvp::g2d::asTextField(n.get());
     if (const zvp::g2d::Image* i = l.image) {
         l.texture = i->texture;
         l.imageColor = i->color;
@@ -150,7 +150,7 @@ struct Children {
     static Children of(const tnSceneNode* n) {
         Children c;
         if (const auto* g = dynamic_cast<const tnGpuSceneNode*>(n))
-            c.gpu = dynamic_cast<zvp::g2d::Container*>(g->gpuContent().get());
+            c.gpu = zvp::g2d::asContainer(g->gpuContent().get());
         else
             c.classic = dynamic_cast<zvp::Container*>(n->content().get());
         return c;
@@ -184,6 +184,7 @@ struct tnNodeSnapshot::Looks {
         std::vector<std::shared_ptr<zvp::g2d::Node>> gpuShown;  // a GPU container's children as recorded
     };
     std::vector<Held> held;
+    std::vector<char> alive;  // scratch of restore(), kept to spare an allocation each time
 };
 
 tnNodeSnapshot::tnNodeSnapshot() = default;
@@ -233,7 +234,8 @@ void tnNodeSnapshot::restore() const {
     if (!looks_) return;
     const std::vector<NodeLook>& nodes = looks_->nodes;
     // Which nodes are still alive, asked once (detaching and attaching releases none).
-    std::vector<char> alive(nodes.size());
+    std::vector<char>& alive = looks_->alive;
+    alive.resize(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) alive[i] = nodes[i].alive();
     // Attachments first: a container whose children changed loses them and gets the recorded ones
     // back in their order, so that what lies over what is as it was.
@@ -242,8 +244,7 @@ void tnNodeSnapshot::restore() const {
         if (!alive[h.container] || h.now.same(h.shown)) continue;
         if (h.now.gpu) {
             // GPU nodes are attached by their content alone: the container takes its children back.
-            h.now.gpu->removeChildren();
-            for (const auto& child : h.gpuShown) h.now.gpu->addChild(child);
+            h.now.gpu->setChildren(h.gpuShown);
             continue;
         }
         for (size_t i = 0; i < nodes.size(); ++i)

@@ -43,7 +43,7 @@ void tnSceneNode::bind(zv::Binder<tnSceneNode>& b) {
         .method<&N::autoDragDropInput>("autoDragDropInput", 0.0);
 }
 
-zvSceneT* tnSceneNode::tool() const { return dynamic_cast<zvSceneT*>(creator()); }
+zvSceneT* tnSceneNode::tool() const { return zv::objectAs<zvSceneT>(creator()); }
 
 double tnSceneNode::offsetX() const {
     zvSceneT* t = tool();

@@ -181,6 +181,30 @@ TEST(TextKerning, KerningNarrowsPairsThatHaveIt) {
     EXPECT_FLOAT_EQ(TextLayout::build(*font, "xx").width(), TextLayout::build(*font, "xx", off).width());
 }
 
+TEST(TextKerning, PairsAskedAgainKeepTheirOwnKerningInEitherOrder) {
+    // One font answers every pair twice (the second time from what it kept); a fresh font of the
+    // same face answers each only once, in the other order first.
+    auto used = Font::load(kLiberation, 40), fresh = Font::load(kLiberation, 40);
+    ASSERT_TRUE(used && fresh);
+    const std::pair<char32_t, char32_t> pairs[] = {{U'A', U'V'}, {U'V', U'A'}, {U'T', U'o'}, {U'o', U'T'},
+                                                   {U'L', U'T'}, {U'x', U'x'}, {U'Д', U'е'}, {U'A', U'\U0001F600'}};
+    for (const auto& [l, r] : pairs) (void)used->kerning(l, r);
+    for (const auto& [l, r] : pairs) {
+        SCOPED_TRACE(encodeUtf8(std::u32string{l, r}));
+        const float again = used->kerning(l, r);
+        EXPECT_FLOAT_EQ(again, used->kerning(l, r));
+        EXPECT_FLOAT_EQ(fresh->kerning(r, l), used->kerning(r, l));
+        EXPECT_FLOAT_EQ(again, fresh->kerning(l, r));
+    }
+    EXPECT_NE(used->kerning(U'T', U'o'), used->kerning(U'o', U'T')) << "the order counts";
+    // A layout built again lays the glyphs out where it did the first time.
+    const char* text = "AVATAR LT Toyota ДЕНЬГИ «Ё»";
+    const TextLayout first = TextLayout::build(*used, text), second = TextLayout::build(*used, text);
+    ASSERT_EQ(first.quads().size(), second.quads().size());
+    for (size_t i = 0; i < first.quads().size(); ++i) EXPECT_FLOAT_EQ(first.quads()[i].rect.x, second.quads()[i].rect.x);
+    EXPECT_FLOAT_EQ(first.width(), TextLayout::build(*fresh, text).width());
+}
+
 TEST(TextGlyphs, CyrillicIsPresentAndMissingGlyphsAreCounted) {
     for (const char* path : {kSans, kLiberation}) {
         auto font = Font::load(path, 24);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -305,4 +306,146 @@ TEST(FontsTest, AFaceAskedForByNameFollowsANameRegisteredAfterIt) {
     EXPECT_NE(after, before) << "the face found before the name was registered is still given";
     EXPECT_EQ(after, fonts.font("ZVLATEFACE", false, 17));
     EXPECT_NE(after, fonts.font("zvLateFace", false, 18));
+}
+
+TEST(Gpu2DTree, SetChildrenPutsBackAnOrderAndMovesWhatItTakes) {
+    auto root = std::make_shared<GContainer>();
+    auto other = std::make_shared<GContainer>();
+    std::vector<std::shared_ptr<Quad>> q;
+    for (int i = 0; i < 4; ++i) q.push_back(std::make_shared<Quad>(1, 1));
+    const std::vector<std::shared_ptr<g2d::Node>> recorded = {q[0], q[1], q[2]};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"as recorded", [] {}},
+        {"one detached", [&] { q[1]->removeFromParent(); }},
+        {"one brought to the top", [&] { root->addChild(q[0]); }},
+        {"all gone and another added", [&] {
+             root->removeChildren();
+             root->addChild(q[3]);
+         }},
+        {"one taken by another container", [&] { other->addChild(q[2]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root->setChildren(recorded);
+        c.change();
+        root->setChildren(recorded);
+        ASSERT_EQ(root->numChildren(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(root->childAt(i), recorded[i]);
+            EXPECT_EQ(recorded[i]->parent(), root.get());
+        }
+        EXPECT_EQ(q[3]->parent(), nullptr) << "what is not in the list leaves";
+        EXPECT_EQ(other->numChildren(), 0u) << "a child taken back leaves its other parent";
+    }
+    // Nothing, itself and a child named twice are skipped.
+    root->setChildren({nullptr, root, q[1], q[1], q[0]});
+    ASSERT_EQ(root->numChildren(), 2u);
+    EXPECT_EQ(root->childAt(0), q[1]);
+    EXPECT_EQ(root->childAt(1), q[0]);
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_EQ(q[2]->parent(), nullptr);
+    root->setChildren(root->children());  // its own list
+    EXPECT_EQ(root->numChildren(), 2u);
+    EXPECT_EQ(root->childAt(1), q[0]);
+}
+
+TEST(Gpu2DTree, AddingTheTopChildAgainMovesNothingAndAnyOtherGoesOnTop) {
+    auto root = std::make_shared<GContainer>();
+    auto a = std::make_shared<Quad>(1, 1), b = std::make_shared<Quad>(1, 1), c = std::make_shared<Quad>(1, 1);
+    for (const auto& n : {a, b, c}) root->addChild(n);
+    root->addChild(c);
+    root->addChildAt(c, 7);
+    root->addChildAt(c, 2);
+    EXPECT_EQ(root->children(), (std::vector<std::shared_ptr<g2d::Node>>{a, b, c}));
+    root->addChildAt(c, 0);
+    EXPECT_EQ(root->children(), (std::vector<std::shared_ptr<g2d::Node>>{c, a, b}));
+    root->addChild(a);
+    EXPECT_EQ(root->children(), (std::vector<std::shared_ptr<g2d::Node>>{c, b, a}));
+    EXPECT_EQ(a->parent(), root.get());
+}
+
+TEST(FontsTest, AMeasuredFieldMeasuresAgainWhatEverShapesItsText) {
+    // Each change is measured as a fresh field with it would be, never as the field was before.
+    using Change = void (*)(GText&);
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"nothing", [](GText&) {}},
+        {"text", [](GText& f) { f.text = "Another, much longer line that wraps in the box"; }},
+        {"text emptied", [](GText& f) { f.text.clear(); }},
+        {"font size", [](GText& f) { f.fontSize = 23; }},
+        {"bold", [](GText& f) { f.bold = true; }},
+        {"font name", [](GText& f) { f.fontName = "DejaVu Sans"; }},
+        {"box width", [](GText& f) { f.fieldWidth = 40; }},
+        {"box height", [](GText& f) { f.fieldHeight = 200; }},
+        {"horizontal alignment", [](GText& f) { f.hAlign = "right"; }},
+        {"vertical alignment", [](GText& f) { f.vAlign = "bottom"; }},
+    };
+    const auto field = [] { return GText(160, 60, "Pay 1,500 now", "_sans", 14); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GText measured = field();
+        const RectF before = measured.textBounds();
+        if (!before.width) GTEST_SKIP() << "no font can be read here";
+        c.change(measured);
+        GText fresh = field();
+        c.change(fresh);
+        const RectF want = fresh.textBounds(), got = measured.textBounds();
+        EXPECT_FLOAT_EQ(got.x, want.x);
+        EXPECT_FLOAT_EQ(got.y, want.y);
+        EXPECT_FLOAT_EQ(got.width, want.width);
+        EXPECT_FLOAT_EQ(got.height, want.height);
+        if (std::string(c.what) != "nothing") {
+            EXPECT_FALSE(got.x == before.x && got.y == before.y && got.width == before.width &&
+                         got.height == before.height)
+                << "the change shows in the bounds";
+        }
+    }
+}
+
+TEST(FontsTest, AFieldMeasuredBeforeItsFontNameWasRegisteredMeasuresInTheRegisteredFace) {
+    const std::string file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
+    GText f(400, 40, "Wide enough to tell two faces apart", "zvLateMeasuredFace", 16);
+    const float before = f.textBounds().width;
+    Fonts::shared().add("zvLateMeasuredFace", file);
+    GText fresh(400, 40, f.text, "DejaVu Sans", 16);
+    EXPECT_NE(f.textBounds().width, before);
+    EXPECT_FLOAT_EQ(f.textBounds().width, fresh.textBounds().width);
+}
+
+// The scene casts its display objects through their kind marks: each object must read as what it
+// is, a subclass as its base, and nothing else.
+TEST(Gpu2DKinds, EachObjectCastsToWhatItIsAndToNothingElse) {
+    struct OwnRoot : zvp::g2d::Container {};
+    struct OwnField : zvp::g2d::TextField {
+        OwnField() : TextField(10, 10) {}
+    };
+    auto container = std::make_shared<zvp::g2d::Container>();
+    auto root = std::make_shared<OwnRoot>();
+    auto quad = std::make_shared<Quad>();
+    auto field = std::make_shared<zvp::g2d::TextField>(10, 10, "x");
+    auto ownField = std::make_shared<OwnField>();
+    auto image = std::make_shared<Image>(nullptr);
+    auto custom = std::make_shared<CustomDraw>();
+    const struct {
+        const char* name;
+        zvp::g2d::Node* node;
+    } rows[] = {{"container", container.get()}, {"container subclass", root.get()}, {"quad", quad.get()},
+                {"text field", field.get()},    {"field subclass", ownField.get()}, {"image", image.get()},
+                {"custom", custom.get()},       {"null", nullptr}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(zvp::g2d::asContainer(r.node), dynamic_cast<zvp::g2d::Container*>(r.node));
+        EXPECT_EQ(zvp::g2d::asQuad(r.node), dynamic_cast<Quad*>(r.node));
+        EXPECT_EQ(zvp::g2d::asTextField(r.node), dynamic_cast<zvp::g2d::TextField*>(r.node));
+    }
+    EXPECT_EQ(zvp::g2d::asContainer(root.get()), root.get());
+    EXPECT_EQ(zvp::g2d::asTextField(ownField.get()), ownField.get());
 }

@@ -96,9 +96,9 @@ tnSceneNode* tnGpuSceneNode::toTop() {
 zvp::g2d::Container* tnGpuSceneNode::gpuParentOf(const zv::Value& p) const {
     if (p.isText()) {
         tnGpuLayerNode* l = tnGpuScene::getLayer(p.text());
-        return l ? dynamic_cast<zvp::g2d::Container*>(l->gpuContent().get()) : nullptr;
+        return l ? zvp::g2d::asContainer(l->gpuContent().get()) : nullptr;
     }
-    if (auto* n = p.as<tnGpuSceneNode>()) return dynamic_cast<zvp::g2d::Container*>(n->gpuContent().get());
+    if (auto* n = p.as<tnGpuSceneNode>()) return zvp::g2d::asContainer(n->gpuContent().get());
     return nullptr;
 }
 

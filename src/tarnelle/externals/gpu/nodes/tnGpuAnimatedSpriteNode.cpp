@@ -119,7 +119,7 @@ void tnGpuAnimatedSpriteNode::showFrame(const std::string& name, int32_t frame) 
         tn::putSubTexture(*image_, anim->sequence[static_cast<size_t>(currentFrame_)], true);
         refresh();
     }
-    applySmoothing();
+    applySmoothing(anim);  // the current animation now
     stop();
 }
 
@@ -289,13 +289,14 @@ void tnGpuAnimatedSpriteNode::callOwner(const char* hook) {
 
 // ---- smoothing
 
-void tnGpuAnimatedSpriteNode::applySmoothing() {
+void tnGpuAnimatedSpriteNode::applySmoothing() { applySmoothing(image_ && !smoothOverride_ ? current() : nullptr); }
+
+void tnGpuAnimatedSpriteNode::applySmoothing(const zvGpuAnimation* anim) {
     if (!image_) return;
     if (smoothOverride_) {
         image_->smoothing = smoothing_;
         return;
     }
-    zvGpuAnimation* anim = current();
     image_->smoothing = anim && anim->smooth ? "bilinear" : "none";
 }
 

@@ -69,6 +69,7 @@ private:
     void startPlaying(bool loop, bool reverse);
     void showTickFrame(zvGpuAnimation& anim);
     void applySmoothing();
+    void applySmoothing(const zvGpuAnimation* current);
     void turnOff();
     void cleanUp();
     void callOwner(const char* hook);

@@ -17,7 +17,16 @@ std::shared_ptr<zvp::g2d::Texture>& blank() {
     static std::shared_ptr<zvp::g2d::Texture> t;
     return t;
 }
-void forgetBlank() { blank().reset(); }
+/// Views of atlas pages handed out so far: frames and icons switch pages all the time, and a view
+/// holds no texture of its own, so one view of a page serves every picture on it.
+std::vector<std::shared_ptr<zvp::g2d::Texture>>& pageViews() {
+    static std::vector<std::shared_ptr<zvp::g2d::Texture>> v;
+    return v;
+}
+void forgetBlank() {
+    blank().reset();
+    pageViews().clear();
+}
 [[maybe_unused]] const bool resets = zv::addResetHook(&forgetBlank);
 
 /// The renderer the library's handles belong to (null for memory textures).
@@ -32,13 +41,29 @@ zvp::Renderer2D* drawingRenderer() {
 }
 
 namespace {
+bool shows(const zvp::g2d::Texture& page, zvp::Renderer2D* r, const SubTexture& sub) {
+    return page.id() == (r ? sub.texture : zvp::kNoTexture) && page.renderer() == r &&
+           page.width() == sub.pageWidth && page.height() == sub.pageHeight;
+}
+
+/// A view of the page of `sub`, made once per page (a view that no longer matches its page, as
+/// after the renderer went, is made again).
+std::shared_ptr<zvp::g2d::Texture> pageView(zvp::Renderer2D* r, const SubTexture& sub) {
+    auto& views = pageViews();
+    for (const auto& v : views)
+        if (shows(*v, r, sub)) return v;
+    // Pages are few; a bound keeps views of pages gone since from piling up.
+    if (views.size() >= 256) views.clear();
+    views.push_back(zvp::g2d::Texture::view(r, sub.texture, sub.pageWidth, sub.pageHeight));
+    return views.back();
+}
+
 /// The picture of a sub-texture on `page` when that view already shows its page, else on a new view.
 zvp::g2d::Picture pictureOn(const SubTexture& sub, std::shared_ptr<zvp::g2d::Texture> page) {
     zvp::Renderer2D* r = libraryRenderer();
     // Frames of one animation mostly share a page: only the region changes then.
-    if (!page || page->id() != (r ? sub.texture : zvp::kNoTexture) || page->renderer() != r ||
-        page->width() != sub.pageWidth || page->height() != sub.pageHeight)
-        page = zvp::g2d::Texture::view(r, sub.texture, sub.pageWidth, sub.pageHeight);
+    if (!page || !shows(*page, r, sub))
+        page = pageView(r, sub);
     zvp::g2d::Picture p;
     p.texture = std::move(page);
     p.region = {sub.u0(), sub.v0(), sub.u1() - sub.u0(), sub.v1() - sub.v0()};

@@ -15,7 +15,7 @@ void tnGpuQuadNode::bind(zv::Binder<tnGpuQuadNode>& b) {
 
 void tnGpuQuadNode::onCreate() { setGpuContent(std::make_shared<zvp::g2d::Quad>(100.0f, 100.0f, 0xFFFFFFu)); }
 
-zvp::g2d::Quad* tnGpuQuadNode::quad() const { return dynamic_cast<zvp::g2d::Quad*>(gpu_.get()); }
+zvp::g2d::Quad* tnGpuQuadNode::quad() const { return zvp::g2d::asQuad(gpu_.get()); }
 
 void tnGpuQuadNode::setColor(uint32_t color) {
     if (zvp::g2d::Quad* q = quad()) q->setColor(color);

@@ -60,7 +60,7 @@ void tnGpuTextNode::bind(zv::Binder<tnGpuTextNode>& b) {
         .method<&tnGpuTextNode::usingText>("usingText", "", 100.0, 20.0, zv::Record(nullptr));
 }
 
-zvp::g2d::TextField* tnGpuTextNode::field() const { return dynamic_cast<zvp::g2d::TextField*>(gpu_.get()); }
+zvp::g2d::TextField* tnGpuTextNode::field() const { return zvp::g2d::asTextField(gpu_.get()); }
 
 std::string tnGpuTextNode::text() const {
     zvp::g2d::TextField* f = field();

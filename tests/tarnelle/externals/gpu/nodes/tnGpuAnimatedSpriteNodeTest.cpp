@@ -86,6 +86,33 @@ TEST_F(ImageSequenceTest, ShowFrameShowsTheAskedFrameAndStops) {
     EXPECT_EQ(node->currentFrame(), 5);
 }
 
+TEST_F(ImageSequenceTest, FramesOfOnePageShareItsViewAndAnotherPageGetsItsOwn) {
+    auto* other = tool->createGpuAnimatedSpriteNode("other");
+    ASSERT_NE(other, nullptr);
+    other->addAnimationUsingTexturesFromLibraryAtlas("seq", "walk_", "walk");
+    other->addAnimationUsingTexturesFromLibraryAtlas("soft", "glow_", "glow");
+    const auto seq = tnGpuTextureLibrary::getTextureAtlas("seq"), soft = tnGpuTextureLibrary::getTextureAtlas("soft");
+    ASSERT_TRUE(seq && soft);
+    const auto sizeOf = [](const auto& atlas) {
+        return std::pair(atlas->all().front().pageWidth, atlas->all().front().pageHeight);
+    };
+    ASSERT_NE(sizeOf(seq), sizeOf(soft));
+    const auto pageSize = [](const tnGpuAnimatedSpriteNode* n) {
+        return std::pair(n->image()->texture->width(), n->image()->texture->height());
+    };
+    node->showFrame("down", 1);
+    other->showFrame("walk", 3);
+    EXPECT_EQ(node->image()->texture, other->image()->texture) << "one view of the page";
+    other->showFrame("glow", 1);
+    EXPECT_NE(other->image()->texture, node->image()->texture);
+    EXPECT_EQ(shown("soft", other->image()), "glow_1");
+    EXPECT_EQ(pageSize(other), sizeOf(soft));
+    other->showFrame("walk", 4);
+    EXPECT_EQ(shown("seq", other->image()), "walk_04");
+    EXPECT_EQ(pageSize(other), sizeOf(seq));
+    EXPECT_EQ(other->image()->texture, node->image()->texture);
+}
+
 TEST_F(ImageSequenceTest, TwelveFramesAtTwentyFourLastHalfASecondAndEndOnce) {
     clockAt(30);
     node->play("walk", false);
