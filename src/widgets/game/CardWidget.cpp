@@ -219,6 +219,9 @@ void CardWidget::resetFields() {
     _amount = 0;
     winner.clear();
     dialog_ = zv::Value();
+    // The delayed calls died with the last life, and the icon is put back as built.
+    botDecisionPending_ = false;
+    shownIcon_.clear();
 }
 
 CardWidget::BuildKey CardWidget::buildKey() const {
@@ -467,18 +470,26 @@ void CardWidget::onRecycle() {
 tnSceneNode* CardWidget::node(std::string_view id) const {
     if (!scene) return nullptr;
     if (id.empty() || id.size() > sizeof(NodeCacheEntry::id)) return scene->node(id);
-    const size_t slot = (id.size() * 31 + static_cast<unsigned char>(id[0]) * 7 +
-                         static_cast<unsigned char>(id[id.size() / 2]) * 13 + static_cast<unsigned char>(id.back())) %
-                        nodeCache_.size();
-    NodeCacheEntry& e = nodeCache_[slot];
-    if (e.known && e.length == id.size() && std::memcmp(e.id, id.data(), id.size()) == 0) return e.node;
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    const size_t mask = nodeCache_.size() - 1;
+    static_assert((std::tuple_size_v<decltype(nodeCache_)> & (std::tuple_size_v<decltype(nodeCache_)> - 1)) == 0);
+    NodeCacheEntry* free = nullptr;
+    for (size_t k = 0, slot = h & mask; k < nodeCache_.size(); ++k, slot = (slot + 1) & mask) {
+        NodeCacheEntry& e = nodeCache_[slot];
+        if (!e.known) {
+            free = &e;
+            break;
+        }
+        if (e.length == id.size() && std::memcmp(e.id, id.data(), id.size()) == 0) return e.node;
+    }
     tnSceneNode* n = scene->node(id);
     // Only what the dialog built is in its scene, so a miss stays a miss until the next build.
-    if (!built_->empty()) {
-        std::memcpy(e.id, id.data(), id.size());
-        e.length = static_cast<uint8_t>(id.size());
-        e.known = true;
-        e.node = n;
+    if (free && !built_->empty()) {
+        std::memcpy(free->id, id.data(), id.size());
+        free->length = static_cast<uint8_t>(id.size());
+        free->known = true;
+        free->node = n;
     }
     return n;
 }
@@ -524,30 +535,42 @@ bool CardWidget::acting() const {
 namespace {
 /// A button's picture, label and input rectangle.
 struct ButtonIds {
-    std::string picture, label, input;
+    std::string_view picture, label, input;
 };
-ButtonIds buttonIds(const std::string& button) {
-    static const std::pair<const char*, ButtonIds> kOptions[] = {
+/// The ids of another button, made from its name.
+struct NamedButtonIds {
+    std::string picture, label, input;
+    explicit NamedButtonIds(const std::string& b) : picture(b + "Btn"), label(b + "Text"), input("i" + b + "Btn") {}
+    ButtonIds view() const { return {picture, label, input}; }
+};
+const ButtonIds* optionButtonIds(std::string_view button) {
+    static constexpr std::pair<std::string_view, ButtonIds> kOptions[] = {
         {"buy", {"buyBtn", "buyText", "ibuyBtn"}}, {"sell", {"sellBtn", "sellText", "isellBtn"}},
         {"pass", {"passBtn", "passText", "ipassBtn"}}};
     for (const auto& [name, ids] : kOptions)
-        if (button == name) return ids;
-    return {button + "Btn", button + "Text", "i" + button + "Btn"};
+        if (button == name) return &ids;
+    return nullptr;
 }
 }  // namespace
 
 void CardWidget::enableButton(const std::string& button) {
-    const ButtonIds ids = buttonIds(button);
-    attachNode(ids.picture);
-    attachNode(ids.label);
-    if (tnSceneNode* r = node(ids.input)) r->setVisible(true);
+    auto show = [this](const ButtonIds& ids) {
+        attachNode(ids.picture);
+        attachNode(ids.label);
+        if (tnSceneNode* r = node(ids.input)) r->setVisible(true);
+    };
+    if (const ButtonIds* ids = optionButtonIds(button)) show(*ids);
+    else show(NamedButtonIds(button).view());
 }
 
 void CardWidget::disableButton(const std::string& button) {
-    const ButtonIds ids = buttonIds(button);
-    detachNode(ids.picture);
-    detachNode(ids.label);
-    hideNode(ids.input);
+    auto hide = [this](const ButtonIds& ids) {
+        detachNode(ids.picture);
+        detachNode(ids.label);
+        hideNode(ids.input);
+    };
+    if (const ButtonIds* ids = optionButtonIds(button)) hide(*ids);
+    else hide(NamedButtonIds(button).view());
 }
 
 void CardWidget::onSetCardClickable(bool clickable) { cardClickable = clickable; }
@@ -671,7 +694,7 @@ bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv
     // Who may press, and the bot's hand-off.
     onSetCardClickable(false);
     if (p->isAIPlayer() && controller()) {
-        action()->cancel("makeBotDecision");
+        cancelBotDecision();
         if (spaceType != "investmentRollCard") armBotDecision(spaceType);
     } else if (p->isLocalPlayer() && !p->isAIPlayer()) {
         onSetCardClickable(true);
@@ -828,9 +851,18 @@ bool CardWidget::deckCard(const std::string& kind, const zv::Value& target, int3
 void CardWidget::armBotDecision(const std::string& kind) {
     const zv::Value k(kind);
     action()->delayMS(botDelayMS_, "makeBotDecision", zv::Args(&k, 1));
+    botDecisionPending_ = true;
+}
+
+void CardWidget::cancelBotDecision() {
+    // Asking the action tool to cancel reaches every delayed call it holds: only when one is armed.
+    if (!botDecisionPending_) return;
+    action()->cancel("makeBotDecision");
+    botDecisionPending_ = false;
 }
 
 void CardWidget::makeBotDecision(const std::string& kind) {
+    botDecisionPending_ = false;  // the armed call is running
     if (GameSession::onlineGameSession) log("bots are working in online play for some reason");
     Player* p = player();
     if (!p) return;
@@ -1063,7 +1095,7 @@ void CardWidget::onChanceRollResults(int32_t result) {
     if (botPlayer()) {
         if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0);
         for (const char* b : kOptionButtons) disableButton(b);
-        action()->cancel("makeBotDecision");
+        cancelBotDecision();
         if (acting()) armBotDecision(botKind);
     }
     optimizeLayout();
@@ -1104,14 +1136,20 @@ void CardWidget::setLabel(const std::string& button, const std::string& s) {
 }
 
 void CardWidget::showIcon(const std::string& frame) {
-    if (auto* i = icon()) i->showFrame(frame);
+    // Showing the frame shown already changes nothing.
+    if (frame == shownIcon_ && !frame.empty()) return;
+    if (auto* i = icon()) {
+        i->showFrame(frame);
+        shownIcon_ = frame;
+    }
 }
 
 void CardWidget::tintFace(uint32_t color) {
     if (auto* i = icon(); i && i->image()) i->image()->color = color;
     if (auto* d = sprite("cardDropDown"); d && d->image()) d->image()->color = color;
-    for (const char* id : {"cardTitle", "buyText", "sellText", "passText"})
-        if (auto* t = text(id)) t->setColor(color);
+    // A label in that colour already is left as it is (a new colour places the text again).
+    for (std::string_view id : {"cardTitle", "buyText", "sellText", "passText"})
+        if (auto* t = text(id); t && !(t->field() && t->field()->color == color)) t->setColor(color);
 }
 
 void CardWidget::tintFace() {
