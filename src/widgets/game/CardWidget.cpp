@@ -1103,6 +1103,36 @@ void CardWidget::onChanceRollResults(int32_t result) {
 
 // ---- layout
 
+namespace {
+/// A text's height as the field measures it, kept for the texts the card shows again and again (the
+/// titles of the turn cards): by everything the field's measuring reads but the font face, which a
+/// run loads once. Nothing is kept while the font is missing (its measure is 0 then).
+double measuredHeight(const tnGpuTextNode& t) {
+    const zvp::g2d::TextField* f = t.field();
+    if (!f) return t.textHeight();
+    if (f->text.empty()) return 0;  // an empty text covers nothing, in any font
+    struct Measured {
+        std::string text, font, hAlign, vAlign;
+        float width = 0, height = 0, size = 0;
+        bool bold = false;
+        double textHeight = 0;
+    };
+    static std::array<Measured, 48> kept;
+    static size_t next = 0;
+    for (const Measured& m : kept)
+        if (m.text.size() == f->text.size() && m.width == f->fieldWidth && m.height == f->fieldHeight &&
+            m.size == f->fontSize && m.bold == f->bold && m.text == f->text && m.font == f->fontName &&
+            m.hAlign == f->hAlign && m.vAlign == f->vAlign)
+            return m.textHeight;
+    const double h = t.textHeight();
+    if (h > 0) {
+        kept[next] = {f->text, f->fontName, f->hAlign, f->vAlign, f->fieldWidth, f->fieldHeight, f->fontSize, f->bold, h};
+        next = (next + 1) % kept.size();
+    }
+    return h;
+}
+}  // namespace
+
 void CardWidget::optimizeLayout() {
     tnSceneNode* sym = node("cardSymbol");
     tnGpuTextNode* title = text("cardTitle");
@@ -1113,9 +1143,9 @@ void CardWidget::optimizeLayout() {
     double iconHeight = sym->height();
     if (iconHeight <= 0 && scene->defaultTemplate) iconHeight = scene->defaultTemplate->number("cardSymbol", "height");
     title->setY(sym->y() + iconHeight + 15);
-    desc->setY(title->y() + title->textHeight() + 10);
-    const bool empty = desc->text().empty();
-    info->setY(desc->y() + desc->textHeight() + 10 - (empty ? 10 : 0));
+    desc->setY(title->y() + measuredHeight(*title) + 10);
+    const bool empty = !desc->field() ? desc->text().empty() : desc->field()->text.empty();
+    info->setY(desc->y() + measuredHeight(*desc) + 10 - (empty ? 10 : 0));
 }
 
 void CardWidget::showSheet() { shout(ZV_MSG("ShowSheet")); }
