@@ -602,7 +602,9 @@ bool CardWidget::buttonPressed(const std::string& name) {
         showTextInput();
         return true;
     }
-    const std::string st = activeState();
+    const zv::Value entry = stateEntry();
+    static const std::string none;
+    const std::string& st = entry.isText() ? entry.text() : none;
     const CardFaces::State* s = CardFaces::state(st);
     if (!s) return true;
     if (s->presses == CardFaces::Presses::Default) {
@@ -621,13 +623,20 @@ void CardWidget::cardClick(const std::string& button) {
 
 // ---- states
 
-std::string CardWidget::activeState() const {
+zv::Value CardWidget::stateEntry() const {
     zvStatesT* st = const_cast<CardWidget*>(this)->state();
-    const zv::Value v = st ? st->entry("main") : zv::Value();
+    return st ? st->entry("main") : zv::Value();
+}
+
+std::string CardWidget::activeState() const {
+    const zv::Value v = stateEntry();
     return v.isText() ? v.text() : std::string();
 }
 
-bool CardWidget::in(const char* s) const { return activeState() == s; }
+bool CardWidget::in(const char* s) const {
+    const zv::Value v = stateEntry();
+    return v.isText() ? v.text() == s : *s == 0;
+}
 
 void CardWidget::enter(const std::string& s, bool again) {
     if (again && in(s.c_str())) deactivateState(s);

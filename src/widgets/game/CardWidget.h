@@ -184,6 +184,8 @@ protected:
 private:
     /// Every field back to its value in a new dialog.
     void resetFields();
+    /// The state tool's entry of the active card state.
+    zv::Value stateEntry() const;
     /// What the built nodes depend on besides the template's nodes themselves.
     struct BuildKey {
         bool amountDialog = false, touch = false, ui = false, fastTrack = false;
