@@ -467,6 +467,45 @@ void CardWidget::onRecycle() {
 
 // ---- nodes
 
+namespace {
+// The nodes every face uses, by place (CardWidget::faceNode).
+enum Face : size_t {
+    kTitle, kDescription, kInformation, kSymbol, kDropDown,
+    kBuyBtn, kBuyText, kBuyInput, kSellBtn, kSellText, kSellInput, kPassBtn, kPassText, kPassInput,
+    kAmountsFirst, kAmountsEnd = kAmountsFirst + 9,
+    kBankFirst = kAmountsEnd, kBankEnd = kBankFirst + 6,
+    kFaceCount = kBankEnd
+};
+constexpr std::string_view kFaceIds[] = {
+    "cardTitle", "cardDescription", "cardInformation", "cardSymbol", "cardDropDown",
+    "buyBtn", "buyText", "ibuyBtn", "sellBtn", "sellText", "isellBtn", "passBtn", "passText", "ipassBtn",
+    // the amount nodes other faces may have left
+    "buySharesAmount", "buySharesTitle", "stockCostTitle", "stockCostAmount", "borrowAmount", "borrowAmountZeros",
+    "textOutline", "textOutlineSm", "borrowMobileButton",
+    // the bank buttons: pictures and labels, then their input rectangles
+    "repay", "borrow", "repayText", "borrowText", "irepay", "iborrow",
+};
+static_assert(std::size(kFaceIds) == kFaceCount && kFaceCount <= 64);
+/// The place of an option button's picture ("buy", "sell", "pass"); its label and input follow it.
+size_t optionPlace(std::string_view button) {
+    return button == "buy" ? kBuyBtn : button == "sell" ? kSellBtn : button == "pass" ? kPassBtn : kFaceCount;
+}
+}  // namespace
+
+tnSceneNode* CardWidget::faceNode(size_t place) const {
+    static_assert(kFaceCount <= kFaceNodes);
+    if (place >= kFaceCount) return nullptr;
+    const uint64_t bit = uint64_t{1} << place;
+    if (faceNodesKnown_ & bit) return faceNodes_[place];
+    tnSceneNode* n = node(kFaceIds[place]);
+    // As in node(): what the dialog built stays until the next build.
+    if (!built_->empty()) {
+        faceNodes_[place] = n;
+        faceNodesKnown_ |= bit;
+    }
+    return n;
+}
+
 tnSceneNode* CardWidget::node(std::string_view id) const {
     if (!scene) return nullptr;
     if (id.empty() || id.size() > sizeof(NodeCacheEntry::id)) return scene->node(id);
@@ -496,7 +535,7 @@ tnSceneNode* CardWidget::node(std::string_view id) const {
 tnGpuTextNode* CardWidget::text(std::string_view id) const { return zv::objectAs<tnGpuTextNode>(node(id)); }
 tnGpuSpriteNode* CardWidget::sprite(std::string_view id) const { return zv::objectAs<tnGpuSpriteNode>(node(id)); }
 tnGpuAnimatedSpriteNode* CardWidget::icon() const {
-    return zv::objectAs<tnGpuAnimatedSpriteNode>(node("cardSymbol"));
+    return zv::objectAs<tnGpuAnimatedSpriteNode>(faceNode(kSymbol));
 }
 
 void CardWidget::hideNode(std::string_view id) {
@@ -533,44 +572,37 @@ bool CardWidget::acting() const {
 // ---- buttons and presses
 
 namespace {
-/// A button's picture, label and input rectangle.
+/// The picture, label and input rectangle of a button other than the three options.
 struct ButtonIds {
-    std::string_view picture, label, input;
-};
-/// The ids of another button, made from its name.
-struct NamedButtonIds {
     std::string picture, label, input;
-    explicit NamedButtonIds(const std::string& b) : picture(b + "Btn"), label(b + "Text"), input("i" + b + "Btn") {}
-    ButtonIds view() const { return {picture, label, input}; }
+    explicit ButtonIds(const std::string& b) : picture(b + "Btn"), label(b + "Text"), input("i" + b + "Btn") {}
 };
-const ButtonIds* optionButtonIds(std::string_view button) {
-    static constexpr std::pair<std::string_view, ButtonIds> kOptions[] = {
-        {"buy", {"buyBtn", "buyText", "ibuyBtn"}}, {"sell", {"sellBtn", "sellText", "isellBtn"}},
-        {"pass", {"passBtn", "passText", "ipassBtn"}}};
-    for (const auto& [name, ids] : kOptions)
-        if (button == name) return &ids;
-    return nullptr;
-}
 }  // namespace
 
 void CardWidget::enableButton(const std::string& button) {
-    auto show = [this](const ButtonIds& ids) {
-        attachNode(ids.picture);
-        attachNode(ids.label);
-        if (tnSceneNode* r = node(ids.input)) r->setVisible(true);
-    };
-    if (const ButtonIds* ids = optionButtonIds(button)) show(*ids);
-    else show(NamedButtonIds(button).view());
+    if (const size_t place = optionPlace(button); place < kFaceCount) {
+        if (tnSceneNode* n = faceNode(place)) n->attach();
+        if (tnSceneNode* n = faceNode(place + 1)) n->attach();
+        if (tnSceneNode* r = faceNode(place + 2)) r->setVisible(true);
+        return;
+    }
+    const ButtonIds ids(button);
+    attachNode(ids.picture);
+    attachNode(ids.label);
+    if (tnSceneNode* r = node(ids.input)) r->setVisible(true);
 }
 
 void CardWidget::disableButton(const std::string& button) {
-    auto hide = [this](const ButtonIds& ids) {
-        detachNode(ids.picture);
-        detachNode(ids.label);
-        hideNode(ids.input);
-    };
-    if (const ButtonIds* ids = optionButtonIds(button)) hide(*ids);
-    else hide(NamedButtonIds(button).view());
+    if (const size_t place = optionPlace(button); place < kFaceCount) {
+        if (tnSceneNode* n = faceNode(place)) n->detach();
+        if (tnSceneNode* n = faceNode(place + 1)) n->detach();
+        if (tnSceneNode* r = faceNode(place + 2)) r->setVisible(false);
+        return;
+    }
+    const ButtonIds ids(button);
+    detachNode(ids.picture);
+    detachNode(ids.label);
+    hideNode(ids.input);
 }
 
 void CardWidget::onSetCardClickable(bool clickable) { cardClickable = clickable; }
@@ -715,11 +747,11 @@ bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv
     // card can be answered on every device.
     const bool everywhere = spaceType == "dreamwin" || spaceType == "passivewin" || spaceType == "gameover";
     if ((spectate || !acting()) && !everywhere) {
-        if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0);
+        if (tnSceneNode* d = faceNode(kDropDown)) d->setAlpha(0);
         for (const char* b : kOptionButtons) disableButton(b);
     } else {
         onSetCardClickable(true);
-        if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0.9);
+        if (tnSceneNode* d = faceNode(kDropDown)) d->setAlpha(0.9);
     }
     optimizeLayout();
     return true;
@@ -1143,10 +1175,10 @@ double measuredHeight(const tnGpuTextNode& t) {
 }  // namespace
 
 void CardWidget::optimizeLayout() {
-    tnSceneNode* sym = node("cardSymbol");
-    tnGpuTextNode* title = text("cardTitle");
-    tnGpuTextNode* desc = text("cardDescription");
-    tnGpuTextNode* info = text("cardInformation");
+    tnSceneNode* sym = faceNode(kSymbol);
+    auto* title = zv::objectAs<tnGpuTextNode>(faceNode(kTitle));
+    auto* desc = zv::objectAs<tnGpuTextNode>(faceNode(kDescription));
+    auto* info = zv::objectAs<tnGpuTextNode>(faceNode(kInformation));
     if (!sym || !title || !desc || !info) return;
     // An icon without a frame yet keeps the place of one.
     double iconHeight = sym->height();
@@ -1162,16 +1194,18 @@ void CardWidget::showSheet() { shout(ZV_MSG("ShowSheet")); }
 // ---- what faces use
 
 void CardWidget::setTitle(const std::string& s) {
-    if (auto* t = text("cardTitle")) t->setText(s);
+    if (auto* t = zv::objectAs<tnGpuTextNode>(faceNode(kTitle))) t->setText(s);
 }
 void CardWidget::setDescription(const std::string& s) {
-    if (auto* t = text("cardDescription")) t->setText(s);
+    if (auto* t = zv::objectAs<tnGpuTextNode>(faceNode(kDescription))) t->setText(s);
 }
 void CardWidget::setInformation(const std::string& s) {
-    if (auto* t = text("cardInformation")) t->setText(s);
+    if (auto* t = zv::objectAs<tnGpuTextNode>(faceNode(kInformation))) t->setText(s);
 }
 void CardWidget::setLabel(const std::string& button, const std::string& s) {
-    if (auto* t = text(button + "Text")) t->setText(s);
+    const size_t place = optionPlace(button);
+    tnSceneNode* n = place < kFaceCount ? faceNode(place + 1) : node(button + "Text");
+    if (auto* t = zv::objectAs<tnGpuTextNode>(n)) t->setText(s);
 }
 
 void CardWidget::showIcon(const std::string& frame) {
@@ -1185,10 +1219,11 @@ void CardWidget::showIcon(const std::string& frame) {
 
 void CardWidget::tintFace(uint32_t color) {
     if (auto* i = icon(); i && i->image()) i->image()->color = color;
-    if (auto* d = sprite("cardDropDown"); d && d->image()) d->image()->color = color;
+    if (auto* d = zv::objectAs<tnGpuSpriteNode>(faceNode(kDropDown)); d && d->image()) d->image()->color = color;
     // A label in that colour already is left as it is (a new colour places the text again).
-    for (std::string_view id : {"cardTitle", "buyText", "sellText", "passText"})
-        if (auto* t = text(id); t && !(t->field() && t->field()->color == color)) t->setColor(color);
+    for (size_t place : {kTitle, kBuyText, kSellText, kPassText})
+        if (auto* t = zv::objectAs<tnGpuTextNode>(faceNode(place)); t && !(t->field() && t->field()->color == color))
+            t->setColor(color);
 }
 
 void CardWidget::tintFace() {
@@ -1196,9 +1231,8 @@ void CardWidget::tintFace() {
 }
 
 void CardWidget::removeAmountNodes() {
-    for (const char* id : {"buySharesAmount", "buySharesTitle", "stockCostTitle", "stockCostAmount", "borrowAmount",
-                           "borrowAmountZeros", "textOutline", "textOutlineSm", "borrowMobileButton"})
-        detachNode(id);
+    for (size_t place = kAmountsFirst; place < kAmountsEnd; ++place)
+        if (tnSceneNode* n = faceNode(place)) n->detach();
 }
 
 void CardWidget::showShareCount(const std::string& title, int32_t count) {
@@ -1249,15 +1283,19 @@ void CardWidget::hideStepper() {
 }
 
 void CardWidget::showBankButtons() {
-    for (const char* id : {"repay", "borrow", "repayText", "borrowText"}) attachNode(id);
-    for (const char* id : {"irepay", "iborrow"})
-        if (tnSceneNode* r = node(id)) r->setVisible(true);
+    for (size_t place = kBankFirst; place < kBankEnd; ++place)
+        if (tnSceneNode* n = faceNode(place)) {
+            if (place < kBankEnd - 2) n->attach();
+            else n->setVisible(true);
+        }
 }
 
 void CardWidget::hideBankButtons() {
-    for (const char* id : {"repay", "borrow", "repayText", "borrowText"}) detachNode(id);
-    hideNode("irepay");
-    hideNode("iborrow");
+    for (size_t place = kBankFirst; place < kBankEnd; ++place)
+        if (tnSceneNode* n = faceNode(place)) {
+            if (place < kBankEnd - 2) n->detach();
+            else n->setVisible(false);
+        }
 }
 
 void CardWidget::showArrows() {

@@ -229,7 +229,16 @@ private:
         tnSceneNode* node = nullptr;
     };
     mutable std::array<NodeCacheEntry, 128> nodeCache_{};
-    void forgetNodes() { nodeCache_.fill(NodeCacheEntry{}); }
+    /// The nodes every face uses (texts, icon, option buttons, amounts, bank buttons), each looked
+    /// up once per build by its place in a fixed list of ids (CardWidget.cpp).
+    static constexpr size_t kFaceNodes = 32;
+    mutable std::array<tnSceneNode*, kFaceNodes> faceNodes_{};
+    mutable uint64_t faceNodesKnown_ = 0;
+    tnSceneNode* faceNode(size_t place) const;
+    void forgetNodes() {
+        nodeCache_.fill(NodeCacheEntry{});
+        faceNodesKnown_ = 0;
+    }
     /// The icon frame last asked for in this life, so that a face showing the same again costs
     /// nothing (every new life starts from the icon as built).
     std::string shownIcon_;
