@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "app/DataLoader.h"
@@ -579,30 +580,26 @@ struct ButtonIds {
 };
 }  // namespace
 
-void CardWidget::enableButton(const std::string& button) {
-    if (const size_t place = optionPlace(button); place < kFaceCount) {
-        if (tnSceneNode* n = faceNode(place)) n->attach();
-        if (tnSceneNode* n = faceNode(place + 1)) n->attach();
-        if (tnSceneNode* r = faceNode(place + 2)) r->setVisible(true);
-        return;
-    }
-    const ButtonIds ids(button);
-    attachNode(ids.picture);
-    attachNode(ids.label);
-    if (tnSceneNode* r = node(ids.input)) r->setVisible(true);
-}
+void CardWidget::enableButton(const std::string& button) { showButton(button, true); }
 
-void CardWidget::disableButton(const std::string& button) {
+void CardWidget::disableButton(const std::string& button) { showButton(button, false); }
+
+void CardWidget::showButton(const std::string& button, bool shown) {
+    tnSceneNode *picture, *label, *input;
     if (const size_t place = optionPlace(button); place < kFaceCount) {
-        if (tnSceneNode* n = faceNode(place)) n->detach();
-        if (tnSceneNode* n = faceNode(place + 1)) n->detach();
-        if (tnSceneNode* r = faceNode(place + 2)) r->setVisible(false);
-        return;
+        picture = faceNode(place);
+        label = faceNode(place + 1);
+        input = faceNode(place + 2);
+    } else {
+        const ButtonIds ids(button);
+        picture = node(ids.picture);
+        label = node(ids.label);
+        input = node(ids.input);
     }
-    const ButtonIds ids(button);
-    detachNode(ids.picture);
-    detachNode(ids.label);
-    hideNode(ids.input);
+    for (tnSceneNode* n : {picture, label})
+        if (n && shown) n->attach();
+        else if (n) n->detach();
+    if (input) input->setVisible(shown);
 }
 
 void CardWidget::onSetCardClickable(bool clickable) { cardClickable = clickable; }
@@ -1146,29 +1143,28 @@ void CardWidget::onChanceRollResults(int32_t result) {
 
 namespace {
 /// A text's height as the field measures it, kept for the texts the card shows again and again (the
-/// titles of the turn cards): by everything the field's measuring reads but the font face, which a
-/// run loads once. Nothing is kept while the font is missing (its measure is 0 then).
+/// turn cards' titles, the deck cards' texts): by everything the field's measuring reads but the
+/// font face, which a run loads once. Nothing is kept while the font is missing (its measure is 0).
 double measuredHeight(const tnGpuTextNode& t) {
     const zvp::g2d::TextField* f = t.field();
     if (!f) return t.textHeight();
     if (f->text.empty()) return 0;  // an empty text covers nothing, in any font
     struct Measured {
-        std::string text, font, hAlign, vAlign;
+        std::string font, hAlign, vAlign;
         float width = 0, height = 0, size = 0;
         bool bold = false;
         double textHeight = 0;
+        bool sameStyle(const zvp::g2d::TextField& f) const {
+            return width == f.fieldWidth && height == f.fieldHeight && size == f.fontSize && bold == f.bold &&
+                   font == f.fontName && hAlign == f.hAlign && vAlign == f.vAlign;
+        }
     };
-    static std::array<Measured, 48> kept;
-    static size_t next = 0;
-    for (const Measured& m : kept)
-        if (m.text.size() == f->text.size() && m.width == f->fieldWidth && m.height == f->fieldHeight &&
-            m.size == f->fontSize && m.bold == f->bold && m.text == f->text && m.font == f->fontName &&
-            m.hAlign == f->hAlign && m.vAlign == f->vAlign)
-            return m.textHeight;
+    static std::unordered_map<std::string, Measured> kept;  // by text
+    if (auto it = kept.find(f->text); it != kept.end() && it->second.sameStyle(*f)) return it->second.textHeight;
     const double h = t.textHeight();
     if (h > 0) {
-        kept[next] = {f->text, f->fontName, f->hAlign, f->vAlign, f->fieldWidth, f->fieldHeight, f->fontSize, f->bold, h};
-        next = (next + 1) % kept.size();
+        if (kept.size() >= 1024) kept.clear();  // a bounded number
+        kept[f->text] = {f->fontName, f->hAlign, f->vAlign, f->fieldWidth, f->fieldHeight, f->fontSize, f->bold, h};
     }
     return h;
 }

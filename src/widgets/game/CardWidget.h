@@ -182,6 +182,8 @@ protected:
     bool keepsToolOnRecycle(const zvTool* t) const override;
 
 private:
+    /// A button's picture and label on the card or off it, its input rectangle visible or not.
+    void showButton(const std::string& button, bool shown);
     /// Every field back to its value in a new dialog.
     void resetFields();
     /// The state tool's entry of the active card state.
