@@ -1,5 +1,8 @@
 #include "widgets/game/CardKinds.h"
 
+#include <array>
+#include <iterator>
+
 namespace {
 using R = CardKind::Record;
 using S = CardKind::Report;
@@ -70,8 +73,14 @@ const char* const kSpecialDoodads[] = {"КУПИТЕ ТЕЛЕВИЗОР С БО�
 
 const CardKind* CardKinds::find(std::string_view kind, bool fastTrack) {
     if (kind == "deal") return fastTrack ? &kInvestment : &kDealChoice;
-    for (const CardKind& k : kKinds)
-        if (kind == k.kind) return &k;
+    // The names measured once, so that a lookup compares lengths before letters.
+    static const auto names = [] {
+        std::array<std::string_view, std::size(kKinds)> n;
+        for (size_t i = 0; i < n.size(); ++i) n[i] = kKinds[i].kind;
+        return n;
+    }();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (kind == names[i]) return &kKinds[i];
     return nullptr;
 }
 

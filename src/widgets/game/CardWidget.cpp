@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "app/DataLoader.h"
@@ -219,6 +220,9 @@ void CardWidget::resetFields() {
     _amount = 0;
     winner.clear();
     dialog_ = zv::Value();
+    // The delayed calls died with the last life, and the icon is put back as built.
+    botDecisionPending_ = false;
+    shownIcon_.clear();
 }
 
 CardWidget::BuildKey CardWidget::buildKey() const {
@@ -464,28 +468,75 @@ void CardWidget::onRecycle() {
 
 // ---- nodes
 
+namespace {
+// The nodes every face uses, by place (CardWidget::faceNode).
+enum Face : size_t {
+    kTitle, kDescription, kInformation, kSymbol, kDropDown,
+    kBuyBtn, kBuyText, kBuyInput, kSellBtn, kSellText, kSellInput, kPassBtn, kPassText, kPassInput,
+    kAmountsFirst, kAmountsEnd = kAmountsFirst + 9,
+    kBankFirst = kAmountsEnd, kBankEnd = kBankFirst + 6,
+    kFaceCount = kBankEnd
+};
+constexpr std::string_view kFaceIds[] = {
+    "cardTitle", "cardDescription", "cardInformation", "cardSymbol", "cardDropDown",
+    "buyBtn", "buyText", "ibuyBtn", "sellBtn", "sellText", "isellBtn", "passBtn", "passText", "ipassBtn",
+    // the amount nodes other faces may have left
+    "buySharesAmount", "buySharesTitle", "stockCostTitle", "stockCostAmount", "borrowAmount", "borrowAmountZeros",
+    "textOutline", "textOutlineSm", "borrowMobileButton",
+    // the bank buttons: pictures and labels, then their input rectangles
+    "repay", "borrow", "repayText", "borrowText", "irepay", "iborrow",
+};
+static_assert(std::size(kFaceIds) == kFaceCount && kFaceCount <= 64);
+/// The place of an option button's picture ("buy", "sell", "pass"); its label and input follow it.
+size_t optionPlace(std::string_view button) {
+    return button == "buy" ? kBuyBtn : button == "sell" ? kSellBtn : button == "pass" ? kPassBtn : kFaceCount;
+}
+}  // namespace
+
+tnSceneNode* CardWidget::faceNode(size_t place) const {
+    static_assert(kFaceCount <= kFaceNodes);
+    if (place >= kFaceCount) return nullptr;
+    const uint64_t bit = uint64_t{1} << place;
+    if (faceNodesKnown_ & bit) return faceNodes_[place];
+    tnSceneNode* n = node(kFaceIds[place]);
+    // As in node(): what the dialog built stays until the next build.
+    if (!built_->empty()) {
+        faceNodes_[place] = n;
+        faceNodesKnown_ |= bit;
+    }
+    return n;
+}
+
 tnSceneNode* CardWidget::node(std::string_view id) const {
     if (!scene) return nullptr;
     if (id.empty() || id.size() > sizeof(NodeCacheEntry::id)) return scene->node(id);
-    const size_t slot = (id.size() * 31 + static_cast<unsigned char>(id[0]) * 7 +
-                         static_cast<unsigned char>(id[id.size() / 2]) * 13 + static_cast<unsigned char>(id.back())) %
-                        nodeCache_.size();
-    NodeCacheEntry& e = nodeCache_[slot];
-    if (e.known && e.length == id.size() && std::memcmp(e.id, id.data(), id.size()) == 0) return e.node;
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    const size_t mask = nodeCache_.size() - 1;
+    static_assert((std::tuple_size_v<decltype(nodeCache_)> & (std::tuple_size_v<decltype(nodeCache_)> - 1)) == 0);
+    NodeCacheEntry* free = nullptr;
+    for (size_t k = 0, slot = h & mask; k < nodeCache_.size(); ++k, slot = (slot + 1) & mask) {
+        NodeCacheEntry& e = nodeCache_[slot];
+        if (!e.known) {
+            free = &e;
+            break;
+        }
+        if (e.length == id.size() && std::memcmp(e.id, id.data(), id.size()) == 0) return e.node;
+    }
     tnSceneNode* n = scene->node(id);
     // Only what the dialog built is in its scene, so a miss stays a miss until the next build.
-    if (!built_->empty()) {
-        std::memcpy(e.id, id.data(), id.size());
-        e.length = static_cast<uint8_t>(id.size());
-        e.known = true;
-        e.node = n;
+    if (free && !built_->empty()) {
+        std::memcpy(free->id, id.data(), id.size());
+        free->length = static_cast<uint8_t>(id.size());
+        free->known = true;
+        free->node = n;
     }
     return n;
 }
 tnGpuTextNode* CardWidget::text(std::string_view id) const { return zv::objectAs<tnGpuTextNode>(node(id)); }
 tnGpuSpriteNode* CardWidget::sprite(std::string_view id) const { return zv::objectAs<tnGpuSpriteNode>(node(id)); }
 tnGpuAnimatedSpriteNode* CardWidget::icon() const {
-    return zv::objectAs<tnGpuAnimatedSpriteNode>(node("cardSymbol"));
+    return zv::objectAs<tnGpuAnimatedSpriteNode>(faceNode(kSymbol));
 }
 
 void CardWidget::hideNode(std::string_view id) {
@@ -522,32 +573,33 @@ bool CardWidget::acting() const {
 // ---- buttons and presses
 
 namespace {
-/// A button's picture, label and input rectangle.
+/// The picture, label and input rectangle of a button other than the three options.
 struct ButtonIds {
     std::string picture, label, input;
+    explicit ButtonIds(const std::string& b) : picture(b + "Btn"), label(b + "Text"), input("i" + b + "Btn") {}
 };
-ButtonIds buttonIds(const std::string& button) {
-    static const std::pair<const char*, ButtonIds> kOptions[] = {
-        {"buy", {"buyBtn", "buyText", "ibuyBtn"}}, {"sell", {"sellBtn", "sellText", "isellBtn"}},
-        {"pass", {"passBtn", "passText", "ipassBtn"}}};
-    for (const auto& [name, ids] : kOptions)
-        if (button == name) return ids;
-    return {button + "Btn", button + "Text", "i" + button + "Btn"};
-}
 }  // namespace
 
-void CardWidget::enableButton(const std::string& button) {
-    const ButtonIds ids = buttonIds(button);
-    attachNode(ids.picture);
-    attachNode(ids.label);
-    if (tnSceneNode* r = node(ids.input)) r->setVisible(true);
-}
+void CardWidget::enableButton(const std::string& button) { showButton(button, true); }
 
-void CardWidget::disableButton(const std::string& button) {
-    const ButtonIds ids = buttonIds(button);
-    detachNode(ids.picture);
-    detachNode(ids.label);
-    hideNode(ids.input);
+void CardWidget::disableButton(const std::string& button) { showButton(button, false); }
+
+void CardWidget::showButton(const std::string& button, bool shown) {
+    tnSceneNode *picture, *label, *input;
+    if (const size_t place = optionPlace(button); place < kFaceCount) {
+        picture = faceNode(place);
+        label = faceNode(place + 1);
+        input = faceNode(place + 2);
+    } else {
+        const ButtonIds ids(button);
+        picture = node(ids.picture);
+        label = node(ids.label);
+        input = node(ids.input);
+    }
+    for (tnSceneNode* n : {picture, label})
+        if (n && shown) n->attach();
+        else if (n) n->detach();
+    if (input) input->setVisible(shown);
 }
 
 void CardWidget::onSetCardClickable(bool clickable) { cardClickable = clickable; }
@@ -579,7 +631,9 @@ bool CardWidget::buttonPressed(const std::string& name) {
         showTextInput();
         return true;
     }
-    const std::string st = activeState();
+    const zv::Value entry = stateEntry();
+    static const std::string none;
+    const std::string& st = entry.isText() ? entry.text() : none;
     const CardFaces::State* s = CardFaces::state(st);
     if (!s) return true;
     if (s->presses == CardFaces::Presses::Default) {
@@ -598,13 +652,20 @@ void CardWidget::cardClick(const std::string& button) {
 
 // ---- states
 
-std::string CardWidget::activeState() const {
+zv::Value CardWidget::stateEntry() const {
     zvStatesT* st = const_cast<CardWidget*>(this)->state();
-    const zv::Value v = st ? st->entry("main") : zv::Value();
+    return st ? st->entry("main") : zv::Value();
+}
+
+std::string CardWidget::activeState() const {
+    const zv::Value v = stateEntry();
     return v.isText() ? v.text() : std::string();
 }
 
-bool CardWidget::in(const char* s) const { return activeState() == s; }
+bool CardWidget::in(const char* s) const {
+    const zv::Value v = stateEntry();
+    return v.isText() ? v.text() == s : *s == 0;
+}
 
 void CardWidget::enter(const std::string& s, bool again) {
     if (again && in(s.c_str())) deactivateState(s);
@@ -671,7 +732,7 @@ bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv
     // Who may press, and the bot's hand-off.
     onSetCardClickable(false);
     if (p->isAIPlayer() && controller()) {
-        action()->cancel("makeBotDecision");
+        cancelBotDecision();
         if (spaceType != "investmentRollCard") armBotDecision(spaceType);
     } else if (p->isLocalPlayer() && !p->isAIPlayer()) {
         onSetCardClickable(true);
@@ -683,11 +744,11 @@ bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv
     // card can be answered on every device.
     const bool everywhere = spaceType == "dreamwin" || spaceType == "passivewin" || spaceType == "gameover";
     if ((spectate || !acting()) && !everywhere) {
-        if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0);
+        if (tnSceneNode* d = faceNode(kDropDown)) d->setAlpha(0);
         for (const char* b : kOptionButtons) disableButton(b);
     } else {
         onSetCardClickable(true);
-        if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0.9);
+        if (tnSceneNode* d = faceNode(kDropDown)) d->setAlpha(0.9);
     }
     optimizeLayout();
     return true;
@@ -828,9 +889,18 @@ bool CardWidget::deckCard(const std::string& kind, const zv::Value& target, int3
 void CardWidget::armBotDecision(const std::string& kind) {
     const zv::Value k(kind);
     action()->delayMS(botDelayMS_, "makeBotDecision", zv::Args(&k, 1));
+    botDecisionPending_ = true;
+}
+
+void CardWidget::cancelBotDecision() {
+    // Asking the action tool to cancel reaches every delayed call it holds: only when one is armed.
+    if (!botDecisionPending_) return;
+    action()->cancel("makeBotDecision");
+    botDecisionPending_ = false;
 }
 
 void CardWidget::makeBotDecision(const std::string& kind) {
+    botDecisionPending_ = false;  // the armed call is running
     if (GameSession::onlineGameSession) log("bots are working in online play for some reason");
     Player* p = player();
     if (!p) return;
@@ -1063,7 +1133,7 @@ void CardWidget::onChanceRollResults(int32_t result) {
     if (botPlayer()) {
         if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0);
         for (const char* b : kOptionButtons) disableButton(b);
-        action()->cancel("makeBotDecision");
+        cancelBotDecision();
         if (acting()) armBotDecision(botKind);
     }
     optimizeLayout();
@@ -1071,19 +1141,48 @@ void CardWidget::onChanceRollResults(int32_t result) {
 
 // ---- layout
 
+namespace {
+/// A text's height as the field measures it, kept for the texts the card shows again and again (the
+/// turn cards' titles, the deck cards' texts): by everything the field's measuring reads but the
+/// font face, which a run loads once. Nothing is kept while the font is missing (its measure is 0).
+double measuredHeight(const tnGpuTextNode& t) {
+    const zvp::g2d::TextField* f = t.field();
+    if (!f) return t.textHeight();
+    if (f->text.empty()) return 0;  // an empty text covers nothing, in any font
+    struct Measured {
+        std::string font, hAlign, vAlign;
+        float width = 0, height = 0, size = 0;
+        bool bold = false;
+        double textHeight = 0;
+        bool sameStyle(const zvp::g2d::TextField& f) const {
+            return width == f.fieldWidth && height == f.fieldHeight && size == f.fontSize && bold == f.bold &&
+                   font == f.fontName && hAlign == f.hAlign && vAlign == f.vAlign;
+        }
+    };
+    static std::unordered_map<std::string, Measured> kept;  // by text
+    if (auto it = kept.find(f->text); it != kept.end() && it->second.sameStyle(*f)) return it->second.textHeight;
+    const double h = t.textHeight();
+    if (h > 0) {
+        if (kept.size() >= 1024) kept.clear();  // a bounded number
+        kept[f->text] = {f->fontName, f->hAlign, f->vAlign, f->fieldWidth, f->fieldHeight, f->fontSize, f->bold, h};
+    }
+    return h;
+}
+}  // namespace
+
 void CardWidget::optimizeLayout() {
-    tnSceneNode* sym = node("cardSymbol");
-    tnGpuTextNode* title = text("cardTitle");
-    tnGpuTextNode* desc = text("cardDescription");
-    tnGpuTextNode* info = text("cardInformation");
+    tnSceneNode* sym = faceNode(kSymbol);
+    auto* title = zv::objectAs<tnGpuTextNode>(faceNode(kTitle));
+    auto* desc = zv::objectAs<tnGpuTextNode>(faceNode(kDescription));
+    auto* info = zv::objectAs<tnGpuTextNode>(faceNode(kInformation));
     if (!sym || !title || !desc || !info) return;
     // An icon without a frame yet keeps the place of one.
     double iconHeight = sym->height();
     if (iconHeight <= 0 && scene->defaultTemplate) iconHeight = scene->defaultTemplate->number("cardSymbol", "height");
     title->setY(sym->y() + iconHeight + 15);
-    desc->setY(title->y() + title->textHeight() + 10);
-    const bool empty = desc->text().empty();
-    info->setY(desc->y() + desc->textHeight() + 10 - (empty ? 10 : 0));
+    desc->setY(title->y() + measuredHeight(*title) + 10);
+    const bool empty = !desc->field() ? desc->text().empty() : desc->field()->text.empty();
+    info->setY(desc->y() + measuredHeight(*desc) + 10 - (empty ? 10 : 0));
 }
 
 void CardWidget::showSheet() { shout(ZV_MSG("ShowSheet")); }
@@ -1091,27 +1190,36 @@ void CardWidget::showSheet() { shout(ZV_MSG("ShowSheet")); }
 // ---- what faces use
 
 void CardWidget::setTitle(const std::string& s) {
-    if (auto* t = text("cardTitle")) t->setText(s);
+    if (auto* t = zv::objectAs<tnGpuTextNode>(faceNode(kTitle))) t->setText(s);
 }
 void CardWidget::setDescription(const std::string& s) {
-    if (auto* t = text("cardDescription")) t->setText(s);
+    if (auto* t = zv::objectAs<tnGpuTextNode>(faceNode(kDescription))) t->setText(s);
 }
 void CardWidget::setInformation(const std::string& s) {
-    if (auto* t = text("cardInformation")) t->setText(s);
+    if (auto* t = zv::objectAs<tnGpuTextNode>(faceNode(kInformation))) t->setText(s);
 }
 void CardWidget::setLabel(const std::string& button, const std::string& s) {
-    if (auto* t = text(button + "Text")) t->setText(s);
+    const size_t place = optionPlace(button);
+    tnSceneNode* n = place < kFaceCount ? faceNode(place + 1) : node(button + "Text");
+    if (auto* t = zv::objectAs<tnGpuTextNode>(n)) t->setText(s);
 }
 
 void CardWidget::showIcon(const std::string& frame) {
-    if (auto* i = icon()) i->showFrame(frame);
+    // Showing the frame shown already changes nothing.
+    if (frame == shownIcon_ && !frame.empty()) return;
+    if (auto* i = icon()) {
+        i->showFrame(frame);
+        shownIcon_ = frame;
+    }
 }
 
 void CardWidget::tintFace(uint32_t color) {
     if (auto* i = icon(); i && i->image()) i->image()->color = color;
-    if (auto* d = sprite("cardDropDown"); d && d->image()) d->image()->color = color;
-    for (const char* id : {"cardTitle", "buyText", "sellText", "passText"})
-        if (auto* t = text(id)) t->setColor(color);
+    if (auto* d = zv::objectAs<tnGpuSpriteNode>(faceNode(kDropDown)); d && d->image()) d->image()->color = color;
+    // A label in that colour already is left as it is (a new colour places the text again).
+    for (size_t place : {kTitle, kBuyText, kSellText, kPassText})
+        if (auto* t = zv::objectAs<tnGpuTextNode>(faceNode(place)); t && !(t->field() && t->field()->color == color))
+            t->setColor(color);
 }
 
 void CardWidget::tintFace() {
@@ -1119,9 +1227,8 @@ void CardWidget::tintFace() {
 }
 
 void CardWidget::removeAmountNodes() {
-    for (const char* id : {"buySharesAmount", "buySharesTitle", "stockCostTitle", "stockCostAmount", "borrowAmount",
-                           "borrowAmountZeros", "textOutline", "textOutlineSm", "borrowMobileButton"})
-        detachNode(id);
+    for (size_t place = kAmountsFirst; place < kAmountsEnd; ++place)
+        if (tnSceneNode* n = faceNode(place)) n->detach();
 }
 
 void CardWidget::showShareCount(const std::string& title, int32_t count) {
@@ -1172,15 +1279,19 @@ void CardWidget::hideStepper() {
 }
 
 void CardWidget::showBankButtons() {
-    for (const char* id : {"repay", "borrow", "repayText", "borrowText"}) attachNode(id);
-    for (const char* id : {"irepay", "iborrow"})
-        if (tnSceneNode* r = node(id)) r->setVisible(true);
+    for (size_t place = kBankFirst; place < kBankEnd; ++place)
+        if (tnSceneNode* n = faceNode(place)) {
+            if (place < kBankEnd - 2) n->attach();
+            else n->setVisible(true);
+        }
 }
 
 void CardWidget::hideBankButtons() {
-    for (const char* id : {"repay", "borrow", "repayText", "borrowText"}) detachNode(id);
-    hideNode("irepay");
-    hideNode("iborrow");
+    for (size_t place = kBankFirst; place < kBankEnd; ++place)
+        if (tnSceneNode* n = faceNode(place)) {
+            if (place < kBankEnd - 2) n->detach();
+            else n->setVisible(false);
+        }
 }
 
 void CardWidget::showArrows() {

@@ -182,8 +182,12 @@ protected:
     bool keepsToolOnRecycle(const zvTool* t) const override;
 
 private:
+    /// A button's picture and label on the card or off it, its input rectangle visible or not.
+    void showButton(const std::string& button, bool shown);
     /// Every field back to its value in a new dialog.
     void resetFields();
+    /// The state tool's entry of the active card state.
+    zv::Value stateEntry() const;
     /// What the built nodes depend on besides the template's nodes themselves.
     struct BuildKey {
         bool amountDialog = false, touch = false, ui = false, fastTrack = false;
@@ -209,22 +213,39 @@ private:
                         int32_t cardID);
     void report(const std::string& kind, int32_t id = -1);
     void armBotDecision(const std::string& kind);
+    /// Drops the armed bot decision, if any.
+    void cancelBotDecision();
     /// The typed-amount rules of the active state, run on the field's text.
     void correctAmount();
     bool amountDialogSupported() const;
 
     /// Closes an open amount dialog.
     void closeAmountDialog();
-    /// The nodes looked up lately by id, so that the dialog's many lookups stay cheap. Holds only
-    /// nodes the dialog built; emptied when they go (a new build, a release for good).
+    /// The nodes looked up by id since the last build, so that the dialog's many lookups stay cheap
+    /// (open addressing on the id's hash; the dialog looks up a few dozen ids). Holds only nodes the
+    /// dialog built; emptied when they go (a new build, a release for good).
     struct NodeCacheEntry {
         char id[22];
         uint8_t length = 0;
         bool known = false;  // a lookup of this id was made (a node the build left out reads null)
         tnSceneNode* node = nullptr;
     };
-    mutable std::array<NodeCacheEntry, 64> nodeCache_{};
-    void forgetNodes() { nodeCache_.fill(NodeCacheEntry{}); }
+    mutable std::array<NodeCacheEntry, 128> nodeCache_{};
+    /// The nodes every face uses (texts, icon, option buttons, amounts, bank buttons), each looked
+    /// up once per build by its place in a fixed list of ids (CardWidget.cpp).
+    static constexpr size_t kFaceNodes = 32;
+    mutable std::array<tnSceneNode*, kFaceNodes> faceNodes_{};
+    mutable uint64_t faceNodesKnown_ = 0;
+    tnSceneNode* faceNode(size_t place) const;
+    void forgetNodes() {
+        nodeCache_.fill(NodeCacheEntry{});
+        faceNodesKnown_ = 0;
+    }
+    /// The icon frame last asked for in this life, so that a face showing the same again costs
+    /// nothing (every new life starts from the icon as built).
+    std::string shownIcon_;
+    /// A bot decision is waiting on the action tool (armed and neither run nor cancelled).
+    bool botDecisionPending_ = false;
 
     zv::Value dialog_;  // the open amount dialog (a checked handle)
     std::unique_ptr<tnNodeSnapshot> built_;  // the nodes as built, once they are

@@ -158,6 +158,8 @@ TEST_F(CardRecyclingTest, TheNextCardShowsNothingOfTheCardBeforeIt) {
              show("endcard", ann);
              show("borrow");
          }},
+        {"the skip card, then the skip card again (its icon is drawn again on the new life)", 0,
+         [&] { show("skip", ann); }, [&] { show("skip", ann); }},
         {"the winner's card, then the end card", 0,
          [&] {
              zv::shout(ZV_MSG("Winner"), "Ann");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/Vocab.h"
 #include "models/Player.h"
@@ -404,6 +405,36 @@ TEST_F(CardWidgetTest, TheTextsStandUnderTheIconAndUnderEachOther) {
     EXPECT_GT(title->textHeight(), 40);
     EXPECT_GT(info->y(), infoBefore + title->textHeight() / 2) << "a long title pushes the others down";
     EXPECT_DOUBLE_EQ(info->y(), desc->y() + desc->textHeight() + 10);
+
+    // The layout follows every change of what shapes the texts, each laid out before with the
+    // long title and then changed.
+    const std::string longTitle = title->text();
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a shorter title", [&] { w->setTitle("Short"); }},
+        {"a narrower title field", [&] { title->field()->fieldWidth *= 0.6f; }},
+        {"a bigger title font", [&] { title->field()->fontSize += 6; }},
+        {"the title aligned left", [&] { title->field()->hAlign = "left"; }},
+        {"a description on three lines", [&] { w->setDescription("One\nTwo\nThree"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const float width = title->field()->fieldWidth, size = title->field()->fontSize;
+        const std::string align = title->field()->hAlign;
+        w->setTitle(longTitle);
+        w->setDescription("Something to read.");
+        w->optimizeLayout();
+        c.apply();
+        w->optimizeLayout();
+        EXPECT_DOUBLE_EQ(desc->y(), title->y() + title->textHeight() + 10);
+        EXPECT_DOUBLE_EQ(info->y(), desc->y() + desc->textHeight() + 10);
+        title->field()->fieldWidth = width;
+        title->field()->fontSize = size;
+        title->field()->hAlign = align;
+    }
 }
 
 TEST_F(CardWidgetTest, AFreshDialogStartsWithNoKindAndGoesWithItsPendingCalls) {

@@ -79,8 +79,14 @@ CardFaces::Group::~Group() {
 std::span<const CardFaces::State> CardFaces::states() { return kStates; }
 
 const CardFaces::State* CardFaces::state(std::string_view name) {
-    for (const State& s : kStates)
-        if (name == s.name) return &s;
+    // The names measured once, so that a lookup compares lengths before letters.
+    static const auto names = [] {
+        std::array<std::string_view, kStateCount> n;
+        for (size_t i = 0; i < kStateCount; ++i) n[i] = kStates[i].name;
+        return n;
+    }();
+    for (size_t i = 0; i < kStateCount; ++i)
+        if (name == names[i]) return &kStates[i];
     return nullptr;
 }
 
