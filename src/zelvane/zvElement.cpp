@@ -68,15 +68,22 @@ zvObject* zvElement::createTool(const zv::ClassInfo& type, zvHolder* creator) {
     return zvFactory::create(&type, creator ? creator : this);
 }
 
+namespace {
+// Handles mostly differ in length or first letter: those are told apart before the bytes.
+bool sameHandle(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));
+}
+}  // namespace
+
 zvTool* zvElement::toolAt(const std::string& handle) const {
     for (auto& [h, t] : tools_)
-        if (h == handle) return t;
+        if (sameHandle(h, handle)) return t;
     return nullptr;
 }
 
 void zvElement::enterTool(const std::string& handle, zvTool* t) {
     for (auto& [h, tool] : tools_)
-        if (h == handle) {
+        if (sameHandle(h, handle)) {
             tool = t;
             return;
         }
