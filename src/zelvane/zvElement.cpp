@@ -33,14 +33,6 @@ const zv::ClassInfo*& sceneToolClass() {
     return c;
 }
 zvObject* sceneOf(zvElement& e) { return e.scene.tool(); }
-const zv::Symbol& onShowSym() {
-    static const zv::Symbol s = zv::Symbol::intern("onShow");
-    return s;
-}
-const zv::Symbol& onHideSym() {
-    static const zv::Symbol s = zv::Symbol::intern("onHide");
-    return s;
-}
 }  // namespace
 
 void zvElement::bind(zv::Binder<zvElement>& b) {
@@ -76,15 +68,22 @@ zvObject* zvElement::createTool(const zv::ClassInfo& type, zvHolder* creator) {
     return zvFactory::create(&type, creator ? creator : this);
 }
 
+namespace {
+// Handles mostly differ in length or first letter: those are told apart before the bytes.
+bool sameHandle(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));
+}
+}  // namespace
+
 zvTool* zvElement::toolAt(const std::string& handle) const {
     for (auto& [h, t] : tools_)
-        if (h == handle) return t;
+        if (sameHandle(h, handle)) return t;
     return nullptr;
 }
 
 void zvElement::enterTool(const std::string& handle, zvTool* t) {
     for (auto& [h, tool] : tools_)
-        if (h == handle) {
+        if (sameHandle(h, handle)) {
             tool = t;
             return;
         }
@@ -129,13 +128,13 @@ zvSoundT* zvElement::sound() { return tool<zvSoundT>("sound", -0.11); }
 void zvElement::show() {
     if (shown_) return;
     shown_ = true;
-    hook(onShowSym());
+    hook(Hook::Show);
 }
 
 void zvElement::hide() {
     if (!shown_) return;
     shown_ = false;
-    hook(onHideSym());
+    hook(Hook::Hide);
 }
 
 zvObject* zvElement::gob(const zv::ClassInfo& type, const std::string& name) {
@@ -173,22 +172,36 @@ bool zvElement::keptOnRecycle(const zvObject* o) const {
 
 void zvElement::releasetools(bool recycling) {
     shown_ = false;
-    // Asked once per tool: an element may look its tools up to answer.
-    std::vector<const zvTool*> keep;
+    // Asked once per tool: an element may look its tools up to answer. Few are kept, so they are
+    // noted on the stack (a longer list only past kNoted).
+    constexpr size_t kNoted = 8;
+    const zvTool* noted[kNoted];
+    size_t notedCount = 0;
+    std::vector<const zvTool*> more;
+    const auto note = [&](const zvTool* t) {
+        if (notedCount < kNoted) noted[notedCount++] = t;
+        else more.push_back(t);
+    };
     if (recycling) {
         for (const zvTool* t : toolsOrder_)
-            if (t && keepsToolOnRecycle(t)) keep.push_back(t);
+            if (t && keepsToolOnRecycle(t)) note(t);
         for (const zvTool* t : {static_cast<const zvTool*>(scene.tool()), static_cast<const zvTool*>(globals),
                                 static_cast<const zvTool*>(link)})
-            if (t && keepsToolOnRecycle(t)) keep.push_back(t);
+            if (t && keepsToolOnRecycle(t)) note(t);
     }
-    const auto kept = [&](const zvTool* t) { return t && std::find(keep.begin(), keep.end(), t) != keep.end(); };
-    const std::vector<zvTool*> order = std::move(toolsOrder_);
-    toolsOrder_.clear();
+    const auto kept = [&](const zvTool* t) {
+        if (!t || notedCount == 0) return false;
+        return std::find(noted, noted + notedCount, t) != noted + notedCount ||
+               std::find(more.begin(), more.end(), t) != more.end();
+    };
+    std::vector<zvTool*> order;
+    order.swap(toolsOrder_);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (!kept(*it)) (*it)->release();
-    for (zvTool* t : order)
-        if (kept(t)) toolsOrder_.push_back(t);
+    std::erase_if(order, [&](const zvTool* t) { return !kept(t); });
+    // The kept ones come after any tool made meanwhile; the list keeps its room for the next life.
+    if (toolsOrder_.empty()) toolsOrder_.swap(order);
+    else toolsOrder_.insert(toolsOrder_.end(), order.begin(), order.end());
     std::erase_if(tools_, [&](const auto& e) { return !kept(e.second); });
     if (scene && !kept(scene.tool())) {
         scene.tool()->release();
@@ -203,6 +216,16 @@ void zvElement::releasetools(bool recycling) {
         link = nullptr;
     }
 }
+
+void zvElement::resetKeptTools() {
+    if (auto* a = static_cast<zvActionT*>(toolAt("action"))) a->clear();
+    if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
+    if (auto* tags = static_cast<zvTagT*>(toolAt("tag"))) tags->clear();
+    if (link) link->onRecycle();
+    if (globals) globals->clear();
+}
+
+void zvElement::_flush() { releasetools(); }
 
 void zvElement::_create() {
     setuptools();

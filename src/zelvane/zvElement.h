@@ -104,6 +104,11 @@ protected:
     void setuptools();
     /// Releases the tools; when recycling, not those the element keeps.
     void releasetools(bool recycling = false);
+    /// For the recycle hook of an element that keeps tools: they become as new ones. Pending
+    /// delayed calls die, active states go without their exit hook, tags, links and globals go.
+    void resetKeptTools();
+    /// Freed for good from its pool: the kept tools go.
+    void _flush() override;
 
 private:
     bool shown_ = false;

@@ -1,7 +1,9 @@
 #include "zelvane/zvObject.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 #include "zelvane/core/ObjectTable.h"
 #include "zelvane/core/zvBus.h"
@@ -13,29 +15,26 @@
 
 namespace {
 
-struct Hooks {
-    zv::Symbol onPreCreate = zv::Symbol::intern("onPreCreate");
-    zv::Symbol _onCreate = zv::Symbol::intern("_onCreate");
-    zv::Symbol onCreate = zv::Symbol::intern("onCreate");
-    zv::Symbol _onPreRelease = zv::Symbol::intern("_onPreRelease");
-    zv::Symbol onPreRelease = zv::Symbol::intern("onPreRelease");
-    zv::Symbol _onRelease = zv::Symbol::intern("_onRelease");
-    zv::Symbol onRelease = zv::Symbol::intern("onRelease");
-    zv::Symbol onPostRelease = zv::Symbol::intern("onPostRelease");
-    zv::Symbol onPreRecycle = zv::Symbol::intern("onPreRecycle");
-    zv::Symbol onRecycle = zv::Symbol::intern("onRecycle");
-    zv::Symbol _onPause = zv::Symbol::intern("_onPause");
-    zv::Symbol onPause = zv::Symbol::intern("onPause");
-    zv::Symbol _onResume = zv::Symbol::intern("_onResume");
-    zv::Symbol onResume = zv::Symbol::intern("onResume");
-    zv::Symbol onEnable = zv::Symbol::intern("onEnable");
-    zv::Symbol onDisable = zv::Symbol::intern("onDisable");
-    zv::Symbol onRequest = zv::Symbol::intern("onRequest");
-};
+// The names of zvObject::Hook, in its order.
+constexpr const char* kHookNames[] = {"onPreCreate", "_onCreate", "onCreate", "_onPreRelease", "onPreRelease",
+                                      "_onRelease", "onRelease", "onPostRelease", "onPreRecycle", "onRecycle",
+                                      "_onPause", "onPause", "_onResume", "onResume", "onEnable", "onDisable",
+                                      "onShow", "onHide"};
+constexpr auto kHookCount = static_cast<size_t>(zvObject::Hook::Count);
+static_assert(std::size(kHookNames) == kHookCount && kHookCount <= zv::ClassInfo::kFixedNames);
 
-const Hooks& hooks() {
-    static const Hooks h;
-    return h;
+zv::Symbol hookName(zvObject::Hook h) {
+    static const auto names = [] {
+        std::array<zv::Symbol, kHookCount> n;
+        for (size_t i = 0; i < kHookCount; ++i) n[i] = zv::Symbol::intern(kHookNames[i]);
+        return n;
+    }();
+    return names[static_cast<size_t>(h)];
+}
+
+const zv::Symbol& onRequestName() {
+    static const zv::Symbol s = zv::Symbol::intern("onRequest");
+    return s;
 }
 
 struct Slot {
@@ -304,6 +303,16 @@ zv::Value zvObject::callMethod(zv::Symbol name, zv::Args args) {
     return m ? m->invoke(*m, this, args) : zv::Value();
 }
 
+void zvObject::hook(Hook h) {
+    const zv::Symbol name = hookName(h);
+    if (_isNull) {
+        callMethod(name);
+        return;
+    }
+    if (!_answers) return;
+    if (const zv::Method* m = cls().findFixed(static_cast<uint32_t>(h), name)) m->invoke(*m, this, {});
+}
+
 zv::Value zvObject::callMethod2(zv::Symbol name, const zv::List& args) {
     if (!args || args.empty()) return callMethod(name);
     return callMethod(name, zv::Args(args.items().data(), args.size()));
@@ -317,16 +326,14 @@ void zvObject::_create() {
     zv::ObjectTable::bump(_slot);
     zvFactory::add(this);
     zvFieldSnapshot::take(*this);
-    const Hooks& h = hooks();
-    hook(h.onPreCreate);
-    hook(h._onCreate);
-    hook(h.onCreate);
+    hook(Hook::PreCreate);
+    hook(Hook::UCreate);
+    hook(Hook::Create);
 }
 
 void zvObject::_prerelease() {
-    const Hooks& h = hooks();
-    hook(h._onPreRelease);
-    hook(h.onPreRelease);
+    hook(Hook::UPreRelease);
+    hook(Hook::PreRelease);
 }
 
 void zvObject::_release() {
@@ -335,9 +342,8 @@ void zvObject::_release() {
         a->releaseWithCreator();
     }
     stopListening();
-    const Hooks& h = hooks();
-    hook(h._onRelease);
-    hook(h.onRelease);
+    hook(Hook::URelease);
+    hook(Hook::Release);
     leaveCreator();
     _className.clear();
     _classID.clear();
@@ -351,10 +357,11 @@ void zvObject::_postrelease() {
     --const_cast<zv::ClassInfo&>(c).alive;
     if (c.singleton == this) const_cast<zv::ClassInfo&>(c).singleton = nullptr;
     // Looked up on the class itself: the object no longer answers calls by name.
-    if (const zv::Method* m = c.find(hooks().onPostRelease)) m->invoke(*m, this, {});
+    const zv::Symbol name = hookName(Hook::PostRelease);
+    if (const zv::Method* m = c.findFixed(static_cast<uint32_t>(Hook::PostRelease), name)) m->invoke(*m, this, {});
 }
 
-void zvObject::_prerecycle() { hook(hooks().onPreRecycle); }
+void zvObject::_prerecycle() { hook(Hook::PreRecycle); }
 
 void zvObject::_recycle() {
     const std::vector<zvAttachable*> snapshot = _createdObjects;
@@ -363,7 +370,7 @@ void zvObject::_recycle() {
         a->releaseWithCreator();
     }
     stopListening();
-    hook(hooks().onRecycle);
+    hook(Hook::Recycle);
     zvFieldSnapshot::restore(*this);
     leaveCreator();
     _paused = false;
@@ -422,15 +429,15 @@ void zvObject::profileEnd(const std::string& label) {
 void zvObject::pause() {
     if (_paused) return;
     _paused = true;
-    hook(hooks()._onPause);
-    hook(hooks().onPause);
+    hook(Hook::UPause);
+    hook(Hook::Pause);
 }
 
 void zvObject::resume() {
     if (!_paused) return;
     _paused = false;
-    hook(hooks()._onResume);
-    hook(hooks().onResume);
+    hook(Hook::UResume);
+    hook(Hook::Resume);
 }
 
 void zvObject::togglePause() {
@@ -441,13 +448,13 @@ void zvObject::togglePause() {
 void zvObject::enable() {
     if (_enabled) return;
     _enabled = true;
-    hook(hooks().onEnable);
+    hook(Hook::Enable);
 }
 
 void zvObject::disable() {
     if (!_enabled) return;
     _enabled = false;
-    hook(hooks().onDisable);
+    hook(Hook::Disable);
 }
 
 // ---- bus
@@ -514,7 +521,7 @@ zv::Value zvObject::requestArgs(const zv::ClassInfo& director, zv::Args args) {
     argv.reserve(args.size() + 1);
     argv.emplace_back(this);
     argv.insert(argv.end(), args.begin(), args.end());
-    return d->callMethod(hooks().onRequest, zv::Args(argv.data(), argv.size()));
+    return d->callMethod(onRequestName(), zv::Args(argv.data(), argv.size()));
 }
 
 // ---- log lines

@@ -64,6 +64,11 @@ public:
     std::string name;
 
     // ---- lifecycle
+    /// The lifecycle hooks, numbered so that each class finds their operations once.
+    enum class Hook : uint32_t {
+        PreCreate, UCreate, Create, UPreRelease, PreRelease, URelease, Release, PostRelease, PreRecycle,
+        Recycle, UPause, Pause, UResume, Resume, Enable, Disable, Show, Hide, Count
+    };
     /// Creates an object of `type` under this one. Inside a director nothing is created: null and a log line.
     zvObject* create(const zv::ClassInfo& type);
     template <class T>
@@ -156,9 +161,13 @@ protected:
     virtual void _recycle();
     /// Whether recycling leaves this created object as it is (kept for the next life); none by default.
     virtual bool keptOnRecycle(const zvObject*) const { return false; }
+    /// A pooled object freed for good lets go of what it kept from its last life; nothing by default.
+    virtual void _flush() {}
 
     /// Calls a hook by name, without arguments.
     void hook(zv::Symbol name) { callMethod(name); }
+    /// Calls a lifecycle hook, without arguments, as a call by name of its name would.
+    void hook(Hook h);
 
 private:
     friend class zvFactory;

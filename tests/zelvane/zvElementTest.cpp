@@ -415,3 +415,22 @@ TEST_F(ElementTest, AToolReleasedOnItsOwnIsMadeAgainAndNeverReachedLater) {
     g->release();  // releases only the live tool
     EXPECT_TRUE(second->released);
 }
+
+TEST_F(ElementTest, APooledPendingCallFreedForGoodLetsGoOfTheToolsItKept) {
+    g->action()->delayF(1, "ping");
+    ticks(2);
+    zvFactory::poolRecycledObjects();
+    ASSERT_EQ(zvFactory::poolSize(zvFrameAction::staticClass()), 1u);
+    const int32_t statesBefore = zvFactory::aliveCount(zvStatesT::staticClass());
+    const int32_t linksBefore = zvFactory::aliveCount(zvLinkT::staticClass());
+    ASSERT_GE(statesBefore, 1) << "the pooled call kept its countdown's state tool";
+    zvFactory::flush(zvFrameAction::staticClass());
+    EXPECT_EQ(zvFactory::poolSize(zvFrameAction::staticClass()), 0u);
+    EXPECT_EQ(zvFactory::aliveCount(zvStatesT::staticClass()), statesBefore - 1);
+    EXPECT_EQ(zvFactory::aliveCount(zvLinkT::staticClass()), linksBefore - 1);
+    zvFactory::collectGarbage();
+    // A call made afterwards is a new one, with tools of its own.
+    g->action()->delayF(1, "ping");
+    ticks(2);
+    EXPECT_THAT(steps, ElementsAre("ping none", "ping none"));
+}

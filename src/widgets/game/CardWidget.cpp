@@ -169,13 +169,12 @@ bool CardWidget::amountDialogSupported() const {
 
 CardWidget::CardWidget() : built_(std::make_unique<tnNodeSnapshot>()) {}
 
-CardWidget::~CardWidget() {
-    // A pooled dialog freed for good lets go of the tools and nodes it kept (unless every tie is cut
-    // already, as when the whole object table goes at once).
-    if (!_createdObjects.empty()) {
-        built_->clear();
-        releasetools();
-    }
+CardWidget::~CardWidget() = default;
+
+void CardWidget::_flush() {
+    // Freed for good from the pool: the nodes it kept go before the tools.
+    built_->clear();
+    zvElement::_flush();
 }
 
 namespace {
@@ -453,11 +452,7 @@ void CardWidget::onRelease() {
 void CardWidget::onRecycle() {
     // What a released dialog's tools did on their way: pending delayed calls die, the active state
     // is dropped without its exit hook, its tags, the link to the player and its globals go.
-    if (auto* a = static_cast<zvActionT*>(toolAt("action"))) a->clear();
-    if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
-    if (auto* tags = static_cast<zvTagT*>(toolAt("tag"))) tags->clear();
-    if (link) link->onRecycle();
-    if (globals) globals->clear();
+    resetKeptTools();
     closeAmountDialog();
     // The typed fields leave the device's stage as released ones do; the rest goes with its containers.
     for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"})

@@ -180,6 +180,7 @@ public:
 protected:
     /// The scene tool and the input tools, which hold the built nodes, stay for the next life.
     bool keepsToolOnRecycle(const zvTool* t) const override;
+    void _flush() override;
 
 private:
     /// A button's picture and label on the card or off it, its input rectangle visible or not.

@@ -97,6 +97,14 @@ void ClassInfo::finalize() const {
     final_ = true;
 }
 
+const Method* ClassInfo::findFixedFirst(uint32_t slot, Symbol name) const {
+    const Method* m = find(name);
+    fixed_[slot] = m;
+    fixedKnown_ |= 1u << slot;
+    if (m) fixedPresent_ |= 1u << slot;
+    return m;
+}
+
 std::vector<const Method*> ClassInfo::methods() const {
     if (!final_) finalize();
     std::vector<const Method*> out;

@@ -80,6 +80,15 @@ public:
             if (!m || m->name.id() == id) return m;
         }
     }
+    /// How many fixed names findFixed keeps per class.
+    static constexpr uint32_t kFixedNames = 32;
+    /// The operation of a name the caller numbers once for all classes (the lifecycle hooks): found
+    /// once per class, and a name the class does not publish costs no probe of its table.
+    const Method* findFixed(uint32_t slot, Symbol name) const {
+        const uint32_t bit = 1u << slot;
+        if (fixedKnown_ & bit) return (fixedPresent_ & bit) ? fixed_[slot] : nullptr;
+        return findFixedFirst(slot, name);
+    }
     /// The published operations whose names begin with "on", hooks included, found once per class.
     const std::vector<const Method*>& handlers() const;
     /// Every published operation, own and inherited.
@@ -100,6 +109,11 @@ public:
     std::vector<zvObject*> pool;
 
 private:
+    // Next to the factory's fields, which every creation reads anyway.
+    mutable uint32_t fixedKnown_ = 0;
+    mutable uint32_t fixedPresent_ = 0;
+    const Method* findFixedFirst(uint32_t slot, Symbol name) const;
+    mutable const Method* fixed_[kFixedNames] = {};
     void finalize() const;
     std::string qualified_;
     std::string name_;

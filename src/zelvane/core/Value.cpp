@@ -1,11 +1,12 @@
 #include "zelvane/core/Value.h"
 
 #include <charconv>
-#include <functional>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "zelvane/core/ObjectTable.h"
+#include "zelvane/core/TextHash.h"
 
 namespace zv {
 
@@ -21,33 +22,47 @@ struct ListRep {
 struct RecordRep {
     uint32_t refs = 1;
     std::vector<std::pair<std::string, Value>> entries;
-    // Open-addressed table of entry positions (position + 1, 0 for a free slot), kept only once
-    // the record has grown past kIndexFrom entries: small records stay a plain scan.
-    std::vector<uint32_t> index;
+    // Open-addressed table of entry positions, kept only once the record has grown past kIndexFrom
+    // entries: small records stay a plain scan. A slot holds position + 1 (0 for a free slot) in
+    // its low half and the high half of the key's hash in its upper half, so that a probe passes
+    // over other keys (and a missing key is told) without reading their entries.
+    std::vector<uint64_t> index;
 
     static constexpr size_t kIndexFrom = 16;
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    static size_t hashOf(std::string_view k) { return std::hash<std::string_view>{}(k); }
+    static uint64_t hashOf(std::string_view k) { return hashText(k); }
+    static uint64_t tagOf(uint64_t h) { return h & 0xFFFFFFFF00000000ull; }
+
+    // Most keys of a small record differ in length or in their first byte: those are told apart
+    // before the bytes are compared.
+    static bool same(const std::string& a, std::string_view b) {
+        return a.size() == b.size() && (b.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), b.size()) == 0));
+    }
 
     size_t find(std::string_view key) const {
         if (index.empty()) {
             for (size_t i = 0; i < entries.size(); ++i)
-                if (entries[i].first == key) return i;
+                if (same(entries[i].first, key)) return i;
             return npos;
         }
         const size_t mask = index.size() - 1;
-        for (size_t s = hashOf(key) & mask;; s = (s + 1) & mask) {
-            const uint32_t at = index[s];
-            if (at == 0) return npos;
-            if (entries[at - 1].first == key) return at - 1;
+        const uint64_t h = hashOf(key);
+        const uint64_t tag = tagOf(h);
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
+            const uint64_t slot = index[s];
+            if (slot == 0) return npos;
+            if (tagOf(slot) != tag) continue;
+            const size_t at = static_cast<uint32_t>(slot) - 1;
+            if (same(entries[at].first, key)) return at;
         }
     }
     void place(size_t pos) {
         const size_t mask = index.size() - 1;
-        size_t s = hashOf(entries[pos].first) & mask;
+        const uint64_t h = hashOf(entries[pos].first);
+        size_t s = h & mask;
         while (index[s] != 0) s = (s + 1) & mask;
-        index[s] = static_cast<uint32_t>(pos + 1);
+        index[s] = tagOf(h) | static_cast<uint32_t>(pos + 1);
     }
     void rebuild() {
         index.clear();

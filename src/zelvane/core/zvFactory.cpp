@@ -119,8 +119,10 @@ void zvFactory::precache(const zv::ClassInfo& type) {
 
 void zvFactory::flush(const zv::ClassInfo& type) {
     zv::ClassInfo& c = mut(type);
-    for (zvObject* o : c.pool) delete o;
-    c.pool.clear();
+    std::vector<zvObject*> pool;
+    pool.swap(c.pool);
+    for (zvObject* o : pool) o->_flush();
+    for (zvObject* o : pool) delete o;
 }
 
 void zvFactory::flushAll() {

@@ -56,7 +56,7 @@ zvElement* zvScreenT::obtain(const zv::ClassInfo& cls, zvHolder* under, bool& co
     zvObject* live = zvFactory::singletonOf(cls);
     constructed = live == nullptr;
     zvObject* o = live ? live : zvFactory::create(&cls, under);
-    auto* e = dynamic_cast<zvElement*>(o);
+    auto* e = zv::objectAs<zvElement>(o);
     if (!e && o && constructed) o->release();
     return e;
 }
@@ -118,7 +118,7 @@ void zvScreenT::hide(const zv::ClassInfo& cls) {
     }
     if (cls.is(zv::IGUIWidget) || cls.is(zv::IGUIModalWidget)) {
         // Only a live instance is hidden; none is made for the purpose.
-        if (auto* live = dynamic_cast<zvElement*>(zvFactory::singletonOf(cls))) hide(live);
+        if (auto* live = zv::objectAs<zvElement>(zvFactory::singletonOf(cls))) hide(live);
         return;
     }
     log("Error: you cannot hide a", cls);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zelvane/core/TextHash.h"
 #include "zelvane/zvTool.h"
 
 class zvState;
@@ -42,9 +43,9 @@ private:
     std::vector<std::string> deferred_;      // activations asked for meanwhile
     void leave(const std::string& s);
     std::map<std::string, zvState*> states_;
-    std::unordered_map<std::string, std::string> groups_;  // every state named so far: its group
+    std::unordered_map<std::string, std::string, zv::TextHash, std::equal_to<>> groups_;  // every state named so far: its group
     std::map<std::string, std::string> defaults_;
     std::map<std::string, std::string> current_;
     std::map<std::string, std::deque<std::string>> queues_;
-    std::unordered_map<std::string, zv::Value> entries_;
+    std::unordered_map<std::string, zv::Value, zv::TextHash, std::equal_to<>> entries_;
 };

@@ -110,6 +110,10 @@ TEST(Value, RecordsKeepOrderAndLookupsAcrossTheirIndexThreshold) {
             EXPECT_EQ(r.entries()[i].first, ref[i].first);
             EXPECT_EQ(r.entries()[i].second.toInt(), ref[i].second);
         }
+        r.set("", 7);  // the empty key is a key like any other, indexed or not
+        EXPECT_EQ(r.get("").toInt(), 7);
+        EXPECT_TRUE(r.remove(""));
+        EXPECT_FALSE(r.has(""));
         r.clear();
         EXPECT_FALSE(r.has("k1"));
         r.set("k1", 1);

@@ -4,6 +4,8 @@
 
 #include "../LoaderFixture.h"
 #include "platform/audio/FakeAudio.h"
+#include "zelvane/core/zvBus.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/tools/zvSoundT.h"
 
@@ -222,4 +224,28 @@ TEST_F(FrameworkTest, HeadlessSoundsEndAtOnceUnlessTheyLoop) {
     EXPECT_EQ(standIn.started().size(), zvSoundT::kStandInKeptStarts);
     EXPECT_DOUBLE_EQ(standIn.started().back().volume, 0.25);
     EXPECT_DOUBLE_EQ(standIn.started().front().volume, 1);
+}
+
+TEST_F(SoundTest, ASoundPlayedAgainFromThePoolStartsAsANewOne) {
+    zvSound* first = owner->sound()->play("button_click", true, "fx");
+    ASSERT_NE(first, nullptr);
+    first->setVolume(0.3);
+    fake.setPosition(first->channel(), 60);
+    first->soundPause();
+    const zv::Value handle(static_cast<const zvObject*>(first));
+    owner->sound()->stop();
+    zvFactory::poolRecycledObjects();
+    EXPECT_EQ(handle.asObject(), nullptr);
+    zvSound* again = owner->sound()->play("button_click");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, first) << "sounds are pooled";
+    EXPECT_EQ(again->layer(), "");
+    EXPECT_FALSE(again->loop());
+    EXPECT_DOUBLE_EQ(again->volume(), 1);
+    EXPECT_DOUBLE_EQ(again->pausePosition(), -1);
+    EXPECT_DOUBLE_EQ(outVolume(again), 1);
+    EXPECT_EQ(zvBus::listenerCount(zv::Symbol::forMessage("RefreshSoundTransforms")), 1u) << "it listens once";
+    fake.finish(again->channel());
+    zv::MainLoop::drainPosted();
+    EXPECT_THAT(owner->calls, ElementsAre("soundEnd"));
 }

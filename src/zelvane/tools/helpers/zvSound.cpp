@@ -1,8 +1,10 @@
 #include "zelvane/tools/helpers/zvSound.h"
 
+#include "zelvane/tools/zvGlobalsT.h"
+#include "zelvane/tools/zvLinkT.h"
 #include "zelvane/tools/zvSoundT.h"
 
-ZV_REGISTER(zvSound, "zelvane.tools.helpers", zv::IListener)
+ZV_REGISTER(zvSound, "zelvane.tools.helpers", zv::IListener | zv::IRecyclable)
 
 namespace {
 constexpr int32_t kLoopForever = 2147483647;
@@ -18,7 +20,8 @@ void zvSound::bind(zv::Binder<zvSound>& b) {
         .ZV_METHOD(zvSound, onPause)
         .ZV_METHOD(zvSound, onResume)
         .ZV_METHOD(zvSound, onRefreshSoundTransforms)
-        .ZV_METHOD(zvSound, onRelease);
+        .ZV_METHOD(zvSound, onRelease)
+        .ZV_METHOD(zvSound, onRecycle);
 }
 
 bool zvSound::play(const std::string& name, const std::shared_ptr<zvp::AudioClip>& clip, bool loop,
@@ -90,8 +93,19 @@ void zvSound::onRelease() {
     loop_ = false;
 }
 
+bool zvSound::keepsToolOnRecycle(const zvTool* t) const { return t && (t == link || t == globals); }
+
+void zvSound::onRecycle() {
+    // As a released sound, and back to a new one's volume for its next life.
+    onRelease();
+    resetKeptTools();
+    layer_.clear();
+    volume_ = 1;
+    pausePosition_ = -1;
+}
+
 void zvSound::channelComplete() {
     channel_ = 0;  // the output already let it go
-    if (auto* tool = dynamic_cast<zvSoundT*>(creator())) tool->soundComplete(this);
+    if (auto* tool = zv::objectAs<zvSoundT>(creator())) tool->soundComplete(this);
     else release();
 }

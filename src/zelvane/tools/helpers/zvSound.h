@@ -1,6 +1,7 @@
 #pragma once
 // One playing sound: a clip on a channel, its own volume, an optional layer, pause and resume.
-// It listens for RefreshSoundTransforms and applies its effective volume (own x layer's).
+// It listens for RefreshSoundTransforms and applies its effective volume (own x layer's). Every
+// sound played is one of these, so they are pooled, and keep their link and globals tools.
 #include <memory>
 #include <string>
 
@@ -34,9 +35,13 @@ public:
     void onResume();
     void onRefreshSoundTransforms();
     void onRelease();
+    void onRecycle();
 
     /// The output reported the play's end (main thread).
     void channelComplete();
+
+protected:
+    bool keepsToolOnRecycle(const zvTool* t) const override;
 
 private:
     bool start(double fromMs);

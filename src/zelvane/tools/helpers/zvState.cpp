@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <memory>
 
+#include "zelvane/core/TextHash.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/tools/zvStatesT.h"
 #include "zelvane/zvElement.h"
@@ -27,9 +28,10 @@ void fixedThunk(void* s) { static_cast<zvState*>(s)->onFixedUpdate(); }
 }  // namespace
 
 const zvState::Hooks& zvState::hooksFor(const std::string& state) {
-    static std::unordered_map<std::string, std::unique_ptr<Hooks>> cache;
+    static std::unordered_map<std::string, std::unique_ptr<Hooks>, zv::TextHash, std::equal_to<>> cache;
+    if (auto it = cache.find(state); it != cache.end()) return *it->second;
     auto& h = cache[state];
-    if (!h) {
+    {
         h = std::make_unique<Hooks>();
         const std::string p = "$" + state + "_on";
         h->prefix = "$" + state + "_";

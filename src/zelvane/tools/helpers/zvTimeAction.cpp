@@ -56,21 +56,13 @@ void zvPendingCall::cancel(const std::string& method) {
 void zvPendingCall::onPause() { deactivateState("loop"); }
 void zvPendingCall::onResume() { activateState("loop"); }
 
-zvPendingCall::~zvPendingCall() {
-    // A pooled call freed for good lets go of the tools it kept (unless every tie is cut already,
-    // as when the whole object table goes at once).
-    if (!_createdObjects.empty()) releasetools();
-}
-
 bool zvPendingCall::keepsToolOnRecycle(const zvTool* t) const {
     return t && (t == link || t == globals || t->handle() == "state");
 }
 
 void zvPendingCall::onRecycle() {
     // As a released call's tools: the countdown stops without its exit hook, links and globals go.
-    if (auto* st = static_cast<zvStatesT*>(toolAt("state"))) st->reset();
-    if (link) link->onRecycle();
-    if (globals) globals->clear();
+    resetKeptTools();
     clearCall();
 }
 

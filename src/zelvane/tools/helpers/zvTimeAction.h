@@ -6,7 +6,6 @@
 class zvPendingCall : public zvElement {
     ZV_CLASS(zvPendingCall, zvElement)
 public:
-    ~zvPendingCall() override;
     void setup(double delay, const std::string& method, zv::Args args);
     void onLoopUpdate();
     void perform();
