@@ -43,15 +43,16 @@ struct Slot {
 };
 
 struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is never used
+    std::vector<Slot> slots;  // slot 0 is never used (put there by the first add)
     std::vector<uint32_t> free;
     size_t live = 0;
 };
 
-Table& table() {
-    static Table t;
-    return t;
-}
+// Initialised before any code runs (and so gone after every other static object), and read
+// without a guard: every handle an object holds is resolved through it.
+constinit Table g_table;
+
+inline Table& table() { return g_table; }
 
 double& uidCounter() {
     static double c = 0;
@@ -76,6 +77,7 @@ uint32_t ObjectTable::add(zvObject* o) {
         s = t.free.back();
         t.free.pop_back();
     } else {
+        if (t.slots.empty()) t.slots.emplace_back();
         s = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
     }
@@ -304,13 +306,16 @@ zv::Value zvObject::callMethod(zv::Symbol name, zv::Args args) {
 }
 
 void zvObject::hook(Hook h) {
-    const zv::Symbol name = hookName(h);
     if (_isNull) {
-        callMethod(name);
+        callMethod(hookName(h));
         return;
     }
     if (!_answers) return;
-    if (const zv::Method* m = cls().findFixed(static_cast<uint32_t>(h), name)) m->invoke(*m, this, {});
+    const zv::ClassInfo& c = cls();
+    const auto slot = static_cast<uint32_t>(h);
+    // The name is needed only the first time a class is asked for this hook.
+    const zv::Method* m = c.knowsFixed(slot) ? c.findFixed(slot, zv::Symbol()) : c.findFixed(slot, hookName(h));
+    if (m) m->invoke(*m, this, {});
 }
 
 zv::Value zvObject::callMethod2(zv::Symbol name, const zv::List& args) {
@@ -357,8 +362,9 @@ void zvObject::_postrelease() {
     --const_cast<zv::ClassInfo&>(c).alive;
     if (c.singleton == this) const_cast<zv::ClassInfo&>(c).singleton = nullptr;
     // Looked up on the class itself: the object no longer answers calls by name.
-    const zv::Symbol name = hookName(Hook::PostRelease);
-    if (const zv::Method* m = c.findFixed(static_cast<uint32_t>(Hook::PostRelease), name)) m->invoke(*m, this, {});
+    const auto slot = static_cast<uint32_t>(Hook::PostRelease);
+    const zv::Method* m = c.knowsFixed(slot) ? c.findFixed(slot, zv::Symbol()) : c.findFixed(slot, hookName(Hook::PostRelease));
+    if (m) m->invoke(*m, this, {});
 }
 
 void zvObject::_prerecycle() { hook(Hook::PreRecycle); }

@@ -82,6 +82,8 @@ public:
     }
     /// How many fixed names findFixed keeps per class.
     static constexpr uint32_t kFixedNames = 32;
+    /// Whether findFixed has looked `slot` up already (and needs no name for it).
+    bool knowsFixed(uint32_t slot) const { return (fixedKnown_ & (1u << slot)) != 0; }
     /// The operation of a name the caller numbers once for all classes (the lifecycle hooks): found
     /// once per class, and a name the class does not publish costs no probe of its table.
     const Method* findFixed(uint32_t slot, Symbol name) const {
