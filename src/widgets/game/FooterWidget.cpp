@@ -13,6 +13,7 @@
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnTemplate.h"
+#include "zelvane/debug/zvLog.h"
 #include "zelvane/tools/helpers/zvTweenable.h"
 #include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/tools/zvTweenT.h"
@@ -43,7 +44,10 @@ constexpr Sliding kSliding[] = {{"gameChatHistory", "chat"}, {"historyTextField"
 constexpr double kDesignHeight = 768;
 
 std::string joined(const std::vector<std::string>& lines) {
+    size_t size = lines.size();
+    for (const std::string& l : lines) size += l.size();
     std::string out;
+    out.reserve(size);
     for (const std::string& l : lines) {
         if (!out.empty()) out += '\n';
         out += l;
@@ -53,24 +57,6 @@ std::string joined(const std::vector<std::string>& lines) {
 
 void keepNewest(std::vector<std::string>& lines, size_t most) {
     if (lines.size() > most) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(most));
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 /// The code point at `i` and its length in bytes; length 0 for a broken or overlong sequence.
@@ -100,25 +86,38 @@ uint32_t decodeAt(const std::string& s, size_t i, size_t& len) {
 }  // namespace
 
 std::string FooterWidget::cleanLine(const std::string& text) {
+    // Runs of characters that stay as they are are copied whole: most lines are all such.
     std::string out;
-    size_t kept = 0;
-    for (size_t i = 0; i < text.size() && kept < kMaxLineChars;) {
+    size_t kept = 0, run = 0, i = 0;
+    const auto flush = [&](size_t to) { out.append(text, run, to - run); };
+    while (i < text.size() && kept < kMaxLineChars) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            ++i, ++kept;
+            continue;
+        }
         size_t len = 0;
         const uint32_t c = decodeAt(text, i, len);
         if (len == 0) {
-            ++i;  // a broken byte is dropped
+            flush(i);
+            run = ++i;  // a broken byte is dropped
             continue;
         }
-        i += len;
         if (c == '\n' || c == '\r' || c == '\t') {
+            flush(i);
             out += ' ';
+            run = i += len;
+            ++kept;
         } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) {
-            continue;
+            flush(i);
+            run = i += len;
         } else {
-            appendUtf8(out, c);
+            i += len;  // a well-formed sequence reads back as the same bytes
+            ++kept;
         }
-        ++kept;
     }
+    if (run == 0 && i == text.size()) return text;
+    flush(i);
     return out;
 }
 
@@ -227,7 +226,12 @@ void FooterWidget::addLog(const std::string& text) {
     keepNewest(playHistory, textHistoryMaxSize);
     keepNewest(shortPlayHistory, kClosedLines);
     updateLog();
-    log(clean);
+    // The line as the object log writes a single text: the text and one blank.
+    std::string line;
+    line.reserve(clean.size() + 1);
+    line += clean;
+    line += ' ';
+    zvLog::addLine(line);
 }
 
 void FooterWidget::updateLog() {
