@@ -43,20 +43,27 @@ struct Sliding {
 constexpr Sliding kSliding[] = {{"gameChatHistory", "chat"}, {"historyTextField", "historyTextField"}, {"chatTitleText", "chatTitleText"}};
 constexpr double kDesignHeight = 768;
 
-std::string joined(const std::vector<std::string>& lines) {
-    size_t size = lines.size();
-    for (const std::string& l : lines) size += l.size();
-    std::string out;
-    out.reserve(size);
+void join(const std::deque<std::string>& lines, std::string& out) {
+    out.clear();
     for (const std::string& l : lines) {
         if (!out.empty()) out += '\n';
         out += l;
     }
-    return out;
 }
 
-void keepNewest(std::vector<std::string>& lines, size_t most) {
-    if (lines.size() > most) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(most));
+void keepNewest(std::deque<std::string>& lines, size_t most) {
+    while (lines.size() > most) lines.pop_front();
+}
+
+/// Whether cleanLine would give the text back as it is: printable ASCII only, and short enough.
+bool keptWhole(const std::string& text) {
+    if (text.size() > FooterWidget::kMaxLineChars) return false;
+    bool plain = true;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        plain &= b >= 0x20 && b < 0x7F;
+    }
+    return plain;
 }
 
 /// The code point at `i` and its length in bytes; length 0 for a broken or overlong sequence.
@@ -215,8 +222,16 @@ void FooterWidget::onCreate() {
 
 // ---- the log
 
+void FooterWidget::addLog(const zv::Value& text) {
+    if (text.isText()) addLog(text.text());
+    else addLog(zv::ValueCast<std::string>::from(text));
+}
+
 void FooterWidget::addLog(const std::string& text) {
-    const std::string clean = cleanLine(text);
+    std::string cleaned;
+    const bool whole = keptWhole(text);
+    if (!whole) cleaned = cleanLine(text);
+    const std::string& clean = whole ? text : cleaned;
     if (!StringUtils::hasText(clean)) return;  // nothing to show
     for (std::string& line : StringUtils::split(clean, kLineWidth)) {
         playHistory.push_back(line);
@@ -227,17 +242,22 @@ void FooterWidget::addLog(const std::string& text) {
     keepNewest(shortPlayHistory, kClosedLines);
     updateLog();
     // The line as the object log writes a single text: the text and one blank.
-    std::string line;
-    line.reserve(clean.size() + 1);
-    line += clean;
-    line += ' ';
-    zvLog::addLine(line);
+    logLine_.assign(clean);
+    logLine_ += ' ';
+    zvLog::addLine(logLine_);
 }
 
 void FooterWidget::updateLog() {
-    std::vector<std::string>& lines = _chatOpen ? playHistory : shortPlayHistory;
+    std::deque<std::string>& lines = _chatOpen ? playHistory : shortPlayHistory;
     keepNewest(lines, _chatOpen ? textHistoryMaxSize : kClosedLines);
-    if (auto* history = scene->get<tnGpuTextNode>("historyTextField")) history->setText(joined(lines));
+    auto* history = historyNode_.as<tnGpuTextNode>();
+    if (!history) {
+        history = scene->get<tnGpuTextNode>("historyTextField");
+        historyNode_ = zv::Value(static_cast<const zvObject*>(history));
+    }
+    if (!history) return;
+    join(lines, shown_);
+    history->setText(shown_);
 }
 
 std::vector<std::string> FooterWidget::shownLines() const {

@@ -9,12 +9,14 @@
 // boxes, and a pick goes back to the card dialog as a bus message (ShowCard, UpdateMarketCard,
 // UpdateBankruptSellCard, ReturnToMarketCard). The bankrupt mode lasts from ShowBankruptOnStatement
 // until ExitBankrupt, GameOver, or the start of another mode.
+#include <array>
 #include <string>
 
 #include "zelvane/zvElement.h"
 
 class IPlayer;
 class ScrollableView;
+class tnSceneNode;
 
 class StatementSheetWidget : public zvElement {
     ZV_CLASS(StatementSheetWidget, zvElement)
@@ -81,5 +83,9 @@ private:
     void endBankrupt();
     bool isActive(const char* state) const;
     void refreshLists();
+    tnSceneNode* coloredNode(size_t i);
     double barFill_ = 0;
+    // The nodes in the player's colour, found once and kept as checked handles (a node made
+    // again is found again): the sheet is coloured for every player's update.
+    std::array<zv::Value, 9> colored_;
 };
