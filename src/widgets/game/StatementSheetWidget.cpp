@@ -317,10 +317,12 @@ constexpr size_t kTinted = 7;
 
 tnSceneNode* StatementSheetWidget::coloredNode(size_t i) {
     static_assert(std::size(kColored) == std::tuple_size_v<decltype(colored_)>);
-    if (auto* n = colored_[i].as<tnSceneNode>()) return n;
-    tnSceneNode* n = scene->node(kColored[i]);
-    colored_[i] = zv::Value(static_cast<const zvObject*>(n));
-    return n;
+    KeptNode& k = colored_[i];
+    // A handle resolves only while its object lives this life.
+    if (k.node && zv::ObjectTable::resolve(k.handle)) return k.node;
+    k.node = scene->node(kColored[i]);
+    k.handle = k.node ? zv::ObjectTable::handleOf(k.node) : zv::Handle{};
+    return k.node;
 }
 
 void StatementSheetWidget::updatePlayerColor(IPlayer* p) {

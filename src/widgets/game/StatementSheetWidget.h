@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 
+#include "zelvane/core/ObjectTable.h"
 #include "zelvane/zvElement.h"
 
 class IPlayer;
@@ -85,7 +86,11 @@ private:
     void refreshLists();
     tnSceneNode* coloredNode(size_t i);
     double barFill_ = 0;
-    // The nodes in the player's colour, found once and kept as checked handles (a node made
+    // The nodes in the player's colour, found once and kept with their handles (a node made
     // again is found again): the sheet is coloured for every player's update.
-    std::array<zv::Value, 9> colored_;
+    struct KeptNode {
+        zv::Handle handle;
+        tnSceneNode* node = nullptr;
+    };
+    std::array<KeptNode, 9> colored_;
 };
