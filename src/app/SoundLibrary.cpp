@@ -1,7 +1,9 @@
 #include "app/SoundLibrary.h"
 
 #include <filesystem>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "app/DataLoader.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -45,6 +47,18 @@ constexpr Effect kEffects[] = {
     {"financial_statments_out", "financial_statments_out_rev", "financial_statments_out_rev"},
 };
 constexpr const char* kLayer = "fx";
+
+/// The registered id of a PlaySound name, made once, or null for a name outside the table.
+const std::string* idFor(std::string_view name) {
+    static const auto ids = [] {
+        std::vector<std::string> v;
+        for (const Effect& e : kEffects) v.emplace_back(e.id);
+        return v;
+    }();
+    for (size_t i = 0; i < std::size(kEffects); ++i)
+        if (name == kEffects[i].name) return &ids[i];
+    return nullptr;
+}
 }  // namespace
 
 void SoundLibrary::bind(zv::Binder<SoundLibrary>& b) {
@@ -58,9 +72,8 @@ void SoundLibrary::bind(zv::Binder<SoundLibrary>& b) {
 }
 
 std::string SoundLibrary::soundFor(const std::string& name) {
-    for (const Effect& e : kEffects)
-        if (name == e.name) return std::string(e.id);
-    return {};
+    const std::string* id = idFor(name);
+    return id ? *id : std::string();
 }
 
 std::string SoundLibrary::assetFor(const std::string& id) {
@@ -90,10 +103,11 @@ void SoundLibrary::loadLibrary() {
     if (zvSound* s = sound()->play("button_click", false, kLayer)) s->setVolume(0);
 }
 
-void SoundLibrary::onPlaySound(const std::string& name, const zv::Value& volume) {
-    const std::string id = soundFor(name);
-    if (id.empty()) return;
-    zvSound* s = sound()->play(id, false, kLayer);
+void SoundLibrary::onPlaySound(const zv::Value& name, const zv::Value& volume) {
+    static const std::string layer = kLayer;
+    const std::string* id = name.isText() ? idFor(name.text()) : idFor(zv::ValueCast<std::string>::from(name));
+    if (!id) return;
+    zvSound* s = sound()->play(*id, false, layer);
     const double v = volume.isNothing() ? 1.0 : volume.toNumber();
     if (s && v != 1.0) s->setVolume(v);
 }

@@ -15,7 +15,8 @@ public:
     void onCreate();
     void loadLibrary();
     void onAssetsLoaded() { loadLibrary(); }
-    void onPlaySound(const std::string& name, const zv::Value& volume);
+    /// The name is read where the message holds it (a text that is not one is written out first).
+    void onPlaySound(const zv::Value& name, const zv::Value& volume);
     bool mute() const { return muted_; }
     void setMute(bool on);
     void refreshSoundLayers();

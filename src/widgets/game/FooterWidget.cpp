@@ -13,6 +13,7 @@
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnTemplate.h"
+#include "zelvane/debug/zvLog.h"
 #include "zelvane/tools/helpers/zvTweenable.h"
 #include "tarnelle/tools/zvSceneT.h"
 #include "zelvane/tools/zvTweenT.h"
@@ -42,35 +43,27 @@ struct Sliding {
 constexpr Sliding kSliding[] = {{"gameChatHistory", "chat"}, {"historyTextField", "historyTextField"}, {"chatTitleText", "chatTitleText"}};
 constexpr double kDesignHeight = 768;
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
+void join(const std::deque<std::string>& lines, std::string& out) {
+    out.clear();
     for (const std::string& l : lines) {
         if (!out.empty()) out += '\n';
         out += l;
     }
-    return out;
 }
 
-void keepNewest(std::vector<std::string>& lines, size_t most) {
-    if (lines.size() > most) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(most));
+void keepNewest(std::deque<std::string>& lines, size_t most) {
+    while (lines.size() > most) lines.pop_front();
 }
 
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+/// Whether cleanLine would give the text back as it is: printable ASCII only, and short enough.
+bool keptWhole(const std::string& text) {
+    if (text.size() > FooterWidget::kMaxLineChars) return false;
+    bool plain = true;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        plain &= b >= 0x20 && b < 0x7F;
     }
+    return plain;
 }
 
 /// The code point at `i` and its length in bytes; length 0 for a broken or overlong sequence.
@@ -100,25 +93,38 @@ uint32_t decodeAt(const std::string& s, size_t i, size_t& len) {
 }  // namespace
 
 std::string FooterWidget::cleanLine(const std::string& text) {
+    // Runs of characters that stay as they are are copied whole: most lines are all such.
     std::string out;
-    size_t kept = 0;
-    for (size_t i = 0; i < text.size() && kept < kMaxLineChars;) {
+    size_t kept = 0, run = 0, i = 0;
+    const auto flush = [&](size_t to) { out.append(text, run, to - run); };
+    while (i < text.size() && kept < kMaxLineChars) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            ++i, ++kept;
+            continue;
+        }
         size_t len = 0;
         const uint32_t c = decodeAt(text, i, len);
         if (len == 0) {
-            ++i;  // a broken byte is dropped
+            flush(i);
+            run = ++i;  // a broken byte is dropped
             continue;
         }
-        i += len;
         if (c == '\n' || c == '\r' || c == '\t') {
+            flush(i);
             out += ' ';
+            run = i += len;
+            ++kept;
         } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) {
-            continue;
+            flush(i);
+            run = i += len;
         } else {
-            appendUtf8(out, c);
+            i += len;  // a well-formed sequence reads back as the same bytes
+            ++kept;
         }
-        ++kept;
     }
+    if (run == 0 && i == text.size()) return text;
+    flush(i);
     return out;
 }
 
@@ -216,8 +222,16 @@ void FooterWidget::onCreate() {
 
 // ---- the log
 
+void FooterWidget::addLog(const zv::Value& text) {
+    if (text.isText()) addLog(text.text());
+    else addLog(zv::ValueCast<std::string>::from(text));
+}
+
 void FooterWidget::addLog(const std::string& text) {
-    const std::string clean = cleanLine(text);
+    std::string cleaned;
+    const bool whole = keptWhole(text);
+    if (!whole) cleaned = cleanLine(text);
+    const std::string& clean = whole ? text : cleaned;
     if (!StringUtils::hasText(clean)) return;  // nothing to show
     for (std::string& line : StringUtils::split(clean, kLineWidth)) {
         playHistory.push_back(line);
@@ -227,13 +241,23 @@ void FooterWidget::addLog(const std::string& text) {
     keepNewest(playHistory, textHistoryMaxSize);
     keepNewest(shortPlayHistory, kClosedLines);
     updateLog();
-    log(clean);
+    // The line as the object log writes a single text: the text and one blank.
+    logLine_.assign(clean);
+    logLine_ += ' ';
+    zvLog::addLine(logLine_);
 }
 
 void FooterWidget::updateLog() {
-    std::vector<std::string>& lines = _chatOpen ? playHistory : shortPlayHistory;
+    std::deque<std::string>& lines = _chatOpen ? playHistory : shortPlayHistory;
     keepNewest(lines, _chatOpen ? textHistoryMaxSize : kClosedLines);
-    if (auto* history = scene->get<tnGpuTextNode>("historyTextField")) history->setText(joined(lines));
+    auto* history = historyNode_.as<tnGpuTextNode>();
+    if (!history) {
+        history = scene->get<tnGpuTextNode>("historyTextField");
+        historyNode_ = zv::Value(static_cast<const zvObject*>(history));
+    }
+    if (!history) return;
+    join(lines, shown_);
+    history->setText(shown_);
 }
 
 std::vector<std::string> FooterWidget::shownLines() const {

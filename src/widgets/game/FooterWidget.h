@@ -7,6 +7,7 @@
 // Text from another device is shown without its control characters and cut to kMaxLineChars
 // before it is wrapped; the log keeps only the lines it can show. The chat sends on Enter, and
 // never an empty or blank line.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,8 @@ class FooterWidget : public zvElement {
     ZV_CLASS(FooterWidget, zvElement)
 public:
     /// Lines for the open view and for the closed view, oldest first.
-    std::vector<std::string> playHistory;
-    std::vector<std::string> shortPlayHistory;
+    std::deque<std::string> playHistory;
+    std::deque<std::string> shortPlayHistory;
     /// Lines shown while open.
     uint32_t textHistoryMaxSize = 14;
 
@@ -40,9 +41,10 @@ public:
     void onEnable() {}
     void onDisable() {}
 
-    void onLogAction(const std::string& text) { addLog(text); }
-    void onLocalLogAction(const std::string& text) { addLog(text); }
-    void onLogNetworkAction(const std::string& text) { addLog(text); }
+    // The line is read where the message holds it (a text that is not one is written out first).
+    void onLogAction(const zv::Value& text) { addLog(text); }
+    void onLocalLogAction(const zv::Value& text) { addLog(text); }
+    void onLogNetworkAction(const zv::Value& text) { addLog(text); }
 
     void onClick(zvObject* target, const zv::Value& event);
     void onTouchBegin(zvObject* target, const zv::Value& event);
@@ -61,6 +63,7 @@ public:
     static std::string cleanLine(const std::string& text);
 
 private:
+    void addLog(const zv::Value& text);
     void addLog(const std::string& text);
     void updateLog();
     void toggle();
@@ -72,4 +75,9 @@ private:
 
     bool _chatOpen = false;
     double _line_open = 0;
+    // Kept between lines so that a line costs no new buffers: the log's text, the shown text,
+    // and the history node (a checked handle: a node made again is found again).
+    std::string logLine_;
+    std::string shown_;
+    zv::Value historyNode_;
 };

@@ -1,6 +1,7 @@
 #include "widgets/game/StatementSheetWidget.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numbers>
 
 #include "app/DataLoader.h"
@@ -306,13 +307,30 @@ void StatementSheetWidget::onUpdateStatementSheet(zvObject* player) {
     else log("[Statement] no player to show");
 }
 
+namespace {
+// The nodes in the player's colour: these take it as their tint, the last two on their picture.
+constexpr const char* kColored[] = {"progressBarBackground", "progressBar",      "incomeHeader",
+                                    "expensesHeader",        "assetHeader",      "liabilitiesHeader",
+                                    "financialStatementLabel", "progressArrow", "cardSymbol"};
+constexpr size_t kTinted = 7;
+}  // namespace
+
+tnSceneNode* StatementSheetWidget::coloredNode(size_t i) {
+    static_assert(std::size(kColored) == std::tuple_size_v<decltype(colored_)>);
+    KeptNode& k = colored_[i];
+    // A handle resolves only while its object lives this life.
+    if (k.node && zv::ObjectTable::resolve(k.handle)) return k.node;
+    k.node = scene->node(kColored[i]);
+    k.handle = k.node ? zv::ObjectTable::handleOf(k.node) : zv::Handle{};
+    return k.node;
+}
+
 void StatementSheetWidget::updatePlayerColor(IPlayer* p) {
     const uint32_t c = p->color();
-    for (const char* id : {"progressBarBackground", "progressBar", "incomeHeader", "expensesHeader", "assetHeader",
-                           "liabilitiesHeader", "financialStatementLabel"})
-        if (tnSceneNode* n = scene->node(id)) n->setColor(c);
-    if (auto* arrow = scene->get<tnGpuSpriteNode>("progressArrow"); arrow && arrow->image()) arrow->image()->color = c;
-    if (auto* symbol = scene->get<tnGpuAnimatedSpriteNode>("cardSymbol"); symbol && symbol->image())
+    for (size_t i = 0; i < kTinted; ++i)
+        if (tnSceneNode* n = coloredNode(i)) n->setColor(c);
+    if (auto* arrow = zv::objectAs<tnGpuSpriteNode>(coloredNode(kTinted)); arrow && arrow->image()) arrow->image()->color = c;
+    if (auto* symbol = zv::objectAs<tnGpuAnimatedSpriteNode>(coloredNode(kTinted + 1)); symbol && symbol->image())
         symbol->image()->color = c;
 }
 

@@ -9,12 +9,15 @@
 // boxes, and a pick goes back to the card dialog as a bus message (ShowCard, UpdateMarketCard,
 // UpdateBankruptSellCard, ReturnToMarketCard). The bankrupt mode lasts from ShowBankruptOnStatement
 // until ExitBankrupt, GameOver, or the start of another mode.
+#include <array>
 #include <string>
 
+#include "zelvane/core/ObjectTable.h"
 #include "zelvane/zvElement.h"
 
 class IPlayer;
 class ScrollableView;
+class tnSceneNode;
 
 class StatementSheetWidget : public zvElement {
     ZV_CLASS(StatementSheetWidget, zvElement)
@@ -81,5 +84,13 @@ private:
     void endBankrupt();
     bool isActive(const char* state) const;
     void refreshLists();
+    tnSceneNode* coloredNode(size_t i);
     double barFill_ = 0;
+    // The nodes in the player's colour, found once and kept with their handles (a node made
+    // again is found again): the sheet is coloured for every player's update.
+    struct KeptNode {
+        zv::Handle handle;
+        tnSceneNode* node = nullptr;
+    };
+    std::array<KeptNode, 9> colored_;
 };

@@ -23,53 +23,53 @@ bool isLow(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// One character of a UTF-8 text as the 16-bit view counts it.
+struct Char8 {
+    char32_t cp;     // U+FFFD for a byte that starts no valid sequence
+    uint8_t bytes;   // how far it reaches in the text (1 for a bad byte)
+    uint8_t units;   // 16-bit units: 2 past U+FFFF
+    bool bad;
+};
+
+Char8 decodeAt(std::string_view in, size_t i) {
+    const auto b0 = static_cast<unsigned char>(in[i]);
+    if (b0 < 0x80) return {b0, 1, 1, false};
+    constexpr Char8 kBad{kReplacement, 1, 1, true};
+    size_t extra = 0;
+    char32_t cp = 0, min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return kBad;
+    }
+    if (i + extra >= in.size()) return kBad;
+    for (size_t k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(in[i + k]);
+        if ((b & 0xC0) != 0x80) return kBad;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kBad;
+    return {cp, static_cast<uint8_t>(extra + 1), static_cast<uint8_t>(cp >= 0x10000 ? 2 : 1), false};
+}
+
 // Malformed bytes become U+FFFD, one per byte that starts no valid sequence.
 u16 toU16(std::string_view in) {
     u16 out;
     out.reserve(in.size());
-    const size_t n = in.size();
-    size_t i = 0;
-    while (i < n) {
-        const auto b0 = static_cast<unsigned char>(in[i]);
-        if (b0 < 0x80) {
-            out += static_cast<char16_t>(b0);
-            ++i;
-            continue;
-        }
-        size_t extra = 0;
-        char32_t cp = 0, min = 0;
-        if ((b0 & 0xE0) == 0xC0) {
-            extra = 1, cp = b0 & 0x1F, min = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            extra = 2, cp = b0 & 0x0F, min = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            extra = 3, cp = b0 & 0x07, min = 0x10000;
+    for (size_t i = 0; i < in.size();) {
+        const Char8 c = decodeAt(in, i);
+        if (c.units == 2) {
+            const char32_t v = c.cp - 0x10000;
+            out += static_cast<char16_t>(0xD800 + (v >> 10));
+            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
         } else {
-            out += kReplacement;
-            ++i;
-            continue;
+            out += static_cast<char16_t>(c.cp);
         }
-        bool ok = i + extra < n;
-        for (size_t k = 1; ok && k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(in[i + k]);
-            if ((b & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (b & 0x3F);
-        }
-        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += extra + 1;
+        i += c.bytes;
     }
     return out;
 }
@@ -119,6 +119,29 @@ bool isSpace(char16_t c) {
 
 bool isWord(char16_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The same classes for a character of a UTF-8 text: one past U+FFFF is a pair, neither of them.
+bool isSpace8(const Char8& c) {
+    return c.cp <= 0xFFFF && isSpace(static_cast<char16_t>(c.cp));
+}
+bool isWord8(const Char8& c) {
+    return c.cp < 0x80 && isWord(static_cast<char16_t>(c.cp));
+}
+
+// Bytes [from, to) of a UTF-8 text as the round trip through 16 bits gives them: the same bytes,
+// each bad byte as U+FFFD.
+std::string cleanRange(std::string_view s, size_t from, size_t to, bool anyBad) {
+    if (!anyBad) return std::string(s.substr(from, to - from));
+    std::string out;
+    out.reserve(to - from);
+    for (size_t i = from; i < to;) {
+        const Char8 c = decodeAt(s, i);
+        if (c.bad) out += "\xEF\xBF\xBD";
+        else out.append(s, i, c.bytes);
+        i += c.bytes;
+    }
+    return out;
 }
 
 // One-to-one mappings only; nothing outside ASCII maps into ASCII, so word characters stay put.
@@ -465,8 +488,20 @@ bool StringUtils::isEmpty(Text text) {
 }
 
 bool StringUtils::hasText(Text text) {
-    const u16 s = toU16(text);
-    return std::any_of(s.begin(), s.end(), [](char16_t c) { return !isSpace(c); });
+    if (!text) return false;
+    const std::string_view s = *text;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            if (b != ' ' && (b < 0x09 || b > 0x0D)) return true;
+            ++i;
+            continue;
+        }
+        const Char8 c = decodeAt(s, i);
+        if (!isSpace8(c)) return true;
+        i += c.bytes;
+    }
+    return false;
 }
 
 bool StringUtils::isNumeric(Text text) {
@@ -737,34 +772,74 @@ StringUtils::Lines StringUtils::block(Text text, int32_t length, std::string_vie
 }
 
 StringUtils::Lines StringUtils::split(Text text, int32_t width) {
+    // Works on the UTF-8 bytes and counts 16-bit units as it goes: a log line is wrapped without
+    // converting it there and back. Every cut falls between characters, so a line is the text's
+    // own bytes (a bad byte as U+FFFD).
     Lines out;
     if (!text || text->empty()) return out;
+    const std::string_view s = *text;
     const size_t want = width < 1 ? 1 : static_cast<size_t>(width);
-    const u16 s = toU16(*text);
-    size_t pos = 0;
+    size_t total = 0;
+    bool anyBad = false;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++total, ++i;
+            continue;
+        }
+        const Char8 c = decodeAt(s, i);
+        total += c.units;
+        anyBad |= c.bad;
+        i += c.bytes;
+    }
+    const auto skipSpace = [&](size_t i, size_t end) {
+        while (i < end) {
+            const Char8 c = decodeAt(s, i);
+            if (!isSpace8(c)) break;
+            i += c.bytes;
+        }
+        return i;
+    };
+    size_t pos = 0, posUnits = 0;  // in bytes and in units
     while (pos < s.size()) {
-        if (s.size() - pos <= want) {
-            size_t a = pos;
-            while (a < s.size() && isSpace(s[a])) ++a;
-            out.push_back(toU8(std::u16string_view(s).substr(a)));
+        if (total - posUnits <= want) {
+            out.push_back(cleanRange(s, skipSpace(pos, s.size()), s.size(), anyBad));
             break;
         }
-        const size_t w = windowAt(s, pos, want);
-        size_t k = w;
-        if (pos + w < s.size() && !isSpace(s[pos + w])) {
-            // The window ends inside a run of non-blank characters: give back its partial word.
-            u16 piece = s.substr(pos, w);
-            dropPartialWord(piece);
-            k = piece.empty() ? w : piece.size();
+        // The window: as many whole characters as fit in `want` units, and at least one.
+        size_t wEnd = pos, wUnits = 0;
+        size_t lastNonSpaceEnd = pos, firstNonSpace = s.size();
+        size_t beforeWordRun = pos;  // lastNonSpaceEnd where the trailing run of word characters began
+        bool lastIsWord = false;
+        while (wEnd < s.size()) {
+            const Char8 c = decodeAt(s, wEnd);
+            if (wUnits > 0 && wUnits + c.units > want) break;
+            const bool word = isWord8(c);
+            if (word && !lastIsWord) beforeWordRun = lastNonSpaceEnd;
+            lastIsWord = word;
+            wEnd += c.bytes;
+            wUnits += c.units;
+            if (!isSpace8(c)) {
+                if (firstNonSpace == s.size()) firstNonSpace = wEnd - c.bytes;
+                lastNonSpaceEnd = wEnd;
+            }
         }
-        size_t begin = pos, end = pos + k;
-        while (end > begin && isSpace(s[end - 1])) --end;
-        while (begin < end && isSpace(s[begin])) ++begin;
+        size_t end = lastNonSpaceEnd;
+        // A window that ends inside a run of non-blank characters gives back its partial word:
+        // its word characters, then the blanks before them (unless that leaves nothing).
+        if (wEnd < s.size() && !isSpace8(decodeAt(s, wEnd)) && lastIsWord && beforeWordRun > pos) end = beforeWordRun;
+        const size_t begin = std::min(firstNonSpace, end);
         if (begin == end) {
             out.emplace_back();
-            pos += w;
+            pos = wEnd;
+            posUnits += wUnits;
         } else {
-            out.push_back(toU8(std::u16string_view(s).substr(begin, end - begin)));
+            out.push_back(cleanRange(s, begin, end, anyBad));
+            for (size_t i = pos; i < end;) {
+                const Char8 c = decodeAt(s, i);
+                posUnits += c.units;
+                i += c.bytes;
+            }
             pos = end;
         }
     }

@@ -14,6 +14,7 @@
 #include "platform/KeyCodes.h"
 #include "screens/GameScreen.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/tnTemplate.h"
 #include "app/DataLoader.h"
@@ -99,6 +100,18 @@ TEST_F(FooterWidgetTest, ClosedShowsTheNewestThreeOpenTheNewestFourteen) {
     EXPECT_THAT(footer()->shownLines(), ElementsAre("line 13", "line 14", "line 15"));
 }
 
+TEST_F(FooterWidgetTest, AHistoryFieldMadeAgainUnderItsNameShowsTheNextLines) {
+    // The footer keeps its history field between lines: one released and made again is the one
+    // the next line goes to.
+    log("one");
+    footer()->scene->node("historyTextField")->release();
+    tnGpuTextNode* again = footer()->scene->createGpuTextNode("historyTextField");
+    again->fromTemplate();
+    log("two");
+    EXPECT_EQ(again->text(), kVersion + "\none\ntwo");
+    EXPECT_THAT(footer()->shownLines(), ElementsAre(kVersion, "one", "two"));
+}
+
 TEST_F(FooterWidgetTest, LinesWrapAt44AndForeignTextLosesItsControlCharacters) {
     openPanel();
     struct Case {
@@ -119,7 +132,7 @@ TEST_F(FooterWidgetTest, LinesWrapAt44AndForeignTextLosesItsControlCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> want = footer()->playHistory;
+        std::deque<std::string> want = footer()->playHistory;
         want.insert(want.end(), c.lines.begin(), c.lines.end());
         zv::shout(zv::Symbol::forMessage(c.message), c.text);
         EXPECT_EQ(footer()->playHistory, want);

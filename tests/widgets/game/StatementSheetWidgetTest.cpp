@@ -453,6 +453,21 @@ TEST_F(StatementSheetWidgetTest, ABotsFillRecoloursClosesAndKeepsTheRows) {
     EXPECT_EQ(sheet->scene->get<tnGpuQuadNode>("incomeHeader")->quad()->color(), bot()->color());
 }
 
+TEST_F(StatementSheetWidgetTest, ANodeMadeAgainUnderItsNameTakesTheNextColour) {
+    // The sheet keeps the nodes it colours between updates: one released and made again under
+    // the same name is the one the next update colours.
+    zv::shout(ZV_MSG("UpdateStatementSheet"), static_cast<zvObject*>(bot()));
+    const uint32_t botColor = bot()->color(), adaColor = ada()->color();
+    ASSERT_NE(botColor, adaColor);
+    sheet->scene->node("incomeHeader")->release();
+    auto* again = sheet->scene->createGpuQuadNode("incomeHeader");
+    zv::shout(ZV_MSG("UpdateStatementSheet"), static_cast<zvObject*>(ada()));
+    EXPECT_EQ(again->quad()->color(), adaColor);
+    zv::shout(ZV_MSG("UpdateStatementSheet"), static_cast<zvObject*>(bot()));
+    EXPECT_EQ(again->quad()->color(), botColor);
+    EXPECT_EQ(sheet->scene->get<tnGpuQuadNode>("progressBar")->quad()->color(), botColor) << "the others as before";
+}
+
 TEST_F(StatementSheetWidgetTest, RepayPicksALiabilityAndTakingItBackShowsThePayoffCard) {
     refresh();
     zv::shout(ZV_MSG("ShowSheet"));

@@ -79,6 +79,69 @@ TEST(StringUtilsSplit, WrapsAsTheGameLogDoes) {
     }
 }
 
+TEST(StringUtilsSplit, TrickyTextsWrapAndReadAsTheyDidThroughSixteenBits) {
+    // Lines and hasText work on the UTF-8 bytes; these answers are the ones the round trip through
+    // 16-bit units gave: separators of every kind alone and in runs, Cyrillic and accented letters,
+    // pairs at the window's edge, and broken bytes (each one U+FFFD, one unit, no word character).
+    const struct {
+        std::string text;
+        int32_t width;
+        bool hasText;
+        Lines lines;
+    } cases[] = {
+        {"", 44, false, {}},
+        {" ", 44, false, {""}},
+        {"\t\n\r\v\f", 3, false, {"", ""}},
+        {"\u00A0", 1, false, {""}},
+        {"\u2028", 44, false, {""}},
+        {"\u2029\u2029", 1, false, {"", ""}},
+        {"\u3000", 2, false, {""}},
+        {"a\u2028", 1, true, {"a", ""}},
+        {"\u2028a", 1, true, {"", "a"}},
+        {"x\u00A0\u00A0y", 2, true, {"x", "", "y"}},
+        {"\u1680\u2000\u200A\u202F\u205F", 2, false, {"", "", ""}},
+        {"Иван", 2, true, {"Ив", "ан"}},
+        {"Иван Петров купил акции на бирже", 12, true, {"Иван Петров", "купил акции", "на бирже"}},
+        {"Ёлка ёж", 4, true, {"Ёлка", "ёж"}},
+        {"ab cd\u00A0ef", 5, true, {"ab cd", "ef"}},
+        {"café au lait", 4, true, {"café", "au", "lai", "t"}},
+        {"\U0001F600\U0001F600\U0001F600", 3, true, {"\U0001F600", "\U0001F600", "\U0001F600"}},
+        {"a\U0001F600", 2, true, {"a", "\U0001F600"}},
+        {"\U0001F600 \U0001F600", 2, true, {"\U0001F600", "", "\U0001F600"}},
+        {"word\U0001F600word", 5, true, {"word", "\U0001F600", "word"}},
+        {"\xFF", 44, true, {"\uFFFD"}},
+        {"\xFF\xFE", 1, true, {"\uFFFD", "\uFFFD"}},
+        {"ab\x80" "cd", 3, true, {"ab\uFFFD", "cd"}},
+        {"\xC3", 44, true, {"\uFFFD"}},
+        {"\xC3(", 1, true, {"\uFFFD", "("}},
+        {"\xE2\x82", 44, true, {"\uFFFD\uFFFD"}},
+        {"\xE2\x82 x", 2, true, {"\uFFFD\uFFFD", "x"}},
+        {"\xF0\x9F\x98", 2, true, {"\uFFFD\uFFFD", "\uFFFD"}},
+        {"\xC0\xAF", 44, true, {"\uFFFD\uFFFD"}},
+        {"\xED\xA0\x80", 44, true, {"\uFFFD\uFFFD\uFFFD"}},
+        {"\xF4\x90\x80\x80", 2, true, {"\uFFFD\uFFFD", "\uFFFD\uFFFD"}},
+        {"abc\xFF def", 4, true, {"abc\uFFFD", "def"}},
+        {"   \xFF   ", 2, true, {"", "\uFFFD", "", ""}},
+        {"\xFF\xFF\xFF\xFF\xFF", 2, true, {"\uFFFD\uFFFD", "\uFFFD\uFFFD", "\uFFFD"}},
+        {"hello\u00A0world", 5, true, {"hello", "worl", "d"}},
+        {"a b", 1, true, {"a", "", "b"}},
+        {"ab  ", 2, true, {"ab", ""}},
+        {"  ab", 2, true, {"", "ab"}},
+        {"a_b_c_d e", 4, true, {"a_b_", "c_d", "e"}},
+        {"Ann:\u00A0\u00A0\u00A0\u00A0\u00A0\u00A0x", 4, true, {"Ann:", "", "x"}},
+        {"один два три четыре", 7, true, {"один дв", "а три ч", "етыре"}},
+        {"123 4567 89", 4, true, {"123", "456", "7 89"}},
+        {"x\ty\tz", 2, true, {"x", "y", "z"}},
+        {"end.\n", 4, true, {"end.", ""}},
+        {"\n\n\nab", 2, true, {"", "a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " @" + std::to_string(c.width));
+        EXPECT_EQ(StringUtils::split(c.text, c.width), c.lines);
+        EXPECT_EQ(StringUtils::hasText(c.text), c.hasText);
+    }
+}
+
 TEST(StringUtilsSplit, LinesFitAndNoCharacterIsLostOrRepeated) {
     const std::string texts[] = {
         kAnn,
