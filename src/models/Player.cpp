@@ -155,15 +155,23 @@ int32_t Player::passiveIncome() {
     for (const zv::Value& v : itemsOf(investments())) {
         if (auto* a = IFinancialAsset::of(v)) sum += a->moneyFlux();
     }
-    puti("passiveIncome", sum);
+    // Stored only when it changed, so that what is kept under the record's state stands.
+    const zv::Value stored = playerBlob.get("passiveIncome");
+    if (stored.type() != zv::Type::Int || stored.toInt() != zv::realToInt32(sum)) puti("passiveIncome", sum);
     return zv::realToInt32(sum);  // what puti stored
 }
 
 int32_t Player::computedTotalExpenses() const {
+    // Every term is an entry of the record: the sum stands while the record is unchanged (the
+    // header asks for it on every refresh of every badge).
+    const uint64_t stamp = playerBlob.stamp();
+    if (stamp != 0 && stamp == expensesStamp_) return expenses_;
     const double sum = static_cast<double>(taxes()) + mortgagePayment() + schoolLoanPayment() + carLoanPayment() +
                        creditCardPayment() + retailPayment() + boatPayment() + otherExpenses() +
                        static_cast<double>(children()) * childPerExpense() + loanPayment();
-    return zv::realToInt32(sum);
+    expenses_ = zv::realToInt32(sum);
+    expensesStamp_ = stamp;
+    return expenses_;
 }
 
 int32_t Player::totalExpenses() const {

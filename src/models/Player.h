@@ -122,4 +122,7 @@ private:
     bool inQueue_ = false;
     bool isTakingTurn_ = false;
     bool isFirstTurn_ = false;
+    // The last sum of the expenses and the state of the record it was worked out from.
+    mutable uint64_t expensesStamp_ = 0;
+    mutable int32_t expenses_ = 0;
 };

@@ -67,6 +67,7 @@ void HeaderElement::setup(Player* player, double x, double y) {
     name->setText(player->playerName());
     name->setColor(player->color());
     scene->createGpuTextNode("playerStatusTagText")->fromTemplate()->setColor(player->color());
+    shown_ = Shown();  // the nodes are new: the first refresh puts everything on them
     refresh();
 }
 
@@ -100,22 +101,30 @@ double HeaderElement::progress(Player& p) {
 void HeaderElement::refresh() {
     Player* p = player();
     if (!p) return;
-    const std::string status = statusText(*p);
-    tnSceneNode* tag = scene->node("playerStatusTag");
-    auto* text = scene->get<tnGpuTextNode>("playerStatusTagText");
-    if (tag) tag->setAlpha(status.empty() ? 0 : 1);
-    if (text) {
-        text->setText(status);
-        if (status.empty()) text->detach();
-        else text->attach();
+    std::string status = statusText(*p);
+    if (!shown_.valid || status != shown_.status) {
+        tnSceneNode* tag = scene->node("playerStatusTag");
+        auto* text = scene->get<tnGpuTextNode>("playerStatusTagText");
+        if (tag) tag->setAlpha(status.empty() ? 0 : 1);
+        if (text) {
+            text->setText(status);
+            if (status.empty()) text->detach();
+            else text->attach();
+        }
+        shown_.status = std::move(status);
     }
-    if (auto* icon = scene->get<tnGpuAnimatedSpriteNode>("icon")) {
-        const bool resting = !p->isTakingTurn() || p->bankruptCount() > 0 || p->downsizeCount() > 0;
-        icon->showFrame(resting ? "icon" : "active");
+    const bool resting = !p->isTakingTurn() || p->bankruptCount() > 0 || p->downsizeCount() > 0;
+    if (!shown_.valid || resting != shown_.resting) {
+        if (auto* icon = scene->get<tnGpuAnimatedSpriteNode>("icon")) icon->showFrame(resting ? "icon" : "active");
+        shown_.resting = resting;
     }
-    if (tnSceneNode* bar = scene->node("progressBar")) {
-        const double w = fullWidth * progress(*p);
-        bar->setVisible(w > 0);
-        if (w > 0) bar->setWidth(w);
+    const double w = fullWidth * progress(*p);
+    if (!shown_.valid || w != shown_.width) {
+        if (tnSceneNode* bar = scene->node("progressBar")) {
+            bar->setVisible(w > 0);
+            if (w > 0) bar->setWidth(w);
+        }
+        shown_.width = w;
     }
+    shown_.valid = true;
 }

@@ -27,4 +27,15 @@ public:
     static double progress(Player& player);
     /// The full width of every badge's bar, as the template gives it.
     static double fullWidth;
+
+private:
+    // What the last refresh put on the badge: a refresh that would put the same leaves its nodes
+    // alone (every change of a figure refreshes all the badges).
+    struct Shown {
+        bool valid = false;
+        std::string status;
+        bool resting = false;
+        double width = 0;
+    };
+    Shown shown_;
 };

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "directors/CreatePlayer.h"
@@ -183,6 +184,43 @@ TEST_F(PlayerTest, PassiveIncomeByTrackAndKind) {
     GameSession::onlineGameSession = true;
     EXPECT_EQ(bot->passiveIncome(), 77) << "online and not host: the value sent";
     EXPECT_EQ(bot->totalExpenses(), 1880) << "but expenses are computed";
+}
+
+// The sum of the expenses is kept while the record stands: every way the record changes, through
+// the player or through the record it hands out, must give the new sum.
+TEST_F(PlayerTest, TheExpensesFollowEveryChangeOfTheRecord) {
+    const auto sumOf = [](const Player& p) {
+        return zv::realToInt32(static_cast<double>(p.taxes()) + p.mortgagePayment() + p.schoolLoanPayment() +
+                               p.carLoanPayment() + p.creditCardPayment() + p.retailPayment() + p.boatPayment() +
+                               p.otherExpenses() + static_cast<double>(p.children()) * p.childPerExpense() +
+                               p.loanPayment());
+    };
+    Player* bot = make<AIPlayer>();
+    Player* other = make<AIPlayer>();
+    EXPECT_EQ(bot->totalExpenses(), 1880);
+    EXPECT_EQ(bot->totalExpenses(), 1880) << "asked again";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"a setter", [&] { bot->setTaxes(bot->taxes() + 100); }},
+        {"the handed-out record", [&] { bot->blob().set("otherExpenses", zv::Value(bot->otherExpenses() + 7)); }},
+        {"a child", [&] { bot->setChildren(1); }},
+        {"a record copied in", [&] { bot->setBlob(zv::Record{{"children", 0}, {"taxes", 0}}); }},
+        {"a bank loan", [&] { bot->setLoanPayment(300); }},
+        {"a key removed", [&] { bot->blob().remove("loanPayment"); }},
+        {"the other player's change", [&] { other->setTaxes(5000); }},
+    };
+    int32_t last = bot->totalExpenses();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.change();
+        EXPECT_EQ(bot->totalExpenses(), sumOf(*bot));
+        EXPECT_EQ(other->totalExpenses(), sumOf(*other));
+        EXPECT_TRUE(bot->totalExpenses() != last || std::string(r.what) == "the other player's change")
+            << "each change of this player's record moves its sum";
+        last = bot->totalExpenses();
+    }
 }
 
 TEST_F(PlayerTest, ShareSalesTakeTheCheapestLotsFirst) {

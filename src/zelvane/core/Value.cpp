@@ -1,5 +1,6 @@
 #include "zelvane/core/Value.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,8 +20,16 @@ struct ListRep {
     bool typed = false;
     std::vector<Value> items;
 };
+namespace {
+// The last stamp given to a record's state (see Record::stamp). Records are made on the loaders'
+// workers too.
+std::atomic<uint64_t> g_lastStamp{0};
+uint64_t nextStamp() { return g_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+}  // namespace
+
 struct RecordRep {
     uint32_t refs = 1;
+    uint64_t stamp = nextStamp();
     std::vector<std::pair<std::string, Value>> entries;
     // Open-addressed table of entry positions, kept only once the record has grown past kIndexFrom
     // entries: small records stay a plain scan. A slot holds position + 1 (0 for a free slot) in
@@ -166,6 +175,7 @@ Record::Record(std::initializer_list<std::pair<std::string_view, Value>> entries
 Record::Record(const Record& o) : rep_(o.rep_) { if (rep_) ++rep_->refs; }
 Record::~Record() { if (rep_ && --rep_->refs == 0) delete rep_; }
 size_t Record::size() const { return rep_ ? rep_->entries.size() : 0; }
+uint64_t Record::stamp() const { return rep_ ? rep_->stamp : 0; }
 Value Record::get(std::string_view key) const {
     if (!rep_) return Value();
     const size_t i = rep_->find(key);
@@ -175,6 +185,7 @@ bool Record::has(std::string_view key) const { return rep_ && rep_->find(key) !=
 void Record::set(std::string_view key, Value v) {
     if (!rep_) return;
     const size_t i = rep_->find(key);
+    rep_->stamp = nextStamp();
     if (i != RecordRep::npos) {
         rep_->entries[i].second = std::move(v);
         return;
@@ -186,6 +197,7 @@ bool Record::remove(std::string_view key) {
     if (!rep_) return false;
     const size_t i = rep_->find(key);
     if (i == RecordRep::npos) return false;
+    rep_->stamp = nextStamp();
     rep_->entries.erase(rep_->entries.begin() + static_cast<std::ptrdiff_t>(i));
     // Later entries moved down by one: their positions in the index are stale.
     if (!rep_->index.empty()) rep_->rebuild();
@@ -193,6 +205,7 @@ bool Record::remove(std::string_view key) {
 }
 void Record::clear() {
     if (!rep_) return;
+    rep_->stamp = nextStamp();
     rep_->entries.clear();
     rep_->index.clear();
 }

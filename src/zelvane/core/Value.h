@@ -93,6 +93,10 @@ public:
     void clear();
     const std::vector<std::pair<std::string, Value>>& entries() const;
     bool sameAs(const Record& o) const { return rep_ == o.rep_; }
+    /// Names the record's present state: it changes with every set, remove and clear, and no other
+    /// record, before or after, has it (0 for none). A figure worked out from the record's own
+    /// entries may be kept under it; an entry holding a list or record may change without it.
+    uint64_t stamp() const;
 
 private:
     friend class Value;

@@ -19,6 +19,7 @@
 #include "widgets/game/BoardWidget.h"
 #include "widgets/game/CardWidget.h"
 #include "widgets/game/GameBoot.h"
+#include "widgets/game/HeaderWidget.h"
 #include "widgets/game/StandInFaces.h"
 #include "zelvane/core/zvClock.h"
 #include "zelvane/core/zvGlobals.h"
@@ -122,6 +123,10 @@ DialogGameTable* play(zvElement* flow, uint64_t seed, int32_t cap, Step&& step, 
     zv::shout(ZV_MSG("HideCard"));
     zv::shout(ZV_MSG("CleanupGame"));
     flow->screen()->hide(BoardWidget::staticClass());
+    // A new game is set up on a new header, as a table shown again for it would be: the one of the
+    // game before holds that game's players.
+    flow->screen()->hide(HeaderWidget::staticClass());
+    flow->screen()->show(HeaderWidget::staticClass());
     const BoardTracks& board = BoardTracks::game();
     zv::shout(ZV_MSG("BoardsPopulated"), board.size(false), board.size(true));
     auto* table = zv::create<DialogGameTable>();

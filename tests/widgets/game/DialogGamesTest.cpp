@@ -14,6 +14,10 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/tools/zvSceneT.h"
 #include "widgets/game/TableFixture.h"
+#include "views/HeaderElement.h"
+#include "widgets/game/HeaderWidget.h"
+#include "models/PlayerFactory.h"
+#include "zelvane/core/zvFactory.h"
 #include "zelvane/core/ClassInfo.h"
 #include "zelvane/core/Symbol.h"
 #include "zelvane/core/zvBus.h"
@@ -58,6 +62,12 @@ TEST_F(DialogGamesTest, TwoHundredSeededSixBotGamesEndUnderTheCapWithTheInvarian
         lengths.push_back(t->turns);
         ++endings[t->ending];
         for (const auto& [k, n] : t->shown) shown[k] += n;
+        // Every game is played on a header of its own players, as a table shown again for it is.
+        const auto* header = dynamic_cast<HeaderWidget*>(zvFactory::singletonOf(HeaderWidget::staticClass()));
+        ASSERT_NE(header, nullptr);
+        const std::vector<HeaderElement*> badges = header->badges();
+        ASSERT_EQ(badges.size(), PlayerFactory::current()->count());
+        for (size_t i = 0; i < badges.size(); ++i) EXPECT_EQ(badges[i]->player(), PlayerFactory::current()->playerAt(i));
         t->release();
     }
     // The bankruptcy sequence and the loan card were reached, through the dialog.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,39 @@ TEST(Value, ListsAndRecordsAreShared) {
     EXPECT_EQ(r.get("cost").toInt(), 200);
     EXPECT_TRUE(r.get("missing").isAbsent());
     EXPECT_TRUE(Value(1)["x"].isAbsent());
+}
+
+// What a cache of figures read from a record keys on: a change of any kind gives a new stamp, seen
+// through every copy of the record, and no two records (or states of one) share a stamp.
+TEST(Value, ARecordsStampNamesItsPresentState) {
+    EXPECT_EQ(Record(nullptr).stamp(), 0u);
+    Record a{{"k", 1}};
+    const Record copy = a;
+    const Record same{{"k", 1}};
+    EXPECT_NE(a.stamp(), same.stamp()) << "a record of the same entries";
+    std::set<uint64_t> seen{a.stamp()};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"a new key", [&] { a.set("n", 2); }},
+        {"the same value again", [&] { a.set("k", 1); }},
+        {"past the index", [&] { for (int i = 0; i < 20; ++i) a.set("key" + std::to_string(i), i); }},
+        {"a value in the index", [&] { a.set("key7", 70); }},
+        {"a key removed", [&] { a.remove("key3"); }},
+        {"cleared", [&] { a.clear(); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.change();
+        EXPECT_TRUE(seen.insert(a.stamp()).second) << "a new stamp";
+        EXPECT_EQ(copy.stamp(), a.stamp());
+    }
+    const uint64_t now = a.stamp();
+    (void)a.get("k");
+    (void)a.has("n");
+    EXPECT_FALSE(a.remove("missing"));
+    EXPECT_EQ(a.stamp(), now) << "reading, or removing what is not there, changes nothing";
 }
 
 TEST(Value, RecordsKeepOrderAndLookupsAcrossTheirIndexThreshold) {
