@@ -29,6 +29,7 @@
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/core/zvRuntime.h"
 #include "zelvane/debug/zvLog.h"
+#include "zelvane/tools/helpers/zvSound.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
 #include "zelvane/tools/zvScreenT.h"
 #include "zelvane/zv.h"
@@ -106,6 +107,13 @@ void showAndHide(benchmark::State& state, const std::vector<const char*>& kinds)
     }
     for (const char* k : kinds) table.card(k);  // pools and caches filled once
     for (int i = 0; i < 300; ++i) zv::MainLoop::advance(table.clock, 1000.0 / 30, [&] { table.host->pumpEvents(); });
+    // A thousand cards in a burst play hundreds of sounds at once: their pool then holds that many
+    // sounds with the tools each keeps. It is emptied on both sides of the count.
+    const auto emptySoundPool = [] {
+        zvFactory::poolRecycledObjects();
+        zvFactory::flush(zvSound::staticClass());
+    };
+    emptySoundPool();
     const int64_t before = liveObjects();
     double seconds = 0;
     int64_t cards = 0;
@@ -117,6 +125,7 @@ void showAndHide(benchmark::State& state, const std::vector<const char*>& kinds)
     }
     // The effects the cards played end on the clock; then everything a card made must be gone.
     for (int i = 0; i < 300; ++i) zv::MainLoop::advance(table.clock, 1000.0 / 30, [&] { table.host->pumpEvents(); });
+    emptySoundPool();
     const int64_t growth = liveObjects() - before;
     state.counters["ms/card"] = 1000.0 * seconds / static_cast<double>(cards);
     state.counters["liveGrowth"] = static_cast<double>(growth);
