@@ -5,6 +5,15 @@
 #include "models/Stocks.h"
 #include "zelvane/zvObject.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<uint64_t> g_assetRevision{1};
+}  // namespace
+
+uint64_t IFinancialAsset::revision() { return g_assetRevision.load(std::memory_order_relaxed); }
+void IFinancialAsset::changed() { g_assetRevision.fetch_add(1, std::memory_order_relaxed); }
+
 IFinancialAsset* IFinancialAsset::of(const zv::Value& v) {
     zvObject* o = v.asObject();
     if (!o) return nullptr;

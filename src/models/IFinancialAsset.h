@@ -24,6 +24,12 @@ public:
 
     /// The asset behind a list entry, or null.
     static IFinancialAsset* of(const zv::Value& v);
+    /// Names the present state of every asset's figures: it changes whenever any asset is set up,
+    /// changes its quantity or income, or goes. A sum over assets may be kept under it.
+    static uint64_t revision();
+
+protected:
+    static void changed();
 };
 
 namespace assetfields {
@@ -47,6 +53,7 @@ void bindAsset(zv::Binder<C>& b) {
         .template method<&C::moneyFlux>("moneyFlux")
         .template method<&C::highlight>("highlight")
         .template method<&C::setQuantity>("setQuantity")
-        .template method<&C::setHighlight>("setHighlight");
+        .template method<&C::setHighlight>("setHighlight")
+        .template method<&C::onRelease>("onRelease");
 }
 }  // namespace assetfields

@@ -16,4 +16,5 @@ void Investment::init(const zv::Record& space, double quantity) {
     moneyFlux_ = num(space, "moneyflux");
     quantity_ = zv::realToInt32(quantity);
     highlight_ = false;
+    changed();
 }

@@ -7,6 +7,7 @@ class Investment : public zvObject, public IFinancialAsset {
     ZV_CLASS(Investment, zvObject)
 public:
     /// Built from a fast-track space record and a quantity.
+    void onRelease() { changed(); }
     void init(const zv::Record& space, double quantity);
     const std::string& type() const override { return type_; }
     const std::string& key() const override { return key_; }
@@ -15,7 +16,10 @@ public:
     int32_t quantity() const override { return quantity_; }
     int32_t moneyFlux() const override { return moneyFlux_; }
     bool highlight() const override { return highlight_; }
-    void setQuantity(double q) override { quantity_ = zv::realToInt32(q); }
+    void setQuantity(double q) override {
+        quantity_ = zv::realToInt32(q);
+        changed();
+    }
     void setHighlight(bool h) override { highlight_ = h; }
     const std::string& title() const { return title_; }
 

@@ -142,23 +142,56 @@ void Player::scaleDebt(std::string_view liability, std::string_view payment, dou
     puti(payment, ratio * static_cast<double>(geti(liability)));
 }
 
+bool Player::passiveStands() {
+    // The header asks on every refresh of every badge; the assets change far more rarely than the
+    // rest of the record (the cash above all).
+    PassiveSum& m = passive_;
+    if (m.blobStamp == 0 || !m.blob.sameAs(playerBlob) || m.assets != IFinancialAsset::revision()) return false;
+    for (int i = 0; i < 3; ++i)
+        if (m.lists[i].stamp() != m.listStamps[i]) return false;
+    if (m.blobStamp == playerBlob.stamp()) return true;
+    // The record changed: the sum stands if it still holds the same lists and track.
+    const zv::List now[3] = {realestate(), stocks(), investments()};
+    for (int i = 0; i < 3; ++i)
+        if (!now[i].sameAs(m.lists[i])) return false;
+    if (fastTrack() != m.fastTrack) return false;
+    // As a sum worked out again would, put it back in the record if something wrote over it.
+    const zv::Value stored = playerBlob.get("passiveIncome");
+    if (stored.type() != zv::Type::Int || stored.toInt() != m.value) puti("passiveIncome", m.value);
+    m.blobStamp = playerBlob.stamp();
+    return true;
+}
+
 int32_t Player::passiveIncome() {
     if (!computesPassiveIncome()) return geti("passiveIncome");
-    const double scale = fastTrack() ? 100.0 : 1.0;
+    if (passiveStands()) return passive_.value;
+    const bool fast = fastTrack();
+    const double scale = fast ? 100.0 : 1.0;
+    const zv::List lists[3] = {realestate(), stocks(), investments()};
     double sum = 0;
-    for (const zv::Value& v : itemsOf(realestate())) {
+    for (const zv::Value& v : itemsOf(lists[0])) {
         if (auto* a = IFinancialAsset::of(v); a && a->quantity() != 0) sum += a->moneyFlux() * scale;
     }
-    for (const zv::Value& v : itemsOf(stocks())) {
+    for (const zv::Value& v : itemsOf(lists[1])) {
         if (auto* a = IFinancialAsset::of(v); a && a->quantity() != 0) sum += a->moneyFlux() * scale;
     }
-    for (const zv::Value& v : itemsOf(investments())) {
+    for (const zv::Value& v : itemsOf(lists[2])) {
         if (auto* a = IFinancialAsset::of(v)) sum += a->moneyFlux();
     }
     // Stored only when it changed, so that what is kept under the record's state stands.
     const zv::Value stored = playerBlob.get("passiveIncome");
     if (stored.type() != zv::Type::Int || stored.toInt() != zv::realToInt32(sum)) puti("passiveIncome", sum);
-    return zv::realToInt32(sum);  // what puti stored
+    // Kept under the states after the write, which the next ask compares.
+    passive_.blob = playerBlob;
+    passive_.blobStamp = playerBlob.stamp();
+    for (int i = 0; i < 3; ++i) {
+        passive_.lists[i] = lists[i];
+        passive_.listStamps[i] = lists[i].stamp();
+    }
+    passive_.assets = IFinancialAsset::revision();
+    passive_.fastTrack = fast;
+    passive_.value = zv::realToInt32(sum);  // what puti stored
+    return passive_.value;
 }
 
 int32_t Player::computedTotalExpenses() const {

@@ -125,4 +125,18 @@ private:
     // The last sum of the expenses and the state of the record it was worked out from.
     mutable uint64_t expensesStamp_ = 0;
     mutable int32_t expenses_ = 0;
+    // The last passive income and what it was worked out from: the record in its state (which
+    // names the asset lists it holds), each list in its state, and the assets' figures.
+    struct PassiveSum {
+        zv::Record blob = nullptr;
+        uint64_t blobStamp = 0;
+        zv::List lists[3] = {nullptr, nullptr, nullptr};
+        uint64_t listStamps[3] = {0, 0, 0};
+        uint64_t assets = 0;
+        bool fastTrack = false;
+        int32_t value = 0;
+    };
+    PassiveSum passive_;
+    bool passiveStands();
 };
+

@@ -21,4 +21,5 @@ void Property::init(const zv::Record& card, double quantity) {
     mortgage_ = num(card, "mortgage");
     quantity_ = zv::realToInt32(quantity);
     highlight_ = true;
+    changed();
 }

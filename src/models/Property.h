@@ -6,6 +6,7 @@
 class Property : public zvObject, public IFinancialAsset {
     ZV_CLASS(Property, zvObject)
 public:
+    void onRelease() { changed(); }
     void init(const zv::Record& card, double quantity);
     const std::string& type() const override { return type_; }
     const std::string& key() const override { return key_; }
@@ -14,9 +15,15 @@ public:
     int32_t quantity() const override { return quantity_; }
     int32_t moneyFlux() const override { return moneyFlux_; }
     bool highlight() const override { return highlight_; }
-    void setQuantity(double q) override { quantity_ = zv::realToInt32(q); }
+    void setQuantity(double q) override {
+        quantity_ = zv::realToInt32(q);
+        changed();
+    }
     void setHighlight(bool h) override { highlight_ = h; }
-    void setMoneyFlux(double m) { moneyFlux_ = zv::realToInt32(m); }
+    void setMoneyFlux(double m) {
+        moneyFlux_ = zv::realToInt32(m);
+        changed();
+    }
     int32_t units() const { return units_; }
     int32_t mortgage() const { return mortgage_; }
     const std::string& title() const { return title_; }

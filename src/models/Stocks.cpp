@@ -15,6 +15,7 @@ void Stocks::init(const zv::Record& card, double count) {
     perShare_ = num(card, "moneyflux");
     quantity_ = zv::realToInt32(count);
     highlight_ = true;
+    changed();
 }
 
 int32_t Stocks::moneyFlux() const {

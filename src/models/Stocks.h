@@ -7,6 +7,7 @@ class Stocks : public zvObject, public IFinancialAsset {
     ZV_CLASS(Stocks, zvObject)
 public:
     /// Built from a share card and a share count (a negative count asks for a sale).
+    void onRelease() { changed(); }
     void init(const zv::Record& card, double count);
     const std::string& type() const override { return type_; }
     const std::string& key() const override { return key_; }
@@ -15,9 +16,15 @@ public:
     int32_t quantity() const override { return quantity_; }
     int32_t moneyFlux() const override;
     bool highlight() const override { return highlight_; }
-    void setQuantity(double q) override { quantity_ = zv::realToInt32(q); }
+    void setQuantity(double q) override {
+        quantity_ = zv::realToInt32(q);
+        changed();
+    }
     void setHighlight(bool h) override { highlight_ = h; }
-    void setCost(double c) { cost_ = zv::realToInt32(c); }
+    void setCost(double c) {
+        cost_ = zv::realToInt32(c);
+        changed();
+    }
     int32_t perShareFlux() const { return perShare_; }
 
 private:

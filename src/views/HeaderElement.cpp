@@ -15,6 +15,7 @@
 #include "tarnelle/nodes/tnTransformNode.h"
 #include "tarnelle/tnTemplate.h"
 #include "tarnelle/tools/zvSceneT.h"
+#include "zelvane/core/zvGlobals.h"
 
 ZV_REGISTER(HeaderElement, "views", zv::IListener)
 
@@ -98,9 +99,28 @@ double HeaderElement::progress(Player& p) {
     return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0;
 }
 
+bool HeaderElement::Inputs::operator==(const Inputs& o) const {
+    return blob.sameAs(o.blob) && blobStamp == o.blobStamp && takingTurn == o.takingTurn && passive == o.passive &&
+           fullWidth == o.fullWidth && globals == o.globals;
+}
+
+HeaderElement::Inputs HeaderElement::inputsOf(Player& p) {
+    Inputs in;
+    // The passive income first: working it out may write it to the record.
+    in.passive = p.passiveIncome();
+    in.blob = p.playerBlob;
+    in.blobStamp = p.playerBlob.stamp();
+    in.takingTurn = p.isTakingTurn();
+    in.fullWidth = fullWidth;
+    in.globals = zv::Globals::stamp();
+    return in;
+}
+
 void HeaderElement::refresh() {
     Player* p = player();
     if (!p) return;
+    Inputs in = inputsOf(*p);
+    if (shown_.valid && in == from_) return;
     std::string status = statusText(*p);
     if (!shown_.valid || status != shown_.status) {
         tnSceneNode* tag = scene->node("playerStatusTag");
@@ -127,4 +147,5 @@ void HeaderElement::refresh() {
         shown_.width = w;
     }
     shown_.valid = true;
+    from_ = std::move(in);
 }

@@ -38,4 +38,18 @@ private:
         double width = 0;
     };
     Shown shown_;
+    // What that refresh worked from: the badge shows only the player's record, whether the player
+    // is taking a turn, the passive income and the vocabulary (read from the globals, where a
+    // vocabulary loaded again is set again). While all of these stand, a refresh has nothing to do.
+    struct Inputs {
+        zv::Record blob = nullptr;
+        uint64_t blobStamp = 0;
+        bool takingTurn = false;
+        int32_t passive = 0;
+        double fullWidth = 0;
+        uint64_t globals = 0;
+        bool operator==(const Inputs& o) const;
+    };
+    Inputs from_;
+    static Inputs inputsOf(Player& player);
 };

@@ -223,6 +223,55 @@ TEST_F(PlayerTest, TheExpensesFollowEveryChangeOfTheRecord) {
     }
 }
 
+// The passive income is kept between asks (the header asks on every refresh of every badge):
+// every way the assets or the record can change must give the sum worked out afresh.
+TEST_F(PlayerTest, ThePassiveIncomeFollowsEveryChangeOfTheAssets) {
+    const auto sumOf = [](Player& p) {
+        double sum = 0;
+        const double scale = p.fastTrack() ? 100 : 1;
+        for (const zv::List& l : {p.realestate(), p.stocks()})
+            for (const zv::Value& v : l.items())
+                if (auto* a = IFinancialAsset::of(v); a && a->quantity() != 0) sum += a->moneyFlux() * scale;
+        for (const zv::Value& v : p.investments().items())
+            if (auto* a = IFinancialAsset::of(v)) sum += a->moneyFlux();
+        return zv::realToInt32(sum);
+    };
+    Player* p = make<LocalHumanPlayer>();
+    Player* other = make<LocalHumanPlayer>();
+    Property* house = property(p, "ДОМ 3/2", 200);
+    Stocks* shares = lot(p, "ON2U", 5, 10, 3);
+    Property* elsewhere = property(other, "PLEX", 900);
+    EXPECT_EQ(p->passiveIncome(), 230);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"a property bought", [&] { property(p, "PLEX", 400); }},
+        {"a quantity", [&] { shares->setQuantity(20); }},
+        {"an income", [&] { house->setMoneyFlux(250); }},
+        {"a lot set up again", [&] { shares->init(card({{"type", "stock"}, {"key", "ON2U"}, {"moneyflux", 4.0}}), 5); }},
+        {"a list item replaced", [&] { p->realestate()[0] = zv::Value(static_cast<zvObject*>(elsewhere)); }},
+        {"an asset released", [&] { shares->release(); }},
+        {"the fast track", [&] { p->setFastTrack(true); }},
+        {"a list emptied through the record", [&] { p->blob().get("realestate").asList().clear(); }},
+        {"a list set in the record", [&] { p->blob().set("realestate", zv::Value(zv::List{zv::Value(static_cast<zvObject*>(house))})); }},
+        {"a record copied in", [&] { p->setBlob(zv::Record{{"realestate", zv::Value(zv::List{zv::Value(static_cast<zvObject*>(elsewhere))})}}); }},
+    };
+    int32_t last = p->passiveIncome();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.change();
+        EXPECT_EQ(p->passiveIncome(), sumOf(*p));
+        EXPECT_NE(p->passiveIncome(), last) << "each row changes the sum";
+        EXPECT_EQ(p->blob().get("passiveIncome").toInt(), sumOf(*p)) << "and it stands in the record";
+        last = p->passiveIncome();
+    }
+    p->setCash(12345);
+    p->setPassiveIncome(1);
+    EXPECT_EQ(p->passiveIncome(), last) << "a written-over figure is worked out again";
+    EXPECT_EQ(p->blob().get("passiveIncome").toInt(), last) << "and put back in the record";
+}
+
 TEST_F(PlayerTest, ShareSalesTakeTheCheapestLotsFirst) {
     struct Case {
         int32_t sell;

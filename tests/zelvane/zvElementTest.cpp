@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "support/FrameworkTest.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvMainLoop.h"
@@ -160,6 +162,36 @@ TEST_F(ElementTest, GlobalsBelongToTheirLastSetter) {
     k->globals->set("one", nullptr);
     k->release();
     EXPECT_FALSE(zv::Globals::has("two"));
+}
+
+// What a reader that keeps something found in the globals checks: every entry set or gone moves
+// the stamp; reading, and letting go with nothing owned, does not.
+TEST_F(ElementTest, TheGlobalsStampMovesWithEveryEntrySetOrGone) {
+    auto* h = zvApp::create<Gadget>();
+    uint64_t last = zv::Globals::stamp();
+    const auto moved = [&] {
+        const uint64_t now = zv::Globals::stamp();
+        const bool m = now != last;
+        last = now;
+        return m;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } rows[] = {
+        {"a new entry", [&] { h->globals->set("k", 1); }, true},
+        {"the same value again", [&] { h->globals->set("k", 1); }, true},
+        {"a read", [&] { (void)zv::Globals::get("k"); (void)zv::Globals::has("k"); }, false},
+        {"deleted", [&] { h->globals->set("k", nullptr); }, true},
+        {"an owner with nothing lets go", [&] { zv::Globals::clearOwnedBy(g); }, false},
+        {"an owner's entries go with it", [&] { h->globals->set("j", 2); (void)moved(); h->release(); }, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.change();
+        EXPECT_EQ(moved(), r.moves);
+    }
 }
 
 TEST_F(ElementTest, TagsAnnounce) {

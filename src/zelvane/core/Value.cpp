@@ -15,17 +15,24 @@ struct TextRep {
     uint32_t refs = 1;
     std::string text;
 };
-struct ListRep {
-    uint32_t refs = 1;
-    bool typed = false;
-    std::vector<Value> items;
-};
 namespace {
-// The last stamp given to a record's state (see Record::stamp). Records are made on the loaders'
-// workers too.
+// The last stamp given to a record's or a list's state (see Record::stamp, List::stamp). Both are
+// made on the loaders' workers too.
 std::atomic<uint64_t> g_lastStamp{0};
 uint64_t nextStamp() { return g_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 }  // namespace
+
+struct ListRep {
+    uint32_t refs = 1;
+    bool typed = false;
+    uint64_t stamp = nextStamp();
+    std::vector<Value> items;
+    // Every way in that may change the items names a new state.
+    std::vector<Value>& changing() {
+        stamp = nextStamp();
+        return items;
+    }
+};
 
 struct RecordRep {
     uint32_t refs = 1;
@@ -133,27 +140,28 @@ List List::typed() {
 size_t List::size() const { return rep_ ? rep_->items.size() : 0; }
 bool List::isTyped() const { return rep_ && rep_->typed; }
 Value List::at(size_t i) const { return rep_ && i < rep_->items.size() ? rep_->items[i] : Value(); }
-Value& List::operator[](size_t i) { return rep_->items[i]; }
+Value& List::operator[](size_t i) { return rep_->changing()[i]; }
 const Value& List::operator[](size_t i) const { return rep_->items[i]; }
 void List::push(Value v) {
-    if (rep_) rep_->items.push_back(std::move(v));
+    if (rep_) rep_->changing().push_back(std::move(v));
 }
 void List::insert(size_t i, Value v) {
     if (!rep_) return;
     if (i > rep_->items.size()) i = rep_->items.size();
-    rep_->items.insert(rep_->items.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
+    rep_->changing().insert(rep_->items.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
 }
 void List::removeAt(size_t i) {
-    if (rep_ && i < rep_->items.size()) rep_->items.erase(rep_->items.begin() + static_cast<std::ptrdiff_t>(i));
+    if (rep_ && i < rep_->items.size()) rep_->changing().erase(rep_->items.begin() + static_cast<std::ptrdiff_t>(i));
 }
-void List::clear() { if (rep_) rep_->items.clear(); }
+void List::clear() { if (rep_) rep_->changing().clear(); }
+uint64_t List::stamp() const { return rep_ ? rep_->stamp : 0; }
 int64_t List::indexOf(const Value& v) const {
     for (size_t i = 0; i < size(); ++i)
         if (rep_->items[i] == v) return static_cast<int64_t>(i);
     return -1;
 }
 std::vector<Value>& List::items() {
-    if (rep_) return rep_->items;
+    if (rep_) return rep_->changing();
     // No list: an empty scratch vector, emptied again on every call, so a walk over a missing
     // list of loaded data walks nothing.
     static thread_local std::vector<Value> none;

@@ -64,6 +64,10 @@ public:
     std::vector<Value>& items();
     const std::vector<Value>& items() const;
     bool sameAs(const List& o) const { return rep_ == o.rep_; }
+    /// Names the list's present state, as Record::stamp does a record's: it changes with every way
+    /// in that may change the items (the writable item and items() included). An item that is itself
+    /// a list or record may change without it.
+    uint64_t stamp() const;
 
 private:
     friend class Value;

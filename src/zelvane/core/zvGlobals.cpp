@@ -21,6 +21,7 @@ std::unordered_map<const void*, size_t>& owned() {
     static std::unordered_map<const void*, size_t> o;
     return o;
 }
+uint64_t g_stamp = 1;
 void own(const void* owner) {
     if (owner) ++owned()[owner];
 }
@@ -33,6 +34,7 @@ void disown(const void* owner) {
 
 void Globals::set(std::string_view key, const Value& value, const void* owner) {
     auto& t = table();
+    ++g_stamp;
     if (value.isNothing()) {
         if (auto it = t.find(key); it != t.end()) {
             disown(it->second.owner);
@@ -65,11 +67,14 @@ const void* Globals::ownerOf(std::string_view key) {
 
 void Globals::clearOwnedBy(const void* owner) {
     if (owner && !owned().count(owner)) return;
-    std::erase_if(table(), [owner](const auto& kv) { return kv.second.owner == owner; });
+    if (std::erase_if(table(), [owner](const auto& kv) { return kv.second.owner == owner; }) != 0) ++g_stamp;
     if (owner) owned().erase(owner);
 }
 
+uint64_t Globals::stamp() { return g_stamp; }
+
 void Globals::reset() {
+    ++g_stamp;
     table().clear();
     owned().clear();
 }

@@ -19,6 +19,9 @@ public:
     /// Deletes every entry that `owner` still owns.
     static void clearOwnedBy(const void* owner);
     static void reset();
+    /// Names the table's present state: it changes whenever an entry is set or goes (a value held
+    /// in an entry may change without it).
+    static uint64_t stamp();
 };
 
 }  // namespace zv

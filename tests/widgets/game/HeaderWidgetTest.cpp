@@ -7,6 +7,7 @@
 #include "app/SoundLibrary.h"
 #include "models/GameSession.h"
 #include "models/Player.h"
+#include "models/Property.h"
 #include "platform/gpu2d/Display.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
@@ -140,6 +141,50 @@ TEST_F(HeaderWidgetTest, TheStatusTagNamesTheFirstStateThatHolds) {
         EXPECT_DOUBLE_EQ(b->scene->node("playerStatusTag")->alpha(), *c.status ? 1 : 0);
         EXPECT_EQ(b->scene->get<tnGpuAnimatedSpriteNode>("icon")->currentAnimation(), c.icon);
     }
+}
+
+// A refresh that finds nothing changed leaves the badge alone; everything the badge shows must
+// still reach it: the assets behind the bar, whose turn it is, and a vocabulary loaded again.
+TEST_F(HeaderWidgetTest, ABadgeFollowsTheAssetsTheTurnAndTheVocabulary) {
+    headerWith({"bot", "remote"});
+    Player* bot = people[0];
+    HeaderElement* b = badge(0);
+    const auto barWidth = [&] {
+        tnSceneNode* bar = b->scene->node("progressBar");
+        return bar->visible() ? bar->width() : 0.0;
+    };
+    const auto status = [&] { return b->scene->get<tnGpuTextNode>("playerStatusTagText")->text(); };
+    bot->setIsTakingTurn(false);
+    zv::shout(ZV_MSG("RefreshHeader"));
+    ASSERT_GT(bot->totalExpenses(), 0);
+    EXPECT_DOUBLE_EQ(barWidth(), 0) << "no assets yet";
+
+    auto* house = bot->create<Property>();
+    house->init(zv::Record{{"type", "property"}, {"key", "PLEX"}, {"moneyflux", zv::Value(bot->totalExpenses() / 2)}}, 1);
+    bot->AddFinancialAsset(house);
+    zv::shout(ZV_MSG("RefreshHeader"));
+    EXPECT_NEAR(barWidth(), HeaderElement::fullWidth / 2, 0.5) << "an asset bought";
+    house->setQuantity(0);
+    zv::shout(ZV_MSG("RefreshHeader"));
+    EXPECT_DOUBLE_EQ(barWidth(), 0) << "the asset sold off";
+
+    EXPECT_EQ(status(), "");
+    bot->setIsTakingTurn(true);
+    zv::shout(ZV_MSG("RefreshHeader"));
+    EXPECT_EQ(status(), "Taking turn");
+
+    zv::Record vocab = zv::Globals::get("vocab").asRecord();
+    ASSERT_TRUE(vocab);
+    zv::Record header = vocab.get("header").asRecord();
+    zv::Record again;
+    for (const auto& [k, v] : vocab.entries()) again.set(k, v);
+    zv::Record headerAgain;
+    for (const auto& [k, v] : header.entries()) headerAgain.set(k, v);
+    headerAgain.set("takingturn", zv::Value("Your move"));
+    again.set("header", zv::Value(headerAgain));
+    zv::Globals::set("vocab", zv::Value(again), zv::Globals::ownerOf("vocab"));
+    zv::shout(ZV_MSG("RefreshHeader"));
+    EXPECT_EQ(status(), "Your move") << "a vocabulary loaded again";
 }
 
 TEST_F(HeaderWidgetTest, TheExitTabComesDownOnTheMenuAndGoesUpOnNo) {

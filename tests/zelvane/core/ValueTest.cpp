@@ -110,6 +110,42 @@ TEST(Value, ARecordsStampNamesItsPresentState) {
     EXPECT_EQ(a.stamp(), now) << "reading, or removing what is not there, changes nothing";
 }
 
+// A list's stamp works the same way; the writable ways in count as changes, since what is done
+// through them is not seen.
+TEST(Value, AListsStampNamesItsPresentState) {
+    EXPECT_EQ(List(nullptr).stamp(), 0u);
+    List l{Value(1), Value(2)};
+    const List copy = l;
+    EXPECT_NE(l.stamp(), (List{Value(1), Value(2)}.stamp())) << "a list of the same items";
+    std::set<uint64_t> seen{l.stamp()};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"a push", [&] { l.push(Value(3)); }},
+        {"an insert", [&] { l.insert(0, Value(0)); }},
+        {"an item removed", [&] { l.removeAt(1); }},
+        {"the writable item", [&] { l[0] = Value(9); }},
+        {"the writable items", [&] { l.items().push_back(Value(4)); }},
+        {"cleared", [&] { l.clear(); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.change();
+        EXPECT_TRUE(seen.insert(l.stamp()).second) << "a new stamp";
+        EXPECT_EQ(copy.stamp(), l.stamp());
+    }
+    l.push(Value(5));
+    const uint64_t now = l.stamp();
+    const List& view = l;
+    (void)view[0];
+    (void)l.at(5);
+    (void)l.indexOf(Value(1));
+    (void)view.items();
+    l.removeAt(7);
+    EXPECT_EQ(l.stamp(), now) << "reading, or removing what is not there, changes nothing";
+}
+
 TEST(Value, RecordsKeepOrderAndLookupsAcrossTheirIndexThreshold) {
     // Seeded random sets, overwrites and removals on records small and large, checked against a
     // plain ordered reference after every step.
