@@ -73,17 +73,18 @@ void HeaderElement::setup(Player* player, double x, double y) {
 }
 
 std::string HeaderElement::statusText(Player& p) {
-    // Reaching the goal counts only on the fast track, where the goal is set.
-    const bool won = p.dreamWin() || (p.fastTrack() && p.passiveIncome() >= p.winPassiveIncome());
-    const int32_t bankrupt = p.bankruptCount();
+    // Each figure is read once, and only when a rule before it did not already decide.
     if (p.isTakingTurn()) return Vocab::copy("header", "takingturn");
-    if (bankrupt == -1 && won) return Vocab::copy("header", "wingame");
-    if (bankrupt == -1) return Vocab::copy("leftgame");
+    const bool fastTrack = p.fastTrack();
+    // Reaching the goal counts only on the fast track, where the goal is set.
+    const auto won = [&] { return p.dreamWin() || (fastTrack && p.passiveIncome() >= p.winPassiveIncome()); };
+    const int32_t bankrupt = p.bankruptCount();
+    if (bankrupt == -1) return won() ? Vocab::copy("header", "wingame") : Vocab::copy("leftgame");
     if (bankrupt == -2) return Vocab::copy("header", "gameover");
     if (bankrupt != 0) return Vocab::copy("header", "bankrupt") + std::to_string(bankrupt);
-    if (p.downsizeCount() > 0) return Vocab::copy("header", "downsized") + std::to_string(p.downsizeCount());
-    if (p.fastTrack() && won) return Vocab::copy("header", "wingame");
-    if (p.fastTrack()) return Vocab::copy("header", "fasttrack");
+    if (const int32_t downsized = p.downsizeCount(); downsized > 0)
+        return Vocab::copy("header", "downsized") + std::to_string(downsized);
+    if (fastTrack) return won() ? Vocab::copy("header", "wingame") : Vocab::copy("header", "fasttrack");
     return {};
 }
 
