@@ -43,11 +43,9 @@ struct RecordRep {
     static uint64_t hashOf(std::string_view k) { return hashText(k); }
     static uint64_t tagOf(uint64_t h) { return h & 0xFFFFFFFF00000000ull; }
 
-    // Most keys of a small record differ in length or in their first byte: those are told apart
-    // before the bytes are compared.
-    static bool same(const std::string& a, std::string_view b) {
-        return a.size() == b.size() && (b.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), b.size()) == 0));
-    }
+    // Most keys of a small record differ in length or in their first bytes: those are told apart
+    // before the rest is compared.
+    static bool same(const std::string& a, std::string_view b) { return sameText(a, b); }
 
     size_t find(std::string_view key) const {
         if (index.empty()) {
