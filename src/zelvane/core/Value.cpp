@@ -21,6 +21,23 @@ struct ListRep {
     std::vector<Value> items;
 };
 namespace {
+// Where a large record's key was last found, by the record and the address of the key's text:
+// the rule code asks the same records by the same literals all game long, and a note that is
+// checked against the entry it names costs less than hashing the key again. A note is only a
+// guess: it is believed once the entry at its position holds that very key, so a record that
+// changed, went or was made anew at the same address is never answered from a stale note.
+struct FoundAt {
+    const RecordRep* rep;
+    const char* key;
+    size_t pos;
+};
+constexpr size_t kFoundSlots = 256;
+thread_local FoundAt t_foundAt[kFoundSlots];
+inline FoundAt& foundAt(const RecordRep* rep, const char* key) {
+    const auto mix = (reinterpret_cast<uintptr_t>(key) ^ (reinterpret_cast<uintptr_t>(rep) >> 4)) * 0x9E3779B97F4A7C15ull;
+    return t_foundAt[mix >> 56];
+}
+
 // The last stamp given to a record's state (see Record::stamp). Records are made on the loaders'
 // workers too.
 std::atomic<uint64_t> g_lastStamp{0};
@@ -53,6 +70,13 @@ struct RecordRep {
                 if (same(entries[i].first, key)) return i;
             return npos;
         }
+        FoundAt& note = foundAt(this, key.data());
+        if (note.rep == this && note.key == key.data() && note.pos < entries.size() && same(entries[note.pos].first, key))
+            return note.pos;
+        return probe(key, note);
+    }
+    // Kept out of find, so that the usual answers above cost no register saves.
+    [[gnu::noinline]] size_t probe(std::string_view key, FoundAt& note) const {
         const size_t mask = index.size() - 1;
         const uint64_t h = hashOf(key);
         const uint64_t tag = tagOf(h);
@@ -61,7 +85,10 @@ struct RecordRep {
             if (slot == 0) return npos;
             if (tagOf(slot) != tag) continue;
             const size_t at = static_cast<uint32_t>(slot) - 1;
-            if (same(entries[at].first, key)) return at;
+            if (same(entries[at].first, key)) {
+                note = FoundAt{this, key.data(), at};
+                return at;
+            }
         }
     }
     void place(size_t pos) {
