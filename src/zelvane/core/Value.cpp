@@ -299,9 +299,6 @@ void Value::releaseRep() {
     }
 }
 
-zvObject* Value::asObject() const {
-    return type_ == Type::Object ? ObjectTable::resolve(Handle{u_.o.slot, u_.o.gen}) : nullptr;
-}
 
 bool Value::toBool() const {
     switch (type_) {

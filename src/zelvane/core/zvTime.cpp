@@ -66,7 +66,8 @@ struct CallList {
         while (head < items.size() && !items[head].call.fn) ++head;
     }
     void sweep() {
-        if (depth > 0 || holes < 32 || holes * 2 < items.size()) return;
+        // Once half the list is holes: a pass walks no more than twice the live entries.
+        if (depth > 0 || holes == 0 || holes * 2 < items.size()) return;
         std::erase_if(items, [](const Item& c) { return c.call.fn == nullptr; });
         holes = 0;
         head = 0;
