@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zelvane/core/TextHash.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/tools/zvActionT.h"
 #include "zelvane/tools/zvAssetT.h"
@@ -69,10 +70,8 @@ zvObject* zvElement::createTool(const zv::ClassInfo& type, zvHolder* creator) {
 }
 
 namespace {
-// Handles mostly differ in length or first letter: those are told apart before the bytes.
-bool sameHandle(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));
-}
+// Handles mostly differ in length: those are told apart before the bytes.
+bool sameHandle(const std::string& a, const std::string& b) { return zv::sameText(a, b); }
 }  // namespace
 
 zvTool* zvElement::toolAt(const std::string& handle) const {

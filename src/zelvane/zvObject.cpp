@@ -37,22 +37,8 @@ const zv::Symbol& onRequestName() {
     return s;
 }
 
-struct Slot {
-    zvObject* obj = nullptr;
-    uint32_t gen = 1;
-};
-
-struct Table {
-    std::vector<Slot> slots;  // slot 0 is never used (put there by the first add)
-    std::vector<uint32_t> free;
-    size_t live = 0;
-};
-
-// Initialised before any code runs (and so gone after every other static object), and read
-// without a guard: every handle an object holds is resolved through it.
-constinit Table g_table;
-
-inline Table& table() { return g_table; }
+using Slot = zv::ObjectTable::Slot;
+inline zv::ObjectTable::Table& table() { return zv::ObjectTable::table_; }
 
 double& uidCounter() {
     static double c = 0;
@@ -69,6 +55,8 @@ double nowMs() {
 // ---- object table
 
 namespace zv {
+
+constinit ObjectTable::Table ObjectTable::table_;
 
 uint32_t ObjectTable::add(zvObject* o) {
     Table& t = table();
@@ -99,12 +87,6 @@ void ObjectTable::bump(uint32_t slot) { ++table().slots[slot].gen; }
 
 Handle ObjectTable::handleOf(const zvObject* o) { return Handle{o->_slot, table().slots[o->_slot].gen}; }
 
-zvObject* ObjectTable::resolve(Handle h) {
-    Table& t = table();
-    if (h.slot == 0 || h.slot >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.slot];
-    return s.gen == h.gen ? s.obj : nullptr;
-}
 
 std::vector<zvObject*> ObjectTable::all() {
     std::vector<zvObject*> out;

@@ -43,11 +43,6 @@ ClassInfo::ClassInfo(std::string_view package, std::string_view name, const Clas
     qualified_ = package.empty() ? std::string(name) : std::string(package) + "::" + std::string(name);
 }
 
-bool ClassInfo::isA(const ClassInfo& other) const {
-    for (const ClassInfo* c = this; c; c = c->base_)
-        if (c == &other) return true;
-    return false;
-}
 
 zvObject* ClassInfo::construct() const { return factory_ ? factory_() : nullptr; }
 

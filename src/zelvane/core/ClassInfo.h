@@ -67,7 +67,11 @@ public:
     const ClassInfo* base() const { return base_; }
     uint32_t markers() const { return markers_; }
     bool is(Marker m) const { return (markers_ & m) != 0; }
-    bool isA(const ClassInfo& other) const;
+    bool isA(const ClassInfo& other) const {
+        for (const ClassInfo* c = this; c; c = c->base_)
+            if (c == &other) return true;
+        return false;
+    }
     bool canConstruct() const { return factory_ != nullptr; }
     zvObject* construct() const;
 

@@ -24,6 +24,26 @@ public:
     /// Every object whose memory is alive, in slot order (for the test reset).
     static std::vector<zvObject*> all();
     static size_t liveCount();
+
+    struct Slot {
+        zvObject* obj = nullptr;
+        uint32_t gen = 1;
+    };
+    struct Table {
+        std::vector<Slot> slots;  // slot 0 is never used (put there by the first add)
+        std::vector<uint32_t> free;
+        size_t live = 0;
+    };
+    // Initialised before any code runs (and so gone after every other static object), and read
+    // without a guard: every handle an object holds is resolved through it, inline.
+    static Table table_;
 };
+
+inline zvObject* ObjectTable::resolve(Handle h) {
+    const std::vector<Slot>& slots = table_.slots;
+    if (h.slot == 0 || h.slot >= slots.size()) return nullptr;
+    const Slot& s = slots[h.slot];
+    return s.gen == h.gen ? s.obj : nullptr;
+}
 
 }  // namespace zv

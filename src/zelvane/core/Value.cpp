@@ -16,6 +16,23 @@ struct TextRep {
     std::string text;
 };
 namespace {
+// Where a large record's key was last found, by the record and the address of the key's text:
+// the rule code asks the same records by the same literals all game long, and a note that is
+// checked against the entry it names costs less than hashing the key again. A note is only a
+// guess: it is believed once the entry at its position holds that very key, so a record that
+// changed, went or was made anew at the same address is never answered from a stale note.
+struct FoundAt {
+    const RecordRep* rep;
+    const char* key;
+    size_t pos;
+};
+constexpr size_t kFoundSlots = 256;
+thread_local FoundAt t_foundAt[kFoundSlots];
+inline FoundAt& foundAt(const RecordRep* rep, const char* key) {
+    const auto mix = (reinterpret_cast<uintptr_t>(key) ^ (reinterpret_cast<uintptr_t>(rep) >> 4)) * 0x9E3779B97F4A7C15ull;
+    return t_foundAt[mix >> 56];
+}
+
 // The last stamp given to a record's or a list's state (see Record::stamp, List::stamp). Both are
 // made on the loaders' workers too.
 std::atomic<uint64_t> g_lastStamp{0};
@@ -50,11 +67,9 @@ struct RecordRep {
     static uint64_t hashOf(std::string_view k) { return hashText(k); }
     static uint64_t tagOf(uint64_t h) { return h & 0xFFFFFFFF00000000ull; }
 
-    // Most keys of a small record differ in length or in their first byte: those are told apart
-    // before the bytes are compared.
-    static bool same(const std::string& a, std::string_view b) {
-        return a.size() == b.size() && (b.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), b.size()) == 0));
-    }
+    // Most keys of a small record differ in length or in their first bytes: those are told apart
+    // before the rest is compared.
+    static bool same(const std::string& a, std::string_view b) { return sameText(a, b); }
 
     size_t find(std::string_view key) const {
         if (index.empty()) {
@@ -62,6 +77,13 @@ struct RecordRep {
                 if (same(entries[i].first, key)) return i;
             return npos;
         }
+        FoundAt& note = foundAt(this, key.data());
+        if (note.rep == this && note.key == key.data() && note.pos < entries.size() && same(entries[note.pos].first, key))
+            return note.pos;
+        return probe(key, note);
+    }
+    // Kept out of find, so that the usual answers above cost no register saves.
+    [[gnu::noinline]] size_t probe(std::string_view key, FoundAt& note) const {
         const size_t mask = index.size() - 1;
         const uint64_t h = hashOf(key);
         const uint64_t tag = tagOf(h);
@@ -70,7 +92,10 @@ struct RecordRep {
             if (slot == 0) return npos;
             if (tagOf(slot) != tag) continue;
             const size_t at = static_cast<uint32_t>(slot) - 1;
-            if (same(entries[at].first, key)) return at;
+            if (same(entries[at].first, key)) {
+                note = FoundAt{this, key.data(), at};
+                return at;
+            }
         }
     }
     void place(size_t pos) {
@@ -282,9 +307,6 @@ void Value::releaseRep() {
     }
 }
 
-zvObject* Value::asObject() const {
-    return type_ == Type::Object ? ObjectTable::resolve(Handle{u_.o.slot, u_.o.gen}) : nullptr;
-}
 
 bool Value::toBool() const {
     switch (type_) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "zelvane/core/ObjectTable.h"
+
 class zvObject;
 
 
@@ -132,7 +134,9 @@ public:
     Value(const zvObject* o);
     Value(const zvObject& o) : Value(&o) {}
 
-    Value(const Value& o) : type_(o.type_), u_(o.u_) { retain(); }
+    Value(const Value& o) : type_(o.type_), u_(o.u_) {
+        if (type_ >= Type::Text && type_ <= Type::Record) retain();
+    }
     Value(Value&& o) noexcept : type_(o.type_), u_(o.u_) { o.type_ = Type::Absent; }
     Value& operator=(const Value& o) {
         if (this != &o) { Value t(o); swap(t); }
@@ -170,7 +174,9 @@ public:
     Record asRecord() const;      // none when not a record
     const ClassInfo* asClass() const { return type_ == Type::Class ? u_.c : nullptr; }
     /// The object referred to, or null when this is no object or the object was released.
-    zvObject* asObject() const;
+    zvObject* asObject() const {
+        return type_ == Type::Object ? ObjectTable::resolve(Handle{u_.o.slot, u_.o.gen}) : nullptr;
+    }
     template <class T>
     T* as() const;
 

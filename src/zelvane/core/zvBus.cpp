@@ -22,21 +22,25 @@ struct Bus {
     ~Bus() { for (auto* l : lists) delete l; }
 };
 
-Bus& bus() {
-    static Bus b;
-    return b;
+// Initialised before any code runs (and so gone after every other static object): every shout
+// and every listen reads it, without a guard.
+constinit Bus g_bus;
+
+inline Bus& bus() { return g_bus; }
+
+// The list of an event, or null when nobody ever listened to it.
+inline ListenerList* listFor(zv::Symbol event) {
+    const uint32_t id = event.id();
+    return id < g_bus.lists.size() ? g_bus.lists[id] : nullptr;
 }
 
-ListenerList* listFor(zv::Symbol event, bool make) {
+ListenerList& makeListFor(zv::Symbol event) {
     Bus& b = bus();
     const uint32_t id = event.id();
-    if (id >= b.lists.size()) {
-        if (!make) return nullptr;
-        b.lists.resize(id + 1 + id / 2, nullptr);
-    }
+    if (id >= b.lists.size()) b.lists.resize(id + 1 + id / 2, nullptr);
     ListenerList*& l = b.lists[id];
-    if (!l && make) l = new ListenerList;
-    return l;
+    if (!l) l = new ListenerList;
+    return *l;
 }
 
 void sweep(ListenerList& l) {
@@ -47,11 +51,11 @@ void sweep(ListenerList& l) {
 }  // namespace
 
 void zvBus::add(zvObject* o, const zv::Method* m) {
-    listFor(m->name, true)->entries.push_back(Entry{o, m, 0});
+    makeListFor(m->name).entries.push_back(Entry{o, m, 0});
 }
 
 void zvBus::remove(zvObject* o, zv::Symbol event) {
-    ListenerList* l = listFor(event, false);
+    ListenerList* l = listFor(event);
     if (!l) return;
     // Short-lived listeners are the usual ones to go: search from the newest.
     for (size_t i = l->entries.size(); i-- > 0;) {
@@ -70,7 +74,7 @@ void zvBus::remove(zvObject* o, zv::Symbol event) {
 
 zv::Values zvBus::dispatch(zv::Symbol event, zv::Args args) {
     zv::Values replies;
-    ListenerList* l = listFor(event, false);
+    ListenerList* l = listFor(event);
     if (!l || l->entries.empty()) return replies;
     const uint64_t start = ++bus().clock;
     const size_t n = l->entries.size();  // listeners added during the dispatch are not reached
@@ -88,7 +92,7 @@ zv::Values zvBus::dispatch(zv::Symbol event, zv::Args args) {
 
 std::vector<zvObject*> zvBus::ping(zv::Symbol event) {
     std::vector<zvObject*> found;
-    ListenerList* l = listFor(event, false);
+    ListenerList* l = listFor(event);
     if (!l) return found;
     for (const Entry& e : l->entries)
         if (e.removedAt == 0 && e.obj->answersCalls() && e.obj->publishes(event)) found.push_back(e.obj);
@@ -96,7 +100,7 @@ std::vector<zvObject*> zvBus::ping(zv::Symbol event) {
 }
 
 size_t zvBus::listenerCount(zv::Symbol event) {
-    ListenerList* l = listFor(event, false);
+    ListenerList* l = listFor(event);
     if (!l) return 0;
     size_t n = 0;
     for (const Entry& e : l->entries) n += e.removedAt == 0;

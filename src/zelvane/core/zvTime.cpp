@@ -11,40 +11,64 @@
 namespace {
 
 struct CallList {
-    // Removed entries become holes (fn null) that are swept once no pass is running and holes are
-    // many, so that the usual first-in, first-out removals cost no shifting of the whole list.
-    std::vector<zvTime::Callable> items;
-    std::vector<zvTime::Callable> scratch;  // reused by every pass: no allocation in steady state
-    size_t head = 0;                        // no live entry before this index
+    // A pass walks the entries there were when it began, in place. Removed entries become holes
+    // (fn null) that are swept once no pass is running and holes are many, so that the usual
+    // first-in, first-out removals cost no shifting of the whole list. An entry removed while a
+    // pass runs stays as a tombstone stamped with the time of removal: the passes that began
+    // before still call it (as they would a copy taken at their start), later ones do not.
+    struct Item {
+        zvTime::Callable call;
+        uint64_t removedAt = 0;  // 0 while listed
+    };
+    std::vector<Item> items;
+    size_t head = 0;  // no live entry before this index
     size_t holes = 0;
+    size_t tombstones = 0;
+    uint64_t clock = 0;  // stamps pass starts and removals under a pass
     int depth = 0;
 
     void pass() {
-        std::vector<zvTime::Callable> own;
-        std::vector<zvTime::Callable>& copy = depth > 0 ? own : scratch;  // a re-entrant pass gets its own copy
+        const uint64_t start = ++clock;
+        const size_t from = head, n = items.size();  // entries added during the pass are not reached
         ++depth;
-        copy.assign(items.begin() + static_cast<std::ptrdiff_t>(head), items.end());
-        for (size_t i = 0; i < copy.size(); ++i)
-            if (copy[i].fn) copy[i].fn(copy[i].self);
-        copy.clear();
-        --depth;
+        for (size_t i = from; i < n && i < items.size(); ++i) {
+            const Item it = items[i];  // the call may add entries and move the list
+            if (it.call.fn && (it.removedAt == 0 || it.removedAt > start)) it.call.fn(it.call.self);
+        }
+        if (--depth == 0 && tombstones) buryTombstones();
         sweep();
     }
-    void add(const zvTime::Callable& f) { items.push_back(f); }
+    void add(const zvTime::Callable& f) { items.push_back(Item{f, 0}); }
     void remove(const zvTime::Callable& f) {
         for (size_t i = head; i < items.size(); ++i)
-            if (items[i] == f) {
-                items[i] = zvTime::Callable{};
+            if (items[i].removedAt == 0 && items[i].call == f) {
+                if (depth > 0) {
+                    items[i].removedAt = ++clock;
+                    ++tombstones;
+                    return;
+                }
+                items[i].call = zvTime::Callable{};
                 ++holes;
-                while (head < items.size() && !items[head].fn) ++head;
+                skipHoles();
                 sweep();
                 return;
             }
     }
-    size_t size() const { return items.size() - holes; }
+    size_t size() const { return items.size() - holes - tombstones; }
+    void buryTombstones() {
+        for (Item& it : items)
+            if (it.removedAt != 0) it = Item{};
+        holes += tombstones;
+        tombstones = 0;
+        skipHoles();
+    }
+    void skipHoles() {
+        while (head < items.size() && !items[head].call.fn) ++head;
+    }
     void sweep() {
-        if (depth > 0 || holes < 32 || holes * 2 < items.size()) return;
-        std::erase_if(items, [](const zvTime::Callable& c) { return c.fn == nullptr; });
+        // Once half the list is holes: a pass walks no more than twice the live entries.
+        if (depth > 0 || holes == 0 || holes * 2 < items.size()) return;
+        std::erase_if(items, [](const Item& c) { return c.call.fn == nullptr; });
         holes = 0;
         head = 0;
     }
@@ -60,10 +84,10 @@ struct State {
     std::vector<void (*)(double)> tickHooks;
 };
 
-State& st() {
-    static State s;
-    return s;
-}
+// Initialised before any code runs and read without a guard: every tick asks for it often.
+constinit State g_state;
+
+inline State& st() { return g_state; }
 
 double now() { return zv::clock().nowMs(); }
 

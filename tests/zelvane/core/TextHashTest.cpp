@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -30,4 +32,42 @@ TEST(TextHash, LowBitsSpreadOverKeysThatDifferLittle) {
     }
     EXPECT_NE(zv::hashText(""), zv::hashText(std::string(1, '\0')));
     EXPECT_EQ(zv::hashText("onCreate"), zv::TextHash{}(std::string("onCreate")));
+}
+
+namespace {
+// A text in a heap block of exactly its size: a read past either end is seen by the address
+// sanitizer (a std::string's inline buffer would hide it).
+std::unique_ptr<char[]> exactCopy(const std::string& s) {
+    auto p = std::make_unique<char[]>(s.size() ? s.size() : 1);
+    std::memcpy(p.get(), s.data(), s.size());
+    return p;
+}
+}  // namespace
+
+TEST(TextHash, EveryByteOfEveryLengthCounts) {
+    // The tail is read in overlapping loads: each byte, at any length, must still change the hash,
+    // and the same text must hash the same wherever it lies.
+    for (size_t n = 0; n <= 24; ++n) {
+        SCOPED_TRACE(n);
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i);
+        const auto base = exactCopy(text);
+        const size_t h = zv::hashText(std::string_view(base.get(), n));
+        EXPECT_EQ(h, zv::hashText(text));
+        for (size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            std::string other = text;
+            other[i] = static_cast<char>(other[i] ^ 0x20);
+            const auto changed = exactCopy(other);
+            EXPECT_NE(h, zv::hashText(std::string_view(changed.get(), n)));
+            EXPECT_FALSE(zv::sameBytes(base.get(), changed.get(), n));
+            EXPECT_FALSE(zv::sameText(std::string_view(base.get(), n), std::string_view(changed.get(), n)));
+        }
+        const auto again = exactCopy(text);
+        EXPECT_TRUE(zv::sameBytes(base.get(), again.get(), n));
+        EXPECT_TRUE(zv::sameText(std::string_view(base.get(), n), text));
+        if (n) {
+            EXPECT_FALSE(zv::sameText(std::string_view(base.get(), n - 1), text));
+        }
+    }
 }

@@ -192,6 +192,51 @@ TEST(Value, RecordsKeepOrderAndLookupsAcrossTheirIndexThreshold) {
     }
 }
 
+TEST(Value, ALargeRecordAskedAgainByTheSameKeyTextSeesEveryChange) {
+    // Lookups by the same key text (a literal, a buffer reused with other contents) on records
+    // that change, sit side by side, or are made anew, must always give the present entry.
+    const auto large = [](int offset, bool reversed) {
+        Record r;
+        for (int i = 0; i < 24; ++i) {
+            const int k = reversed ? 23 - i : i;
+            r.set("k" + std::to_string(k), k + offset);
+        }
+        return r;
+    };
+    Record a = large(0, false);
+    Record b = large(1000, true);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(a.get("k15").toInt(), 15);
+        EXPECT_EQ(b.get("k15").toInt(), 1015);
+    }
+    EXPECT_TRUE(a.remove("k3"));  // the later entries move down
+    EXPECT_EQ(a.get("k15").toInt(), 15);
+    EXPECT_EQ(a.get("k16").toInt(), 16);
+    a.set("k15", 99);
+    EXPECT_EQ(a.get("k15").toInt(), 99);
+    EXPECT_TRUE(a.remove("k15"));
+    EXPECT_FALSE(a.has("k15"));
+    EXPECT_TRUE(a.get("k15").isAbsent());
+    a.set("k15", 7);
+    EXPECT_EQ(a.get("k15").toInt(), 7);
+    a.clear();
+    EXPECT_FALSE(a.has("k15"));
+
+    std::string key = "k12";
+    EXPECT_EQ(b.get(key).toInt(), 1012);
+    key[2] = '3';  // same buffer, other key
+    EXPECT_EQ(b.get(key).toInt(), 1013);
+    key[2] = '2';
+    EXPECT_EQ(b.get(key).toInt(), 1012);
+
+    for (int i = 0; i < 8; ++i) {  // records made and dropped, likely at the same address
+        SCOPED_TRACE(i);
+        const Record r = large(100 * i, i % 2 == 1);
+        EXPECT_EQ(r.get("k15").toInt(), 15 + 100 * i);
+        EXPECT_EQ(Value(r)["k20"].toInt(), 20 + 100 * i);
+    }
+}
+
 TEST(Value, NoListOrRecordIsSafeToWalkAndFill) {
     // What loaded data lacks reads as none: walking, filling and asking it must not crash.
     const Value missing = Value(Record())["spaces"];

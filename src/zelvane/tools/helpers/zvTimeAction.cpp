@@ -1,5 +1,6 @@
 #include "zelvane/tools/helpers/zvTimeAction.h"
 
+#include "zelvane/core/TextHash.h"
 #include "zelvane/core/zvTime.h"
 #include "zelvane/tools/zvActionT.h"
 #include "zelvane/tools/zvGlobalsT.h"
@@ -57,7 +58,7 @@ void zvPendingCall::onPause() { deactivateState("loop"); }
 void zvPendingCall::onResume() { activateState("loop"); }
 
 bool zvPendingCall::keepsToolOnRecycle(const zvTool* t) const {
-    return t && (t == link || t == globals || t->handle() == "state");
+    return t && (t == link || t == globals || zv::sameText(t->handle(), "state"));
 }
 
 void zvPendingCall::onRecycle() {
