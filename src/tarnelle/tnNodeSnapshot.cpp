@@ -1,6 +1,8 @@
 #include "tarnelle/tnNodeSnapshot.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -93,6 +95,34 @@ GpuLook lookOf(const std::shared_ptr<zvp::g2d::Node>& n) {
     return l;
 }
 
+/// Equal texts; the short ones (alignments, font and smoothing names, labels) are told by two
+/// overlapping loads of each instead of a library call: a restore compares some hundred texts and
+/// nearly all of them are equal.
+inline bool same(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    if (n >= 8) {
+        uint64_t p0, p1, q0, q1;
+        std::memcpy(&p0, p, 8);
+        std::memcpy(&q0, q, 8);
+        std::memcpy(&p1, p + n - 8, 8);
+        std::memcpy(&q1, q + n - 8, 8);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t p0, p1, q0, q1;
+        std::memcpy(&p0, p, 4);
+        std::memcpy(&q0, q, 4);
+        std::memcpy(&p1, p + n - 4, 4);
+        std::memcpy(&q1, q + n - 4, 4);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
+}
+
 void put(const GpuLook& l) {
     zvp::g2d::Node& n = *l.node;
     n.x = l.x;
@@ -110,7 +140,7 @@ void put(const GpuLook& l) {
     if (zvp::g2d::Image* i = l.image) {
         if (i->texture != l.texture) i->texture = l.texture;
         i->color = l.imageColor;
-        if (i->smoothing != l.smoothing) i->smoothing = l.smoothing;
+        if (!same(i->smoothing, l.smoothing)) i->smoothing = l.smoothing;
         i->repeat = l.repeat;
         for (int k = 0; k < 4; ++k) i->texCoords[k] = l.texCoords[k];
         i->region = l.region;
@@ -120,10 +150,10 @@ void put(const GpuLook& l) {
         // Equal texts are left alone: the field keeps its laid-out lines.
         t->fieldWidth = l.fieldWidth;
         t->fieldHeight = l.fieldHeight;
-        if (t->text != l.text) t->text = l.text;
-        if (t->fontName != l.fontName) t->fontName = l.fontName;
-        if (t->hAlign != l.hAlign) t->hAlign = l.hAlign;
-        if (t->vAlign != l.vAlign) t->vAlign = l.vAlign;
+        if (!same(t->text, l.text)) t->text = l.text;
+        if (!same(t->fontName, l.fontName)) t->fontName = l.fontName;
+        if (!same(t->hAlign, l.hAlign)) t->hAlign = l.hAlign;
+        if (!same(t->vAlign, l.vAlign)) t->vAlign = l.vAlign;
         t->fontSize = l.fontSize;
         t->color = l.textColor;
         t->bold = l.bold;
