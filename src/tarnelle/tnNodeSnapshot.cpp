@@ -214,6 +214,7 @@ struct tnNodeSnapshot::Looks {
         std::vector<std::shared_ptr<zvp::g2d::Node>> gpuShown;  // a GPU container's children as recorded
     };
     std::vector<Held> held;
+    std::vector<size_t> natives;  // the nodes that are native text fields (indexes in nodes)
     std::vector<char> alive;  // scratch of restore(), kept to spare an allocation each time
 };
 
@@ -232,7 +233,10 @@ void tnNodeSnapshot::take(const std::vector<tnSceneNode*>& nodes, const std::vec
         if (!n) continue;
         NodeLook nl{zv::Value(static_cast<const zvObject*>(n)), n, displayOf(n), dynamic_cast<tnNativeTextNode*>(n),
                     n->x(), n->y(), n->scaleX(), n->scaleY(), {}};
-        if (nl.native) nl.fieldText = nl.native->text();
+        if (nl.native) {
+            nl.fieldText = nl.native->text();
+            l->natives.push_back(l->nodes.size());
+        }
         l->nodes.push_back(std::move(nl));
         if (const auto* g = dynamic_cast<const tnGpuSceneNode*>(n)) {
             // A container's own look only: its children are nodes of their own.
@@ -290,8 +294,9 @@ void tnNodeSnapshot::restore() const {
         if (node->y() != n.y) node->setY(n.y);
         if (node->scaleX() != n.scaleX) node->setScaleX(n.scaleX);
         if (node->scaleY() != n.scaleY) node->setScaleY(n.scaleY);
-        if (n.native && n.native->text() != n.fieldText) n.native->setText(n.fieldText);
     }
+    for (size_t i : looks_->natives)
+        if (const NodeLook& n = nodes[i]; alive[i] && n.native->text() != n.fieldText) n.native->setText(n.fieldText);
     for (const GpuLook& g : looks_->gpu) put(g);
     for (const ClassicLook& c : looks_->classic) {
         zvp::DisplayObject& o = *c.object;
@@ -305,7 +310,7 @@ void tnNodeSnapshot::restore() const {
         o.mouseEnabled = c.mouseEnabled;
     }
     // Native fields on a container follow their node's place on the stage (the others are off it).
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (const NodeLook& n = nodes[i]; n.native && alive[i] && n.native->content() && n.native->content()->parent())
+    for (size_t i : looks_->natives)
+        if (const NodeLook& n = nodes[i]; alive[i] && n.native->content() && n.native->content()->parent())
             n.native->refreshNativeTextRect();
 }
