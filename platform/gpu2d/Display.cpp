@@ -157,13 +157,23 @@ Container::~Container() {
 
 void Container::addChild(std::shared_ptr<Node> child) { addChildAt(std::move(child), children_.size()); }
 
+namespace {
+/// Where a child stands, looked for from the top: what is taken off or raised again was most often
+/// put on lately. A container holds a child once, so the first found is the one.
+size_t placeOf(const std::vector<std::shared_ptr<Node>>& children, const Node* child) {
+    for (size_t i = children.size(); i-- > 0;)
+        if (children[i].get() == child) return i;
+    return children.size();
+}
+}  // namespace
+
 void Container::addChildAt(std::shared_ptr<Node> child, size_t index) {
     if (!child || child.get() == this) return;
     // Already there (the top child added to the top again): nothing moves.
     if (child->parent_ == this && index >= children_.size() - 1 && children_.back() == child) return;
     if (child->parent_) {
         Container* old = child->parent_;
-        const size_t at = old->indexOf(child.get());
+        const size_t at = placeOf(old->children_, child.get());
         old->children_.erase(old->children_.begin() + static_cast<std::ptrdiff_t>(at));
         child->parent_ = nullptr;
         if (old == this && at < index) --index;
@@ -174,9 +184,9 @@ void Container::addChildAt(std::shared_ptr<Node> child, size_t index) {
 }
 
 void Container::removeChild(Node* child, bool dispose) {
-    const size_t at = indexOf(child);
+    const size_t at = placeOf(children_, child);
     if (at >= children_.size()) return;
-    std::shared_ptr<Node> keep = children_[at];
+    std::shared_ptr<Node> keep = std::move(children_[at]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
     keep->parent_ = nullptr;
     if (dispose) keep->dispose();

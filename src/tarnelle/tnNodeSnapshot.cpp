@@ -1,6 +1,8 @@
 #include "tarnelle/tnNodeSnapshot.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -93,6 +95,34 @@ GpuLook lookOf(const std::shared_ptr<zvp::g2d::Node>& n) {
     return l;
 }
 
+/// Equal texts; the short ones (alignments, font and smoothing names, labels) are told by two
+/// overlapping loads of each instead of a library call: a restore compares some hundred texts and
+/// nearly all of them are equal.
+inline bool same(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    if (n >= 8) {
+        uint64_t p0, p1, q0, q1;
+        std::memcpy(&p0, p, 8);
+        std::memcpy(&q0, q, 8);
+        std::memcpy(&p1, p + n - 8, 8);
+        std::memcpy(&q1, q + n - 8, 8);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t p0, p1, q0, q1;
+        std::memcpy(&p0, p, 4);
+        std::memcpy(&q0, q, 4);
+        std::memcpy(&p1, p + n - 4, 4);
+        std::memcpy(&q1, q + n - 4, 4);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
+}
+
 void put(const GpuLook& l) {
     zvp::g2d::Node& n = *l.node;
     n.x = l.x;
@@ -110,7 +140,7 @@ void put(const GpuLook& l) {
     if (zvp::g2d::Image* i = l.image) {
         if (i->texture != l.texture) i->texture = l.texture;
         i->color = l.imageColor;
-        if (i->smoothing != l.smoothing) i->smoothing = l.smoothing;
+        if (!same(i->smoothing, l.smoothing)) i->smoothing = l.smoothing;
         i->repeat = l.repeat;
         for (int k = 0; k < 4; ++k) i->texCoords[k] = l.texCoords[k];
         i->region = l.region;
@@ -120,10 +150,10 @@ void put(const GpuLook& l) {
         // Equal texts are left alone: the field keeps its laid-out lines.
         t->fieldWidth = l.fieldWidth;
         t->fieldHeight = l.fieldHeight;
-        if (t->text != l.text) t->text = l.text;
-        if (t->fontName != l.fontName) t->fontName = l.fontName;
-        if (t->hAlign != l.hAlign) t->hAlign = l.hAlign;
-        if (t->vAlign != l.vAlign) t->vAlign = l.vAlign;
+        if (!same(t->text, l.text)) t->text = l.text;
+        if (!same(t->fontName, l.fontName)) t->fontName = l.fontName;
+        if (!same(t->hAlign, l.hAlign)) t->hAlign = l.hAlign;
+        if (!same(t->vAlign, l.vAlign)) t->vAlign = l.vAlign;
         t->fontSize = l.fontSize;
         t->color = l.textColor;
         t->bold = l.bold;
@@ -184,6 +214,7 @@ struct tnNodeSnapshot::Looks {
         std::vector<std::shared_ptr<zvp::g2d::Node>> gpuShown;  // a GPU container's children as recorded
     };
     std::vector<Held> held;
+    std::vector<size_t> natives;  // the nodes that are native text fields (indexes in nodes)
     std::vector<char> alive;  // scratch of restore(), kept to spare an allocation each time
 };
 
@@ -202,7 +233,10 @@ void tnNodeSnapshot::take(const std::vector<tnSceneNode*>& nodes, const std::vec
         if (!n) continue;
         NodeLook nl{zv::Value(static_cast<const zvObject*>(n)), n, displayOf(n), dynamic_cast<tnNativeTextNode*>(n),
                     n->x(), n->y(), n->scaleX(), n->scaleY(), {}};
-        if (nl.native) nl.fieldText = nl.native->text();
+        if (nl.native) {
+            nl.fieldText = nl.native->text();
+            l->natives.push_back(l->nodes.size());
+        }
         l->nodes.push_back(std::move(nl));
         if (const auto* g = dynamic_cast<const tnGpuSceneNode*>(n)) {
             // A container's own look only: its children are nodes of their own.
@@ -260,8 +294,9 @@ void tnNodeSnapshot::restore() const {
         if (node->y() != n.y) node->setY(n.y);
         if (node->scaleX() != n.scaleX) node->setScaleX(n.scaleX);
         if (node->scaleY() != n.scaleY) node->setScaleY(n.scaleY);
-        if (n.native && n.native->text() != n.fieldText) n.native->setText(n.fieldText);
     }
+    for (size_t i : looks_->natives)
+        if (const NodeLook& n = nodes[i]; alive[i] && n.native->text() != n.fieldText) n.native->setText(n.fieldText);
     for (const GpuLook& g : looks_->gpu) put(g);
     for (const ClassicLook& c : looks_->classic) {
         zvp::DisplayObject& o = *c.object;
@@ -275,7 +310,7 @@ void tnNodeSnapshot::restore() const {
         o.mouseEnabled = c.mouseEnabled;
     }
     // Native fields on a container follow their node's place on the stage (the others are off it).
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (const NodeLook& n = nodes[i]; n.native && alive[i] && n.native->content() && n.native->content()->parent())
+    for (size_t i : looks_->natives)
+        if (const NodeLook& n = nodes[i]; alive[i] && n.native->content() && n.native->content()->parent())
             n.native->refreshNativeTextRect();
 }

@@ -173,12 +173,19 @@ tnSceneNode* tnSceneNode::toTop() {
     return this;
 }
 
+namespace {
+/// The display object as a container, asked of its kind instead of the language's cast.
+zvp::Container* asContainer(zvp::DisplayObject* o) {
+    return o && o->isContainer() ? static_cast<zvp::Container*>(o) : nullptr;
+}
+}  // namespace
+
 zvp::Container* tnSceneNode::classicParent(const zv::Value& p) const {
     if (p.isText()) {
         tnLayerNode* l = tnScene::getLayer(p.text());
-        return l ? dynamic_cast<zvp::Container*>(l->content().get()) : nullptr;
+        return l ? asContainer(l->content().get()) : nullptr;
     }
-    if (auto* n = p.as<tnSceneNode>()) return dynamic_cast<zvp::Container*>(n->content().get());
+    if (auto* n = p.as<tnSceneNode>()) return asContainer(n->content().get());
     return nullptr;
 }
 

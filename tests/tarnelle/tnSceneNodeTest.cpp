@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "support/SceneFixture.h"
 #include "platform/gpu2d/Display.h"
+#include "tarnelle/externals/gpu/nodes/tnGpuQuadNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
 #include "tarnelle/nodes/tnLayerNode.h"
 #include "tarnelle/nodes/tnTransformNode.h"
@@ -351,6 +354,50 @@ TEST_F(SceneNodeTest, GpuNodesPassTheirDisplayPropertiesThrough) {
     n->attach("input");
     EXPECT_EQ(n->gpuParent(), nullptr);
     EXPECT_TRUE(logged("attach: no parent for g"));
+}
+
+TEST_F(SceneNodeTest, GpuNodesAttachedToTheDefaultTransformGoOnTopOnceAndOnlyUnderALiveContainer) {
+    tnGpuTransformNode* group = tool->createGpuTransformNode("group");
+    tool->defaultTransform = zvSceneT::Parent::of(group);
+    tnGpuTransformNode* a = tool->createGpuTransformNode("a");
+    tnGpuTransformNode* b = tool->createGpuTransformNode("b");
+    tnGpuTransformNode* c = tool->createGpuTransformNode("c");
+    const auto order = [&] {
+        std::string s;
+        for (const auto& child : zvp::g2d::asContainer(group->gpuContent().get())->children())
+            for (tnGpuTransformNode* n : {a, b, c})
+                if (child == n->gpuContent()) s += n->nid();
+        return s;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        const char* order;
+    };
+    const Step steps[] = {
+        {"in turn", [&] { a->attach(), b->attach(), c->attach(); }, "abc"},
+        {"the top one again", [&] { c->attach(); }, "abc"},
+        {"the bottom one raised", [&] { a->attach(); }, "bca"},
+        {"one in the middle raised", [&] { c->attach(); }, "bac"},
+        {"taken off and put back", [&] { b->detach(), b->attach(); }, "acb"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.run();
+        EXPECT_EQ(order(), st.order);
+        EXPECT_EQ(a->gpuParent(), group->gpuContent().get());
+    }
+    // A picture is no container, and a parent released since is none: logged, nothing moves.
+    tnGpuQuadNode* quad = tool->createGpuQuadNode("quad");
+    tool->defaultTransform = zvSceneT::Parent::of(quad);
+    a->attach();
+    EXPECT_EQ(order(), "acb");
+    EXPECT_TRUE(logged("attach: no parent for a"));
+    tool->defaultTransform = zvSceneT::Parent::of(group);
+    group->release();
+    b->detach();
+    b->attach();
+    EXPECT_EQ(b->gpuParent(), nullptr);
 }
 
 TEST_F(SceneNodeTest, ANodeMadeUnderALayerWithoutAToolStillWorks) {

@@ -180,6 +180,9 @@ void CardWidget::_flush() {
 namespace {
 const char* const kContainers[] = {"transform", "itransform", "fTransform"};
 const char* const kContainerLayers[] = {"gpuUI2", "input", "OverlayUI"};
+// The typed fields, which leave the device's stage on their own (CardWidget::lifeNodes_ after the containers).
+const char* const kTypedFields[] = {"borrowAmount", "borrowAmountZeros", "buySharesAmount"};
+constexpr size_t kContainerCount = std::size(kContainers);
 }  // namespace
 
 void CardWidget::onCreate() {
@@ -188,8 +191,8 @@ void CardWidget::onCreate() {
     const BuildKey key = buildKey();
     if (!built_->empty() && key == builtFor_ && scene->defaultTemplate) {
         // On the stage first, so that the typed fields find their places on it.
-        for (size_t i = 0; i < std::size(kContainers); ++i)
-            if (tnSceneNode* c = node(kContainers[i])) c->attach(kContainerLayers[i]);
+        for (size_t i = 0; i < kContainerCount; ++i)
+            if (tnSceneNode* c = lifeNodes_[i]) c->attach(kContainerLayers[i]);
         built_->restore();
         return;
     }
@@ -204,6 +207,8 @@ void CardWidget::onCreate() {
         if (auto* n = dynamic_cast<tnSceneNode*>(a->asAttachedObject())) nodes.push_back(n);
     for (const char* id : kContainers) containers.push_back(node(id));
     built_->take(nodes, containers);
+    for (size_t i = 0; i < kContainerCount; ++i) lifeNodes_[i] = containers[i];
+    for (size_t i = 0; i < std::size(kTypedFields); ++i) lifeNodes_[kContainerCount + i] = node(kTypedFields[i]);
 }
 
 void CardWidget::resetFields() {
@@ -228,8 +233,16 @@ CardWidget::BuildKey CardWidget::buildKey() const {
     BuildKey k;
     k.amountDialog = useNativeDialog;
     k.touch = zv::Globals::get("TOUCH_INPUT").toBool();
-    k.ui = tnGpuTextureLibrary::isLoaded("ui");
-    k.fastTrack = tnGpuTextureLibrary::isLoaded("fasttrack");
+    // The atlases are asked for again only when the library's held set moved.
+    static uint64_t askedAt = 0;
+    static bool ui = false, fastTrack = false;
+    if (const uint64_t g = tnGpuTextureLibrary::heldGeneration(); g != askedAt) {
+        askedAt = g;
+        ui = tnGpuTextureLibrary::isLoaded("ui");
+        fastTrack = tnGpuTextureLibrary::isLoaded("fasttrack");
+    }
+    k.ui = ui;
+    k.fastTrack = fastTrack;
     k.cardTemplate = cardTemplate().get();
     k.shift = std::max(0.0, Scene::SCALED_WIDTH - Scene::SCENE_WIDTH);
     k.vocab = zv::Globals::get("vocab");
@@ -253,10 +266,13 @@ void CardWidget::dropBuiltNodes() {
 bool CardWidget::keepsToolOnRecycle(const zvTool* t) const {
     if (!t) return false;
     // The state, action, tag, link and globals tools are reset as new ones in onRecycle.
+    if (t == link || t == globals) return true;
+    // Asked for every tool of every life: the handle is told by its length and first letter first.
     const std::string& h = t->handle();
-    if (t == link || t == globals || h == "state" || h == "action" || h == "tag") return true;
+    const auto is = [&h](std::string_view name) { return h.size() == name.size() && h[0] == name[0] && h == name; };
+    if (h.size() == 3 ? is("tag") : h.size() == 5 ? is("state") : h.size() == 6 && is("action")) return true;
     if (built_->empty()) return false;
-    return t == scene || h == "mouse" || h == "touch";
+    return t == scene || (h.size() == 5 && (is("mouse") || is("touch")));
 }
 
 void CardWidget::buildNodes() {
@@ -455,10 +471,14 @@ void CardWidget::onRecycle() {
     resetKeptTools();
     closeAmountDialog();
     // The typed fields leave the device's stage as released ones do; the rest goes with its containers.
-    for (const char* id : {"borrowAmount", "borrowAmountZeros", "buySharesAmount"})
-        if (auto* f = zv::objectAs<tnNativeTextNode>(node(id)); f && f->content() && f->content()->parent())
+    // Nodes of a build are looked up once (lifeNodes_); before one, by their ids.
+    const bool built = lifeNodes_[0] != nullptr;
+    for (size_t i = 0; i < std::size(kTypedFields); ++i)
+        if (auto* f = zv::objectAs<tnNativeTextNode>(built ? lifeNodes_[kContainerCount + i] : node(kTypedFields[i]));
+            f && f->content() && f->content()->parent())
             f->detach();
-    for (const char* id : kContainers) detachNode(id);
+    for (size_t i = 0; i < kContainerCount; ++i)
+        if (tnSceneNode* c = built ? lifeNodes_[i] : node(kContainers[i])) c->detach();
 }
 
 // ---- nodes

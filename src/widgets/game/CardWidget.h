@@ -241,7 +241,11 @@ private:
     void forgetNodes() {
         nodeCache_.fill(NodeCacheEntry{});
         faceNodesKnown_ = 0;
+        lifeNodes_.fill(nullptr);
     }
+    /// The three containers and the three typed fields, which every life puts on the stage and
+    /// takes off it, as built (null before a build and after the nodes go).
+    std::array<tnSceneNode*, 6> lifeNodes_{};
     /// The icon frame last asked for in this life, so that a face showing the same again costs
     /// nothing (every new life starts from the icon as built).
     std::string shownIcon_;

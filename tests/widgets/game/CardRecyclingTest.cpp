@@ -11,6 +11,7 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuAnimatedSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
+#include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/tools/zvSceneT.h"
 #include "widgets/game/AmountDialog.h"
@@ -213,4 +214,44 @@ TEST_F(CardRecyclingTest, ARecycledDialogHearsNothingAndIsBuiltAgainForTheOtherA
     EXPECT_EQ(dynamic_cast<tnNativeTextNode*>(card()->scene->node("borrowAmount")), nullptr);
     ASSERT_TRUE(clickNode("passBtn")) << "the input rectangles made again take presses";
     EXPECT_TRUE(rec->saw("EndTurn"));
+}
+
+TEST_F(CardRecyclingTest, AnAtlasGoneOrBackBetweenTwoCardsBuildsTheDialogAgain) {
+    const auto picture = [this]() -> const zvp::g2d::Texture* {
+        auto* s = dynamic_cast<tnGpuSpriteNode*>(card()->scene->node("card"));
+        return s && s->image() ? s->image()->texture.get() : nullptr;
+    };
+    show("endcard", player(0));
+    const CardWidget* first = card();
+    const zvp::g2d::Texture* drawn = picture();
+    ASSERT_NE(drawn, nullptr) << "the card's picture comes from the ui atlas";
+    hide();
+    struct Step {
+        const char* name;
+        std::function<void()> between;
+        bool pictured;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, true},
+        {"the ui atlas unloaded", [] { tnGpuTextureLibrary::unloadTexture("ui"); }, false},
+        {"nothing changed since", [] {}, false},
+        {"the ui atlas loaded again",
+         [this] {
+             tnGpuTextureLibrary::loadTexture("ui");
+             for (int i = 0; i < 100 && !tnGpuTextureLibrary::isLoaded("ui"); ++i) advance(kTick);
+             ASSERT_TRUE(tnGpuTextureLibrary::isLoaded("ui"));
+         },
+         true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.between();
+        show("endcard", player(0));
+        ASSERT_EQ(card(), first) << "the pooled dialog";
+        EXPECT_EQ(picture() != nullptr, s.pictured);
+        if (std::string(s.name) == "nothing changed") {
+            EXPECT_EQ(picture(), drawn) << "kept as built";
+        }
+        hide();
+    }
 }

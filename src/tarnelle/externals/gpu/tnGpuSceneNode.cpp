@@ -113,7 +113,12 @@ tnSceneNode* tnGpuSceneNode::attach() {
 
 tnSceneNode* tnGpuSceneNode::attachToParent(const zvSceneT::Parent& p) {
     if (p.gpu) return attachTo(*p.gpu);
-    if (p.node.asObject()) return attach(p.node);
+    if (zvObject* o = p.node.asObject()) {
+        // A GPU node's container, the usual default: taken without asking the handle again.
+        if (const auto* n = zv::objectAs<tnGpuSceneNode>(o))
+            if (zvp::g2d::Container* c = zvp::g2d::asContainer(n->gpuContent().get())) return attachTo(*c);
+        return attach(p.node);
+    }
     logUnresolved(p.classic ? zv::Value("a classic container") : zv::Value());
     return this;
 }
@@ -126,7 +131,10 @@ tnSceneNode* tnGpuSceneNode::attach(const zv::Value& p) {
 }
 
 tnSceneNode* tnGpuSceneNode::attachTo(zvp::g2d::Container& c) {
-    if (gpu_ && gpu_.get() != &c) c.addChild(gpu_);
+    if (!gpu_ || gpu_.get() == &c) return this;
+    // Already the top child there: nothing moves (spared the container's own look).
+    if (gpu_->parent() == &c && c.children().back() == gpu_) return this;
+    c.addChild(gpu_);
     return this;
 }
 

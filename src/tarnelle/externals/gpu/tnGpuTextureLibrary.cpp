@@ -29,6 +29,8 @@
 #include "zelvane/zv.h"
 
 namespace {
+// Outside the state, so that a reset moves it on instead of starting it again.
+uint64_t g_heldGeneration = 1;
 [[maybe_unused]] const bool resetsWithTheFramework = zv::addResetHook(&tnGpuTextureLibrary::resetForTests);
 }
 
@@ -163,6 +165,7 @@ bool isAtlas(const std::string& id) { return S().xmlAssets.count(id) || S().atla
 // counted once.
 void hold(const std::string& id, Held held, double mb) {
     auto& s = S();
+    ++g_heldGeneration;
     auto it = s.loadedTextures.find(id);
     if (it != s.loadedTextures.end()) {
         tnGpuTextureLibrary::uploader().dispose(it->second.texture.handle);
@@ -379,6 +382,7 @@ void tnGpuTextureLibrary::loadTextureGroup(const std::string& group) {
 void tnGpuTextureLibrary::unloadTexture(const std::string& id) {
     auto& s = S();
     if (auto it = s.loadedTextures.find(id); it != s.loadedTextures.end()) {
+        ++g_heldGeneration;
         if (isAtlas(id)) dropSequences(id);
         --s.loadedTexturesCount;
         s.loadedTexturesMB -= s.loadedTextureMB[id];
@@ -521,6 +525,8 @@ std::shared_ptr<const tn::TextureAtlas> tnGpuTextureLibrary::getTextureAtlas(con
 }
 
 bool tnGpuTextureLibrary::isLoaded(const std::string& id) { return S().loadedTextures.count(id) != 0; }
+
+uint64_t tnGpuTextureLibrary::heldGeneration() { return g_heldGeneration; }
 
 bool tnGpuTextureLibrary::shouldSmooth(const std::string& id) {
     auto it = S().textureSmoothing.find(id);
@@ -702,6 +708,7 @@ std::vector<std::string> tnGpuTextureLibrary::groupMembers(const std::string& gr
 
 void tnGpuTextureLibrary::resetForTests() {
     S() = State{};
+    ++g_heldGeneration;
     memoryUploader() = tn::MemoryTextureUploader{};
     absolutePath.clear();
     _assetDirectory = ".";

@@ -69,6 +69,10 @@ public:
     /// The atlas held under the id, or null; a node may keep it (its GPU texture goes with the unload).
     static std::shared_ptr<const tn::TextureAtlas> getTextureAtlas(const std::string& id);
     static bool isLoaded(const std::string& id);
+    /// Moves on whenever the set of held textures changes (one arrives, is replaced or unloaded,
+    /// or the library is reset), never back: whoever asked isLoaded() may keep the answer while
+    /// it stands still.
+    static uint64_t heldGeneration();
     static bool shouldSmooth(const std::string& id);
     /// The atlas's sub-textures whose names begin with `prefix`, ordered by name; cached per atlas and
     /// prefix, so later calls give the same list. Null when the atlas is not held or nothing matches.

@@ -1,5 +1,6 @@
 // Loads, the throttle, reports, failures, groups, unloading, frame sequences and the memory estimate.
 #include <climits>
+#include <functional>
 
 #include "support/TextureFixture.h"
 #include "tarnelle/externals/gpu/tnGpuScene.h"
@@ -399,4 +400,37 @@ TEST_F(LibraryTest, APageGoesUpOnlyAsFarAsItsPicturesReach) {
     EXPECT_FLOAT_EQ(b->u1(), 16.0f / 26);
     tnGpuTextureLibrary::unloadTexture("ui");
     tnGpuTextureLibrary::setUploader(&gpu);
+}
+
+TEST_F(LibraryTest, TheHeldGenerationMovesOnEveryChangeOfWhatIsHeldAndOnlyThen) {
+    atlas("ui");
+    atlas("board");
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"a load that has not arrived", [] { tnGpuTextureLibrary::loadTexture("ui"); }, false},
+        {"its arrival", [this] { reader.deliverAll(); }, true},
+        {"a question", [] { (void)tnGpuTextureLibrary::isLoaded("ui"); }, false},
+        {"a second atlas arrives", [this] {
+             tnGpuTextureLibrary::loadTexture("board");
+             reader.deliverAll();
+         }, true},
+        {"an unload of one not held", [] { tnGpuTextureLibrary::unloadTexture("nosuch"); }, false},
+        {"an unload", [] { tnGpuTextureLibrary::unloadTexture("ui"); }, true},
+        {"a drawn texture", [] { tnGpuTextureLibrary::createTextureFromDrawable(picture(8, 8), "drawn"); }, true},
+        {"the same id drawn again (replaced)", [] { tnGpuTextureLibrary::createTextureFromDrawable(picture(4, 4), "drawn"); }, true},
+        {"a reset", [] { tnGpuTextureLibrary::resetForTests(); }, true},
+    };
+    uint64_t seen = tnGpuTextureLibrary::heldGeneration();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.run();
+        const uint64_t now = tnGpuTextureLibrary::heldGeneration();
+        if (s.moves) EXPECT_GT(now, seen);
+        else EXPECT_EQ(now, seen);
+        seen = now;
+    }
 }
