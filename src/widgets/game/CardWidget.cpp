@@ -491,12 +491,11 @@ tnSceneNode* CardWidget::lookUpFaceNode(size_t place) const {
     static_assert(kFaceCount <= kFaceNodes);
     if (place >= kFaceCount) return nullptr;
     tnSceneNode* n = node(kFaceIds[place]);
-    // As in node(): what the dialog built stays until the next build.
-    if (!built_->empty()) {
-        faceNodes_[place] = n;
-        faceGpuNodes_[place] = zv::objectAs<tnGpuSceneNode>(n);
-        faceNodesKnown_ |= uint64_t{1} << place;
-    }
+    // Its GPU side goes with every lookup (read right after it); as in node(), what the dialog
+    // built stays until the next build.
+    faceNodes_[place] = n;
+    faceGpuNodes_[place] = zv::objectAs<tnGpuSceneNode>(n);
+    if (!built_->empty()) faceNodesKnown_ |= uint64_t{1} << place;
     return n;
 }
 
@@ -1265,6 +1264,25 @@ double measuredHeight(const tnGpuTextNode& t) {
 }
 }  // namespace
 
+double CardWidget::iconHeight() const {
+    const tnSceneNode* sym = faceNode(kSymbol);
+    const tnGpuSceneNode* g = sym ? faceGpuNodes_[kSymbol] : nullptr;
+    const zvp::g2d::Node* c = g ? g->gpuContent().get() : nullptr;
+    if (!c) return sym ? sym->height() : 0;
+    const zvp::RectF b = c->localBounds();
+    const float bounds[4] = {b.x, b.y, b.width, b.height};
+    const float transform[7] = {c->x, c->y, c->scaleX, c->scaleY, c->rotation, c->pivotX, c->pivotY};
+    MeasuredIcon& m = measuredIcon_;
+    if (m.content != c || std::memcmp(m.bounds, bounds, sizeof bounds) != 0 ||
+        std::memcmp(m.transform, transform, sizeof transform) != 0) {
+        m.content = c;
+        std::memcpy(m.bounds, bounds, sizeof bounds);
+        std::memcpy(m.transform, transform, sizeof transform);
+        m.height = g->height();
+    }
+    return m.height;
+}
+
 void CardWidget::optimizeLayout() {
     tnSceneNode* sym = faceNode(kSymbol);
     auto* title = zv::objectAs<tnGpuTextNode>(faceNode(kTitle));
@@ -1272,9 +1290,9 @@ void CardWidget::optimizeLayout() {
     auto* info = zv::objectAs<tnGpuTextNode>(faceNode(kInformation));
     if (!sym || !title || !desc || !info) return;
     // An icon without a frame yet keeps the place of one.
-    double iconHeight = sym->height();
-    if (iconHeight <= 0 && scene->defaultTemplate) iconHeight = scene->defaultTemplate->number("cardSymbol", "height");
-    title->setY(sym->y() + iconHeight + 15);
+    double symbolHeight = iconHeight();
+    if (symbolHeight <= 0 && scene->defaultTemplate) symbolHeight = scene->defaultTemplate->number("cardSymbol", "height");
+    title->setY(sym->y() + symbolHeight + 15);
     desc->setY(title->y() + measuredHeight(*title) + 10);
     const bool empty = !desc->field() ? desc->text().empty() : desc->field()->text.empty();
     info->setY(desc->y() + measuredHeight(*desc) + 10 - (empty ? 10 : 0));

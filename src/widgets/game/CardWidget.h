@@ -242,7 +242,8 @@ private:
     /// up once per build by its place in a fixed list of ids (CardWidget.cpp).
     static constexpr size_t kFaceNodes = 32;
     mutable std::array<tnSceneNode*, kFaceNodes> faceNodes_{};
-    /// The same nodes as GPU nodes (null for the others), so that attaching skips what moves nothing.
+    /// The same nodes as GPU nodes (null for the others), so that attaching skips what moves nothing;
+    /// a place's entry is that of the node its last faceNode() gave.
     mutable std::array<tnGpuSceneNode*, kFaceNodes> faceGpuNodes_{};
     mutable uint64_t faceNodesKnown_ = 0;
     tnSceneNode* faceNode(size_t place) const {
@@ -257,9 +258,20 @@ private:
     void detachFace(size_t place);
     /// One of the three option buttons (by the place of its picture) on the card or off it.
     void showOption(size_t place, bool shown);
+    /// The icon's height, as its content measures it: the last one measured is kept with all it
+    /// was measured from (the frame's bounds and the transform), and measured again on any change.
+    double iconHeight() const;
+    struct MeasuredIcon {
+        const void* content = nullptr;
+        float bounds[4] = {}, transform[7] = {};
+        double height = 0;
+    };
+    mutable MeasuredIcon measuredIcon_;
     void forgetNodes() {
         nodeCache_.fill(NodeCacheEntry{});
         faceNodesKnown_ = 0;
+        faceNodes_.fill(nullptr);
+        faceGpuNodes_.fill(nullptr);
     }
     /// The icon frame last asked for in this life, so that a face showing the same again costs
     /// nothing (every new life starts from the icon as built).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "app/Vocab.h"
 #include "models/Player.h"
@@ -428,6 +429,8 @@ TEST_F(CardWidgetTest, TheTextsStandUnderTheIconAndUnderEachOther) {
              }
              w->setTitle("Short");
          }},
+        {"another icon frame", [&] { w->showIcon("bankrupt"); }},
+        {"the icon at half its size", [&] { node("cardSymbol")->setScale(0.5); }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
@@ -436,8 +439,13 @@ TEST_F(CardWidgetTest, TheTextsStandUnderTheIconAndUnderEachOther) {
         w->setTitle(longTitle);
         w->setDescription("Something to read.");
         w->optimizeLayout();
+        const double iconBefore = node("cardSymbol")->height();
         c.apply();
         w->optimizeLayout();
+        if (std::string_view(c.name).starts_with("the icon")) {
+            EXPECT_LT(node("cardSymbol")->height(), iconBefore);
+        }
+        EXPECT_DOUBLE_EQ(title->y(), node("cardSymbol")->y() + node("cardSymbol")->height() + 15);
         EXPECT_DOUBLE_EQ(desc->y(), title->y() + title->textHeight() + 10);
         EXPECT_DOUBLE_EQ(info->y(), desc->y() + desc->textHeight() + 10);
         title->field()->fieldWidth = width;
