@@ -3,6 +3,8 @@
 #include <array>
 #include <iterator>
 
+#include "widgets/game/cards/NameIndex.h"
+
 namespace {
 using R = CardKind::Record;
 using S = CardKind::Report;
@@ -73,15 +75,9 @@ const char* const kSpecialDoodads[] = {"КУПИТЕ ТЕЛЕВИЗОР С БО�
 
 const CardKind* CardKinds::find(std::string_view kind, bool fastTrack) {
     if (kind == "deal") return fastTrack ? &kInvestment : &kDealChoice;
-    // The names measured once, so that a lookup compares lengths before letters.
-    static const auto names = [] {
-        std::array<std::string_view, std::size(kKinds)> n;
-        for (size_t i = 0; i < n.size(); ++i) n[i] = kKinds[i].kind;
-        return n;
-    }();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (kind == names[i]) return &kKinds[i];
-    return nullptr;
+    static const NameIndex<std::size(kKinds)> index([](size_t i) { return std::string_view(kKinds[i].kind); });
+    const size_t i = index.find(kind);
+    return i < std::size(kKinds) ? &kKinds[i] : nullptr;
 }
 
 bool CardKinds::isDeck(std::string_view kind) {

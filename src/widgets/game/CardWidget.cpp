@@ -22,6 +22,7 @@
 #include "tarnelle/externals/gpu/nodes/tnGpuSpriteNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTextNode.h"
 #include "tarnelle/externals/gpu/nodes/tnGpuTransformNode.h"
+#include "tarnelle/externals/gpu/tnGpuSceneNode.h"
 #include "tarnelle/externals/gpu/tnGpuTextureLibrary.h"
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/nodes/tnShapeNode.h"
@@ -69,8 +70,6 @@ const std::pair<const char*, const char*> kIcons[] = {
     {"fasttrack", "icon_popup_fasttrack"}, {"deal", "icon_popup_deal"},     {"skip", "icon_popup_skipturn"},
     {"smallDeal", "icon_popup_smDeal"},  {"start", "icon_beginturn"},
 };
-
-const char* const kOptionButtons[] = {"buy", "sell", "pass"};
 
 template <size_t I>
 zv::Value enterHook(CardWidget& w, zv::Args) {
@@ -508,25 +507,61 @@ size_t optionPlace(std::string_view button) {
 }
 }  // namespace
 
-tnSceneNode* CardWidget::faceNode(size_t place) const {
+tnSceneNode* CardWidget::lookUpFaceNode(size_t place) const {
     static_assert(kFaceCount <= kFaceNodes);
     if (place >= kFaceCount) return nullptr;
-    const uint64_t bit = uint64_t{1} << place;
-    if (faceNodesKnown_ & bit) return faceNodes_[place];
     tnSceneNode* n = node(kFaceIds[place]);
-    // As in node(): what the dialog built stays until the next build.
-    if (!built_->empty()) {
-        faceNodes_[place] = n;
-        faceNodesKnown_ |= bit;
-    }
+    // Its GPU side goes with every lookup (read right after it); as in node(), what the dialog
+    // built stays until the next build.
+    faceNodes_[place] = n;
+    faceGpuNodes_[place] = zv::objectAs<tnGpuSceneNode>(n);
+    if (!built_->empty()) faceNodesKnown_ |= uint64_t{1} << place;
     return n;
 }
+
+zvp::g2d::Container* CardWidget::defaultGpuParent() const {
+    if (!scene) return nullptr;
+    const zvSceneT::Parent& p = scene->defaultTransform;
+    if (p.gpu) return p.gpu.get();
+    // A GPU node attaches into a node's content only when it is a GPU node too.
+    const auto* n = p.node.as<tnGpuSceneNode>();
+    return n ? zvp::g2d::asContainer(n->gpuContent().get()) : nullptr;
+}
+
+void CardWidget::attachFace(size_t place, const zvp::g2d::Container* top) {
+    tnSceneNode* n = faceNode(place);
+    if (!n) return;
+    if (const tnGpuSceneNode* g = faceGpuNodes_[place]; g && top) {
+        const std::shared_ptr<zvp::g2d::Node>& c = g->gpuContent();
+        // The top child attached to the same container again stays where it is.
+        if (c && c->parent() == top && top->children().back() == c) return;
+    }
+    n->attach();
+}
+
+void CardWidget::detachFace(size_t place) {
+    tnSceneNode* n = faceNode(place);
+    if (!n) return;
+    if (const tnGpuSceneNode* g = faceGpuNodes_[place]; g && !(g->gpuContent() && g->gpuContent()->parent())) return;
+    n->detach();
+}
+
+namespace {
+/// An id's bytes as words, zero after its end (ids of at most 24 bytes).
+void idWords(std::string_view id, uint64_t (&w)[3]) {
+    w[0] = w[1] = w[2] = 0;
+    std::memcpy(w, id.data(), id.size());
+}
+}  // namespace
 
 tnSceneNode* CardWidget::node(std::string_view id) const {
     if (!scene) return nullptr;
     if (id.empty() || id.size() > sizeof(NodeCacheEntry::id)) return scene->node(id);
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    uint64_t w[3];
+    idWords(id, w);
+    uint64_t h = (w[0] ^ (w[1] * 0x9E3779B97F4A7C15ull) ^ (w[2] * 0xC2B2AE3D27D4EB4Full) ^ id.size()) *
+                 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
     const size_t mask = nodeCache_.size() - 1;
     static_assert((std::tuple_size_v<decltype(nodeCache_)> & (std::tuple_size_v<decltype(nodeCache_)> - 1)) == 0);
     NodeCacheEntry* free = nullptr;
@@ -536,12 +571,12 @@ tnSceneNode* CardWidget::node(std::string_view id) const {
             free = &e;
             break;
         }
-        if (e.length == id.size() && std::memcmp(e.id, id.data(), id.size()) == 0) return e.node;
+        if (e.length == id.size() && e.id[0] == w[0] && e.id[1] == w[1] && e.id[2] == w[2]) return e.node;
     }
     tnSceneNode* n = scene->node(id);
     // Only what the dialog built is in its scene, so a miss stays a miss until the next build.
     if (free && !built_->empty()) {
-        std::memcpy(free->id, id.data(), id.size());
+        std::memcpy(free->id, w, sizeof w);
         free->length = static_cast<uint8_t>(id.size());
         free->known = true;
         free->node = n;
@@ -571,7 +606,17 @@ void CardWidget::detachNode(std::string_view id) {
 
 // ---- the bound player
 
-Player* CardWidget::player() const { return link ? link->get("player").as<Player>() : nullptr; }
+Player* CardWidget::player() const {
+    if (linkedPlayer_) return linkedPlayer_;
+    // A link made some other way than setupCard's is read from the link tool.
+    return link ? link->get("player").as<Player>() : nullptr;
+}
+
+bool CardWidget::setLinkedField(const std::string& name, const zv::Value& v) {
+    if (name != "player") return false;
+    linkedPlayer_ = v.as<Player>();
+    return true;
+}
 
 bool CardWidget::botPlayer() const {
     const Player* p = player();
@@ -600,21 +645,31 @@ void CardWidget::enableButton(const std::string& button) { showButton(button, tr
 void CardWidget::disableButton(const std::string& button) { showButton(button, false); }
 
 void CardWidget::showButton(const std::string& button, bool shown) {
-    tnSceneNode *picture, *label, *input;
     if (const size_t place = optionPlace(button); place < kFaceCount) {
-        picture = faceNode(place);
-        label = faceNode(place + 1);
-        input = faceNode(place + 2);
-    } else {
-        const ButtonIds ids(button);
-        picture = node(ids.picture);
-        label = node(ids.label);
-        input = node(ids.input);
+        showOption(place, shown);
+        return;
     }
+    const ButtonIds ids(button);
+    tnSceneNode* picture = node(ids.picture);
+    tnSceneNode* label = node(ids.label);
+    tnSceneNode* input = node(ids.input);
     for (tnSceneNode* n : {picture, label})
         if (n && shown) n->attach();
         else if (n) n->detach();
     if (input) input->setVisible(shown);
+}
+
+void CardWidget::showOption(size_t place, bool shown) {
+    // Picture, label, then the input rectangle.
+    if (shown) {
+        const zvp::g2d::Container* top = defaultGpuParent();
+        attachFace(place, top);
+        attachFace(place + 1, top);
+    } else {
+        detachFace(place);
+        detachFace(place + 1);
+    }
+    if (tnSceneNode* input = faceNode(place + 2)) input->setVisible(shown);
 }
 
 void CardWidget::onSetCardClickable(bool clickable) { cardClickable = clickable; }
@@ -702,7 +757,7 @@ void CardWidget::runEnter(size_t i) {
     setDescription("");
     setInformation("");
     removeAmountNodes();
-    for (const char* b : kOptionButtons) disableButton(b);
+    for (size_t place : {kBuyBtn, kSellBtn, kPassBtn}) showOption(place, false);
 }
 
 void CardWidget::runExit(size_t i) {
@@ -720,7 +775,7 @@ bool CardWidget::spectateSetupCard(const std::string& spaceType, zv::Value playe
 
 bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv::Value target, int32_t cardID) {
     Player* given = playerArg.as<Player>();
-    if (given && !player()) link->add(given, "player");
+    if (given && !player()) link->add(given, "player", true);
     Player* p = player();
     if (!p) {
         log("[CardWidget] no player to show the card", spaceType, "to; nothing is shown");
@@ -760,7 +815,7 @@ bool CardWidget::setupCard(const std::string& spaceType, zv::Value playerArg, zv
     const bool everywhere = spaceType == "dreamwin" || spaceType == "passivewin" || spaceType == "gameover";
     if ((spectate || !acting()) && !everywhere) {
         if (tnSceneNode* d = faceNode(kDropDown)) d->setAlpha(0);
-        for (const char* b : kOptionButtons) disableButton(b);
+        for (size_t place : {kBuyBtn, kSellBtn, kPassBtn}) showOption(place, false);
     } else {
         onSetCardClickable(true);
         if (tnSceneNode* d = faceNode(kDropDown)) d->setAlpha(0.9);
@@ -1147,7 +1202,7 @@ void CardWidget::onChanceRollResults(int32_t result) {
     action()->delayMS(kSheetDelayMS, "showSheet");
     if (botPlayer()) {
         if (tnSceneNode* d = node("cardDropDown")) d->setAlpha(0);
-        for (const char* b : kOptionButtons) disableButton(b);
+        for (size_t place : {kBuyBtn, kSellBtn, kPassBtn}) showOption(place, false);
         cancelBotDecision();
         if (acting()) armBotDecision(botKind);
     }
@@ -1157,6 +1212,22 @@ void CardWidget::onChanceRollResults(int32_t result) {
 // ---- layout
 
 namespace {
+/// A text's key in the table of heights: its length and three of its words mixed (the table
+/// compares the whole text, so texts that share those only share a probe sequence).
+uint64_t sampledHash(std::string_view s) {
+    uint64_t w[3] = {0, 0, 0};
+    if (s.size() >= 8) {
+        std::memcpy(&w[0], s.data(), 8);
+        std::memcpy(&w[1], s.data() + s.size() / 2 - 4, 8);
+        std::memcpy(&w[2], s.data() + s.size() - 8, 8);
+    } else {
+        std::memcpy(&w[0], s.data(), s.size());
+    }
+    uint64_t h = (w[0] ^ (w[1] * 0x9E3779B97F4A7C15ull) ^ (w[2] * 0xC2B2AE3D27D4EB4Full) ^ s.size()) *
+                 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
+
 /// A text's height as the field measures it, kept for the texts the card shows again and again (the
 /// turn cards' titles, the deck cards' texts): by everything the field's measuring reads but the
 /// font face, which a run loads once. Nothing is kept while the font is missing (its measure is 0).
@@ -1165,25 +1236,72 @@ double measuredHeight(const tnGpuTextNode& t) {
     if (!f) return t.textHeight();
     if (f->text.empty()) return 0;  // an empty text covers nothing, in any font
     struct Measured {
-        std::string font, hAlign, vAlign;
+        uint64_t hash = 0;
+        bool used = false;
+        std::string text, font, hAlign, vAlign;
         float width = 0, height = 0, size = 0;
         bool bold = false;
         double textHeight = 0;
-        bool sameStyle(const zvp::g2d::TextField& f) const {
-            return width == f.fieldWidth && height == f.fieldHeight && size == f.fontSize && bold == f.bold &&
-                   font == f.fontName && hAlign == f.hAlign && vAlign == f.vAlign;
+        bool same(uint64_t h, const zvp::g2d::TextField& f) const {
+            return hash == h && width == f.fieldWidth && height == f.fieldHeight && size == f.fontSize &&
+                   bold == f.bold && text == f.text && font == f.fontName && hAlign == f.hAlign && vAlign == f.vAlign;
         }
     };
-    static std::unordered_map<std::string, Measured> kept;  // by text
-    if (auto it = kept.find(f->text); it != kept.end() && it->second.sameStyle(*f)) return it->second.textHeight;
-    const double h = t.textHeight();
-    if (h > 0) {
-        if (kept.size() >= 1024) kept.clear();  // a bounded number
-        kept[f->text] = {f->fontName, f->hAlign, f->vAlign, f->fieldWidth, f->fieldHeight, f->fontSize, f->bold, h};
+    // Open addressing, at most half full (a bounded number: full, it starts again empty). One entry
+    // a text, as the style it was last measured in.
+    constexpr size_t kSlots = 2048, kMost = 1024;
+    static std::vector<Measured> kept(kSlots);
+    static size_t count = 0;
+    const uint64_t h = sampledHash(f->text);
+    size_t slot = h & (kSlots - 1);
+    for (; kept[slot].used; slot = (slot + 1) & (kSlots - 1)) {
+        const Measured& m = kept[slot];
+        if (m.same(h, *f)) return m.textHeight;
+        if (m.hash == h && m.text == f->text) break;  // the text in another style: measured again below
     }
-    return h;
+    const double th = t.textHeight();
+    if (th > 0) {
+        if (!kept[slot].used && count >= kMost) {
+            for (Measured& m : kept) m.used = false;
+            count = 0;
+            slot = h & (kSlots - 1);
+        }
+        Measured& m = kept[slot];
+        if (!m.used) ++count;
+        m.hash = h;
+        m.used = true;
+        m.text = f->text;
+        m.font = f->fontName;
+        m.hAlign = f->hAlign;
+        m.vAlign = f->vAlign;
+        m.width = f->fieldWidth;
+        m.height = f->fieldHeight;
+        m.size = f->fontSize;
+        m.bold = f->bold;
+        m.textHeight = th;
+    }
+    return th;
 }
 }  // namespace
+
+double CardWidget::iconHeight() const {
+    const tnSceneNode* sym = faceNode(kSymbol);
+    const tnGpuSceneNode* g = sym ? faceGpuNodes_[kSymbol] : nullptr;
+    const zvp::g2d::Node* c = g ? g->gpuContent().get() : nullptr;
+    if (!c) return sym ? sym->height() : 0;
+    const zvp::RectF b = c->localBounds();
+    const float bounds[4] = {b.x, b.y, b.width, b.height};
+    const float transform[7] = {c->x, c->y, c->scaleX, c->scaleY, c->rotation, c->pivotX, c->pivotY};
+    MeasuredIcon& m = measuredIcon_;
+    if (m.content != c || std::memcmp(m.bounds, bounds, sizeof bounds) != 0 ||
+        std::memcmp(m.transform, transform, sizeof transform) != 0) {
+        m.content = c;
+        std::memcpy(m.bounds, bounds, sizeof bounds);
+        std::memcpy(m.transform, transform, sizeof transform);
+        m.height = g->height();
+    }
+    return m.height;
+}
 
 void CardWidget::optimizeLayout() {
     tnSceneNode* sym = faceNode(kSymbol);
@@ -1192,9 +1310,9 @@ void CardWidget::optimizeLayout() {
     auto* info = zv::objectAs<tnGpuTextNode>(faceNode(kInformation));
     if (!sym || !title || !desc || !info) return;
     // An icon without a frame yet keeps the place of one.
-    double iconHeight = sym->height();
-    if (iconHeight <= 0 && scene->defaultTemplate) iconHeight = scene->defaultTemplate->number("cardSymbol", "height");
-    title->setY(sym->y() + iconHeight + 15);
+    double symbolHeight = iconHeight();
+    if (symbolHeight <= 0 && scene->defaultTemplate) symbolHeight = scene->defaultTemplate->number("cardSymbol", "height");
+    title->setY(sym->y() + symbolHeight + 15);
     desc->setY(title->y() + measuredHeight(*title) + 10);
     const bool empty = !desc->field() ? desc->text().empty() : desc->field()->text.empty();
     info->setY(desc->y() + measuredHeight(*desc) + 10 - (empty ? 10 : 0));
@@ -1242,8 +1360,7 @@ void CardWidget::tintFace() {
 }
 
 void CardWidget::removeAmountNodes() {
-    for (size_t place = kAmountsFirst; place < kAmountsEnd; ++place)
-        if (tnSceneNode* n = faceNode(place)) n->detach();
+    for (size_t place = kAmountsFirst; place < kAmountsEnd; ++place) detachFace(place);
 }
 
 void CardWidget::showShareCount(const std::string& title, int32_t count) {
@@ -1294,19 +1411,16 @@ void CardWidget::hideStepper() {
 }
 
 void CardWidget::showBankButtons() {
+    const zvp::g2d::Container* top = defaultGpuParent();
     for (size_t place = kBankFirst; place < kBankEnd; ++place)
-        if (tnSceneNode* n = faceNode(place)) {
-            if (place < kBankEnd - 2) n->attach();
-            else n->setVisible(true);
-        }
+        if (place < kBankEnd - 2) attachFace(place, top);
+        else if (tnSceneNode* n = faceNode(place)) n->setVisible(true);
 }
 
 void CardWidget::hideBankButtons() {
     for (size_t place = kBankFirst; place < kBankEnd; ++place)
-        if (tnSceneNode* n = faceNode(place)) {
-            if (place < kBankEnd - 2) n->detach();
-            else n->setVisible(false);
-        }
+        if (place < kBankEnd - 2) detachFace(place);
+        else if (tnSceneNode* n = faceNode(place)) n->setVisible(false);
 }
 
 void CardWidget::showArrows() {

@@ -27,7 +27,11 @@ class tnSceneNode;
 class tnGpuSpriteNode;
 class tnGpuTextNode;
 class tnGpuAnimatedSpriteNode;
+class tnGpuSceneNode;
 struct CardKind;
+namespace zvp::g2d {
+class Container;
+}
 class tnNodeSnapshot;
 
 class CardWidget : public zvElement {
@@ -181,6 +185,8 @@ protected:
     /// The scene tool and the input tools, which hold the built nodes, stay for the next life.
     bool keepsToolOnRecycle(const zvTool* t) const override;
     void _flush() override;
+    /// The "player" link is a hard one: it keeps the bound player at hand and clears it when undone.
+    bool setLinkedField(const std::string& name, const zv::Value& v) override;
 
 private:
     /// A button's picture and label on the card or off it, its input rectangle visible or not.
@@ -226,7 +232,7 @@ private:
     /// (open addressing on the id's hash; the dialog looks up a few dozen ids). Holds only nodes the
     /// dialog built; emptied when they go (a new build, a release for good).
     struct NodeCacheEntry {
-        char id[22];
+        uint64_t id[3] = {};  // the id's bytes, zero after its end, compared a word at a time
         uint8_t length = 0;
         bool known = false;  // a lookup of this id was made (a node the build left out reads null)
         tnSceneNode* node = nullptr;
@@ -236,12 +242,37 @@ private:
     /// up once per build by its place in a fixed list of ids (CardWidget.cpp).
     static constexpr size_t kFaceNodes = 32;
     mutable std::array<tnSceneNode*, kFaceNodes> faceNodes_{};
+    /// The same nodes as GPU nodes (null for the others), so that attaching skips what moves nothing;
+    /// a place's entry is that of the node its last faceNode() gave.
+    mutable std::array<tnGpuSceneNode*, kFaceNodes> faceGpuNodes_{};
     mutable uint64_t faceNodesKnown_ = 0;
-    tnSceneNode* faceNode(size_t place) const;
+    tnSceneNode* faceNode(size_t place) const {
+        return place < kFaceNodes && (faceNodesKnown_ >> place & 1) ? faceNodes_[place] : lookUpFaceNode(place);
+    }
+    tnSceneNode* lookUpFaceNode(size_t place) const;
+    /// The container attach() puts a GPU node in (the default transform), or null.
+    zvp::g2d::Container* defaultGpuParent() const;
+    /// A face node attached as attach() does, or detached; neither touches a node already where it
+    /// would end up (the top child of `top`, or off any parent).
+    void attachFace(size_t place, const zvp::g2d::Container* top);
+    void detachFace(size_t place);
+    /// One of the three option buttons (by the place of its picture) on the card or off it.
+    void showOption(size_t place, bool shown);
+    /// The icon's height, as its content measures it: the last one measured is kept with all it
+    /// was measured from (the frame's bounds and the transform), and measured again on any change.
+    double iconHeight() const;
+    struct MeasuredIcon {
+        const void* content = nullptr;
+        float bounds[4] = {}, transform[7] = {};
+        double height = 0;
+    };
+    mutable MeasuredIcon measuredIcon_;
     void forgetNodes() {
         nodeCache_.fill(NodeCacheEntry{});
         faceNodesKnown_ = 0;
         lifeNodes_.fill(nullptr);
+        faceNodes_.fill(nullptr);
+        faceGpuNodes_.fill(nullptr);
     }
     /// The three containers and the three typed fields, which every life puts on the stage and
     /// takes off it, as built (null before a build and after the nodes go).
@@ -251,6 +282,8 @@ private:
     std::string shownIcon_;
     /// A bot decision is waiting on the action tool (armed and neither run nor cancelled).
     bool botDecisionPending_ = false;
+    /// The target of the hard "player" link, set and cleared by the link itself.
+    Player* linkedPlayer_ = nullptr;
 
     zv::Value dialog_;  // the open amount dialog (a checked handle)
     std::unique_ptr<tnNodeSnapshot> built_;  // the nodes as built, once they are

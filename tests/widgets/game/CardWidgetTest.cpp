@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "app/Vocab.h"
 #include "models/Player.h"
@@ -19,6 +20,7 @@
 #include "widgets/game/TableFixture.h"
 #include "widgets/game/cards/CardFaces.h"
 #include "zelvane/tools/zvActionT.h"
+#include "zelvane/tools/zvLinkT.h"
 #include "tarnelle/tools/zvSceneT.h"
 
 namespace {
@@ -419,6 +421,16 @@ TEST_F(CardWidgetTest, TheTextsStandUnderTheIconAndUnderEachOther) {
         {"a bigger title font", [&] { title->field()->fontSize += 6; }},
         {"the title aligned left", [&] { title->field()->hAlign = "left"; }},
         {"a description on three lines", [&] { w->setDescription("One\nTwo\nThree"); }},
+        {"more titles laid out than the heights are kept for",
+         [&] {
+             for (int i = 0; i < 1500; ++i) {
+                 w->setTitle("Title " + std::to_string(i));
+                 w->optimizeLayout();
+             }
+             w->setTitle("Short");
+         }},
+        {"another icon frame", [&] { w->showIcon("bankrupt"); }},
+        {"the icon at half its size", [&] { node("cardSymbol")->setScale(0.5); }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
@@ -427,14 +439,34 @@ TEST_F(CardWidgetTest, TheTextsStandUnderTheIconAndUnderEachOther) {
         w->setTitle(longTitle);
         w->setDescription("Something to read.");
         w->optimizeLayout();
+        const double iconBefore = node("cardSymbol")->height();
         c.apply();
         w->optimizeLayout();
+        if (std::string_view(c.name).starts_with("the icon")) {
+            EXPECT_LT(node("cardSymbol")->height(), iconBefore);
+        }
+        EXPECT_DOUBLE_EQ(title->y(), node("cardSymbol")->y() + node("cardSymbol")->height() + 15);
         EXPECT_DOUBLE_EQ(desc->y(), title->y() + title->textHeight() + 10);
         EXPECT_DOUBLE_EQ(info->y(), desc->y() + desc->textHeight() + 10);
         title->field()->fieldWidth = width;
         title->field()->fontSize = size;
         title->field()->hAlign = align;
     }
+
+    // Two titles of one length that differ in a single byte, a space or a line break, away from
+    // their ends and middle: each is laid out as it reads.
+    const std::string oneLine = "Pay the bank back its loan now";
+    std::string broken = oneLine;
+    ASSERT_EQ(broken[21], ' ');
+    broken[21] = '\n';
+    w->setTitle(oneLine);
+    w->optimizeLayout();
+    const double oneHeight = title->textHeight();
+    EXPECT_DOUBLE_EQ(desc->y(), title->y() + oneHeight + 10);
+    w->setTitle(broken);
+    w->optimizeLayout();
+    ASSERT_GT(title->textHeight(), oneHeight) << "the break adds a line";
+    EXPECT_DOUBLE_EQ(desc->y(), title->y() + title->textHeight() + 10);
 }
 
 TEST_F(CardWidgetTest, AFreshDialogStartsWithNoKindAndGoesWithItsPendingCalls) {
@@ -451,6 +483,31 @@ TEST_F(CardWidgetTest, AFreshDialogStartsWithNoKindAndGoesWithItsPendingCalls) {
     EXPECT_FALSE(card()->spectate);
     EXPECT_EQ(card()->loan, 0);
     EXPECT_EQ(card()->lastCard, "");
+}
+
+TEST_F(CardWidgetTest, TheBoundPlayerFollowsItsLinkWhenItIsRemovedRelinkedOrGone) {
+    seat();
+    show("endcard", human());
+    CardWidget* w = card();
+    ASSERT_EQ(w->player(), human());
+    EXPECT_TRUE(w->acting());
+    w->link->remove("player");
+    EXPECT_EQ(w->player(), nullptr) << "the link undone";
+    EXPECT_FALSE(w->acting());
+    w->link->add(player(1), "player");
+    EXPECT_EQ(w->player(), player(1)) << "a link made another way";
+    EXPECT_TRUE(w->botPlayer());
+    w->link->remove("player");
+    auto* gone = zv::create<Player>();
+    show("endcard", gone);
+    ASSERT_EQ(card(), w);
+    EXPECT_EQ(w->player(), gone);
+    gone->release();
+    EXPECT_EQ(w->player(), nullptr) << "a released player leaves no card bound to it";
+    zv::shout(ZV_MSG("HideCard"));
+    show("skip", player(1));
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(card()->player(), player(1)) << "a new life binds the player it is shown for";
 }
 
 // ---- pictures

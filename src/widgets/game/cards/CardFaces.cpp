@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "widgets/game/cards/NameIndex.h"
+
 namespace {
 using Presses = CardFaces::Presses;
 
@@ -79,15 +81,9 @@ CardFaces::Group::~Group() {
 std::span<const CardFaces::State> CardFaces::states() { return kStates; }
 
 const CardFaces::State* CardFaces::state(std::string_view name) {
-    // The names measured once, so that a lookup compares lengths before letters.
-    static const auto names = [] {
-        std::array<std::string_view, kStateCount> n;
-        for (size_t i = 0; i < kStateCount; ++i) n[i] = kStates[i].name;
-        return n;
-    }();
-    for (size_t i = 0; i < kStateCount; ++i)
-        if (name == names[i]) return &kStates[i];
-    return nullptr;
+    static const NameIndex<kStateCount> index([](size_t i) { return std::string_view(kStates[i].name); });
+    const size_t i = index.find(name);
+    return i < kStateCount ? &kStates[i] : nullptr;
 }
 
 const CardFace* CardFaces::face(std::string_view state) {
