@@ -1,5 +1,7 @@
 #include "widgets/game/FooterWidget.h"
 
+#include <string_view>
+
 #include "app/DataLoader.h"
 #include "app/Scene.h"
 #include "app/Vocab.h"
@@ -53,6 +55,18 @@ void join(const std::deque<std::string>& lines, std::string& out) {
 
 void keepNewest(std::deque<std::string>& lines, size_t most) {
     while (lines.size() > most) lines.pop_front();
+}
+
+/// Adds a line; a full log gives its oldest line's buffer to the new one instead of a new buffer.
+void append(std::deque<std::string>& lines, std::string_view line, size_t most) {
+    if (most == 0 || lines.size() < most) {
+        lines.emplace_back(line);
+        return;
+    }
+    std::string reused = std::move(lines.front());
+    lines.pop_front();
+    reused.assign(line);
+    lines.push_back(std::move(reused));
 }
 
 /// Whether cleanLine would give the text back as it is: printable ASCII only, and short enough.
@@ -233,9 +247,16 @@ void FooterWidget::addLog(const std::string& text) {
     if (!whole) cleaned = cleanLine(text);
     const std::string& clean = whole ? text : cleaned;
     if (!StringUtils::hasText(clean)) return;  // nothing to show
-    for (std::string& line : StringUtils::split(clean, kLineWidth)) {
-        playHistory.push_back(line);
-        shortPlayHistory.push_back(std::move(line));
+    if (whole && clean.size() <= static_cast<size_t>(kLineWidth)) {
+        // Plain ASCII that fits is one line, as the wrap gives it: without its leading blanks.
+        const std::string_view line = std::string_view(clean).substr(clean.find_first_not_of(' '));
+        append(playHistory, line, textHistoryMaxSize);
+        append(shortPlayHistory, line, kClosedLines);
+    } else {
+        for (const std::string& line : StringUtils::split(clean, kLineWidth)) {
+            append(playHistory, line, textHistoryMaxSize);
+            append(shortPlayHistory, line, kClosedLines);
+        }
     }
     // Only what either view can show is kept, so a long game does not grow the log.
     keepNewest(playHistory, textHistoryMaxSize);

@@ -1,10 +1,10 @@
 #include "zelvane/tools/zvSoundT.h"
 
 #include <filesystem>
-#include <map>
 #include <unordered_map>
 
 #include "platform/audio/FakeAudio.h"
+#include "zelvane/core/TextHash.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -23,8 +23,9 @@ std::unique_ptr<zvp::FakeAudio> headlessStandIn() {
 struct SoundState {
     double master = 1;
     bool muted = false;
-    std::map<std::string, std::unique_ptr<zvSoundLayer>> layers;
-    std::map<std::string, std::shared_ptr<zvp::AudioClip>> registry;
+    // Searched by name on every sound played: hashed, and searched by view.
+    std::unordered_map<std::string, std::unique_ptr<zvSoundLayer>, zv::TextHash, std::equal_to<>> layers;
+    std::unordered_map<std::string, std::shared_ptr<zvp::AudioClip>, zv::TextHash, std::equal_to<>> registry;
     std::unique_ptr<zvp::FakeAudio> standIn = headlessStandIn();
     zvp::IAudio* audio = nullptr;
     std::unordered_map<zvp::PlayId, zv::Value> watching;  // play -> its zvSound (checked handle)
@@ -33,6 +34,13 @@ struct SoundState {
 SoundState& st() {
     static SoundState s;
     return s;
+}
+
+/// The clip registered under the name, or null; the registry's own pointer, not a copy.
+const std::shared_ptr<zvp::AudioClip>* clipFor(std::string_view name) {
+    auto& reg = st().registry;
+    auto it = reg.find(name);
+    return it == reg.end() ? nullptr : &it->second;
 }
 
 void hookFinished(zvp::IAudio& a) {
@@ -75,8 +83,8 @@ std::shared_ptr<zvp::AudioClip> zvSoundT::add(const std::shared_ptr<zvp::AudioCl
 void zvSoundT::remove(const std::string& name) { st().registry.erase(name); }
 
 std::shared_ptr<zvp::AudioClip> zvSoundT::registered(const std::string& name) {
-    auto it = st().registry.find(name);
-    return it == st().registry.end() ? nullptr : it->second;
+    const auto* clip = clipFor(name);
+    return clip ? *clip : nullptr;
 }
 
 std::shared_ptr<zvp::AudioClip> zvSoundT::loadClip(const std::string& url) {
@@ -95,11 +103,11 @@ std::shared_ptr<zvp::AudioClip> zvSoundT::loadClip(const std::string& url) {
 }
 
 zvSound* zvSoundT::play(const std::string& name, bool loop, const std::string& layer) {
-    auto clip = registered(name);
-    if (!clip) return nullptr;
+    const auto* clip = clipFor(name);
+    if (!clip || !*clip) return nullptr;
     auto* s = static_cast<zvSound*>(zvFactory::create(&zvSound::staticClass(), this));
     if (!s) return nullptr;
-    if (!s->play(name, clip, loop, layer)) {
+    if (!s->play(name, *clip, loop, layer)) {
         s->release();
         return nullptr;
     }
@@ -107,11 +115,11 @@ zvSound* zvSoundT::play(const std::string& name, bool loop, const std::string& l
 }
 
 zvSound* zvSoundT::playAt(const std::string& name, double ms, const std::string& layer) {
-    auto clip = registered(name);
-    if (!clip) return nullptr;
+    const auto* clip = clipFor(name);
+    if (!clip || !*clip) return nullptr;
     auto* s = static_cast<zvSound*>(zvFactory::create(&zvSound::staticClass(), this));
     if (!s) return nullptr;
-    if (!s->playAt(name, clip, ms, false, layer)) {
+    if (!s->playAt(name, *clip, ms, false, layer)) {
         s->release();
         return nullptr;
     }

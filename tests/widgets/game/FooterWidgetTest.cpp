@@ -129,6 +129,11 @@ TEST_F(FooterWidgetTest, LinesWrapAt44AndForeignTextLosesItsControlCharacters) {
          "Bob: hi\nall\tthere\x1b[2J\x07!", {"Bob: hi all there[2J!"}},
         {"another device's line of nothing but controls adds no line", "LogNetworkAction", "\r\n\x01\x02", {}},
         {"a local-only line", "LocalLogAction", "A player left the game.", {"A player left the game."}},
+        {"exactly 44 characters stay one line", "LogAction", std::string(44, 'b'), {std::string(44, 'b')}},
+        {"45 characters make two", "LogAction", std::string(45, 'c'), {std::string(44, 'c'), "c"}},
+        {"a short line loses its leading blanks", "LogAction", "   Cy rolled 7. ", {"Cy rolled 7. "}},
+        {"44 with leading blanks", "LogAction", "  " + std::string(42, 'd'), {std::string(42, 'd')}},
+        {"a short line of other letters", "LogNetworkAction", "  Дина: привет", {"Дина: привет"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
