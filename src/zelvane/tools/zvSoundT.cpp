@@ -1,7 +1,10 @@
 #include "zelvane/tools/zvSoundT.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/FakeAudio.h"
 #include "zelvane/core/TextHash.h"
@@ -28,7 +31,9 @@ struct SoundState {
     std::unordered_map<std::string, std::shared_ptr<zvp::AudioClip>, zv::TextHash, std::equal_to<>> registry;
     std::unique_ptr<zvp::FakeAudio> standIn = headlessStandIn();
     zvp::IAudio* audio = nullptr;
-    std::unordered_map<zvp::PlayId, zv::Value> watching;  // play -> its zvSound (checked handle)
+    // Play -> its zvSound (checked handle). Only the plays running now: a few, so a short list
+    // searched in place costs less than a hashed node for every sound.
+    std::vector<std::pair<zvp::PlayId, zv::Value>> watching;
     uint64_t epoch = 1;
 };
 SoundState& st() {
@@ -43,6 +48,17 @@ const std::shared_ptr<zvp::AudioClip>* clipFor(std::string_view name) {
     return it == reg.end() ? nullptr : &it->second;
 }
 
+std::vector<std::pair<zvp::PlayId, zv::Value>>::iterator findPlay(zvp::PlayId id) {
+    auto& w = st().watching;
+    return std::find_if(w.begin(), w.end(), [id](const auto& e) { return e.first == id; });
+}
+
+void dropPlay(std::vector<std::pair<zvp::PlayId, zv::Value>>::iterator it) {
+    auto& w = st().watching;
+    if (it != w.end() - 1) *it = std::move(w.back());
+    w.pop_back();
+}
+
 void hookFinished(zvp::IAudio& a) {
     const uint64_t epoch = st().epoch;
     // The output may report from its own thread: the end is handled on the main loop.
@@ -50,10 +66,10 @@ void hookFinished(zvp::IAudio& a) {
         zv::MainLoop::post([epoch, id] {
             SoundState& s = st();
             if (s.epoch != epoch) return;
-            auto it = s.watching.find(id);
+            auto it = findPlay(id);
             if (it == s.watching.end()) return;
             zvSound* sound = it->second.as<zvSound>();
-            s.watching.erase(it);
+            dropPlay(it);
             if (sound) sound->channelComplete();
         });
     });
@@ -196,8 +212,15 @@ void zvSoundT::setAudio(zvp::IAudio* a) {
     if (a) hookFinished(*a);
 }
 
-void zvSoundT::watch(zvp::PlayId id, zvSound* s) { st().watching[id] = zv::Value(static_cast<const zvObject*>(s)); }
-void zvSoundT::unwatch(zvp::PlayId id) { st().watching.erase(id); }
+void zvSoundT::watch(zvp::PlayId id, zvSound* s) {
+    zv::Value handle(static_cast<const zvObject*>(s));
+    if (auto it = findPlay(id); it != st().watching.end()) it->second = std::move(handle);
+    else st().watching.emplace_back(id, std::move(handle));
+}
+
+void zvSoundT::unwatch(zvp::PlayId id) {
+    if (auto it = findPlay(id); it != st().watching.end()) dropPlay(it);
+}
 
 void zvSoundT::resetForTests() {
     SoundState& s = st();
