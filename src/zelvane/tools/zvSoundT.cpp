@@ -29,6 +29,7 @@ struct SoundState {
     // Searched by name on every sound played: hashed, and searched by view.
     std::unordered_map<std::string, std::unique_ptr<zvSoundLayer>, zv::TextHash, std::equal_to<>> layers;
     std::unordered_map<std::string, std::shared_ptr<zvp::AudioClip>, zv::TextHash, std::equal_to<>> registry;
+    zvSoundLayer* lastLayer = nullptr;  // the layer found last; one of `layers`
     std::unique_ptr<zvp::FakeAudio> standIn = headlessStandIn();
     zvp::IAudio* audio = nullptr;
     // Play -> its zvSound (checked handle). Only the plays running now: a few, so a short list
@@ -166,10 +167,13 @@ void zvSoundT::soundComplete(zvSound* s) {
 }
 
 zvSoundLayer& zvSoundT::layer(const std::string& id) {
-    auto& layers = st().layers;
-    auto it = layers.find(id);
-    if (it == layers.end()) it = layers.emplace(id, std::make_unique<zvSoundLayer>(id)).first;
-    return *it->second;
+    SoundState& s = st();
+    // Nearly every sound asks for the same layer: the last one found is tried first.
+    if (s.lastLayer && s.lastLayer->id() == id) return *s.lastLayer;
+    auto it = s.layers.find(id);
+    if (it == s.layers.end()) it = s.layers.emplace(id, std::make_unique<zvSoundLayer>(id)).first;
+    s.lastLayer = it->second.get();
+    return *s.lastLayer;
 }
 
 double zvSoundT::volume() { return st().master; }
@@ -227,6 +231,7 @@ void zvSoundT::resetForTests() {
     if (s.audio) s.audio->setOnFinished(nullptr);
     s.master = 1;
     s.muted = false;
+    s.lastLayer = nullptr;
     s.layers.clear();
     s.registry.clear();
     s.watching.clear();

@@ -98,6 +98,10 @@ TEST_F(SoundTest, LayerMuteAndVolumeArithmetic) {
     // A layer never used before starts at volume 1, not muted.
     EXPECT_DOUBLE_EQ(zvSoundT::layer("ui").volume(), 1);
     EXPECT_FALSE(zvSoundT::layer("ui").muted());
+    EXPECT_DOUBLE_EQ(zvSoundT::layer("fx").volume(), 0.8) << "each name keeps its own layer";
+    zvSoundT::resetForTests();
+    EXPECT_DOUBLE_EQ(zvSoundT::layer("fx").volume(), 1) << "a reset makes the layers again";
+    zvSoundT::setAudio(&fake);
 }
 
 TEST_F(SoundTest, MasterMuteKeepsTheVolumeToRestore) {
