@@ -1,5 +1,7 @@
 #include "widgets/game/FooterWidget.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "app/DataLoader.h"
@@ -72,9 +74,20 @@ void append(std::deque<std::string>& lines, std::string_view line, size_t most) 
 /// Whether cleanLine would give the text back as it is: printable ASCII only, and short enough.
 bool keptWhole(const std::string& text) {
     if (text.size() > FooterWidget::kMaxLineChars) return false;
+    // Eight bytes at a time. Of bytes below 0x80, one below 0x20 keeps its top bit clear when 0x60
+    // is added and 0x7F sets it when 1 is; no sum carries into the next byte. A byte of 0x80 or
+    // more is told by its own top bit, before the sums are trusted.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    const char* p = text.data();
+    size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if ((w & kTops) || ((w + 0x60 * kOnes) & kTops) != kTops || ((w + kOnes) & kTops)) return false;
+    }
     bool plain = true;
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
+    for (; n; ++p, --n) {
+        const auto b = static_cast<unsigned char>(*p);
         plain &= b >= 0x20 && b < 0x7F;
     }
     return plain;
