@@ -1,7 +1,12 @@
 #include "app/Vocab.h"
 
+#include <cstdint>
 #include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "zelvane/core/TextHash.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvRuntime.h"
 #include "zelvane/zv.h"
@@ -16,6 +21,23 @@ std::set<std::string>& reported() {
     static std::set<std::string> r;
     return r;
 }
+// Texts already found, by group. The vocabulary is a shared record that may be replaced or changed
+// in place, so a group's texts are kept under the stamps of the vocabulary and of the group record
+// they came from, and looked up again once either has moved. Missing texts are never kept: they
+// take the logging path every time.
+struct GroupTexts {
+    zv::Record group;  // held, so that its stamp stays the one the texts were read with
+    uint64_t stamp = 0;
+    std::vector<std::pair<std::string, std::string>> texts;
+};
+struct Found {
+    uint64_t vocabStamp = 0;
+    std::unordered_map<std::string, GroupTexts, zv::TextHash, std::equal_to<>> groups;
+};
+Found& found() {
+    static Found f;
+    return f;
+}
 [[maybe_unused]] const bool resets = zv::addResetHook(&Vocab::resetStatics);
 }  // namespace
 
@@ -23,6 +45,7 @@ void Vocab::resetStatics() {
     userID = "0123";
     gameHandle.clear();
     reported().clear();
+    found() = Found{};
 }
 
 void Vocab::bind(zv::Binder<Vocab>& b) {
@@ -30,9 +53,28 @@ void Vocab::bind(zv::Binder<Vocab>& b) {
 }
 
 std::string Vocab::copy(const std::string& group, const std::string& key) {
-    const zv::Value g = zv::Globals::get("vocab")[group];
+    const zv::Record vocab = zv::Globals::get("vocab").asRecord();
+    const uint64_t stamp = vocab.stamp();
+    Found& f = found();
+    if (stamp != f.vocabStamp) {
+        f.groups.clear();
+        f.vocabStamp = stamp;
+    }
+    auto it = stamp ? f.groups.find(std::string_view(group)) : f.groups.end();
+    if (it != f.groups.end() && it->second.group.stamp() == it->second.stamp)
+        for (const auto& [k, text] : it->second.texts)
+            if (k == key) return text;
+    const zv::Value g = vocab.get(group);
     const zv::Value t = g[key];
-    if (t.isText()) return t.text();
+    if (t.isText()) {
+        if (const zv::Record r = g.asRecord(); stamp && r) {
+            if (it == f.groups.end()) it = f.groups.emplace(group, GroupTexts{}).first;
+            GroupTexts& kept = it->second;
+            if (!kept.group.sameAs(r) || kept.stamp != r.stamp()) kept = GroupTexts{r, r.stamp(), {}};
+            kept.texts.emplace_back(key, t.text());
+        }
+        return t.text();
+    }
     const std::string name = group + "." + key;
     if (reported().insert(name).second) zv::log(g.isRecord() ? "[Vocab] missing key" : "[Vocab] missing group", name);
     return "[" + name + "]";

@@ -19,9 +19,16 @@ IFinancialAsset* IFinancialAsset::of(const zv::Value& v) {
     if (!o) return nullptr;
     // The asset kinds by their own class first: the sums of every turn walk the assets, and a cast
     // across the hierarchy costs far more. Anything else (a kind made elsewhere) is cast.
-    const zv::ClassInfo& c = o->classInfo();
-    if (&c == &Stocks::staticClass()) return static_cast<Stocks*>(o);
-    if (&c == &Property::staticClass()) return static_cast<Property*>(o);
-    if (&c == &Investment::staticClass()) return static_cast<Investment*>(o);
+    // The class records are looked up once: each lookup passes a guard of its own.
+    struct Kinds {
+        const zv::ClassInfo* stocks = &Stocks::staticClass();
+        const zv::ClassInfo* property = &Property::staticClass();
+        const zv::ClassInfo* investment = &Investment::staticClass();
+    };
+    static const Kinds kinds;
+    const zv::ClassInfo* c = &o->classInfo();
+    if (c == kinds.stocks) return static_cast<Stocks*>(o);
+    if (c == kinds.property) return static_cast<Property*>(o);
+    if (c == kinds.investment) return static_cast<Investment*>(o);
     return dynamic_cast<IFinancialAsset*>(o);
 }

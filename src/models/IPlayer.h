@@ -12,6 +12,8 @@ class zvObject;
 class IPlayer {
 public:
     virtual ~IPlayer() = default;
+    /// The object as a player, or null.
+    static IPlayer* of(zvObject* o);
 
 #define ZV_GET_I(g, S, k) virtual int32_t g() const = 0;
 #define ZV_SET_I(g, S, k) virtual void set##S(double v) = 0;

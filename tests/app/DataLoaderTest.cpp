@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -260,6 +261,51 @@ TEST_F(VocabTest, MissingTextsShowAPlaceholderAndAreLoggedOnce) {
     EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
                             [](const std::string& l) { return l.find("nogroup.k") != std::string::npos; }),
               1);
+}
+
+// Texts are looked up once and kept: every way the vocabulary can change after a text was read
+// must show on the next read.
+TEST_F(VocabTest, AChangedVocabularyIsReadAgain) {
+    auto fresh = [] {
+        zv::Globals::set("vocab", zv::Record{{"turn", zv::Record{{"copy", "Turn"}, {"copy1", "One"}}},
+                                             {"bank", zv::Record{{"copy", "Bank"}}}},
+                         nullptr);
+    };
+    auto vocab = [] { return zv::Globals::get("vocab").asRecord(); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* group;
+        const char* key;
+        const char* expect;
+    } cases[] = {
+        {"nothing changed", [] {}, "turn", "copy", "Turn"},
+        {"a text changed in its group", [&] { vocab().get("turn").asRecord().set("copy", "Go"); }, "turn", "copy", "Go"},
+        {"a text removed from its group", [&] { vocab().get("turn").asRecord().remove("copy"); }, "turn", "copy",
+         "[turn.copy]"},
+        {"a group replaced", [&] { vocab().set("turn", zv::Record{{"copy", "Next"}}); }, "turn", "copy", "Next"},
+        {"a group removed", [&] { vocab().remove("turn"); }, "turn", "copy", "[turn.copy]"},
+        {"a key added to a group", [&] { vocab().get("bank").asRecord().set("copy2", "Two"); }, "bank", "copy2", "Two"},
+        {"the vocabulary replaced",
+         [] { zv::Globals::set("vocab", zv::Record{{"turn", zv::Record{{"copy", "Again"}}}}, nullptr); }, "turn",
+         "copy", "Again"},
+        {"the vocabulary gone", [] { zv::Globals::set("vocab", zv::Value(), nullptr); }, "turn", "copy",
+         "[turn.copy]"},
+        {"a group that is not a record", [&] { vocab().set("turn", "Turn"); }, "turn", "copy", "[turn.copy]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        // Read first, so that what is kept is what the change must replace.
+        for (const char* group : {"turn", "bank"})
+            for (const char* key : {"copy", "copy1", "copy2"}) Vocab::copy(group, key);
+        ASSERT_EQ(Vocab::copy("turn"), "Turn");
+        c.change();
+        EXPECT_EQ(Vocab::copy(c.group, c.key), c.expect);
+        EXPECT_EQ(Vocab::copy(c.group, c.key), c.expect) << "the second read";
+    }
+    fresh();
+    EXPECT_EQ(Vocab::copy("turn", "copy1"), "One");
 }
 
 TEST_F(VocabTest, LaunchIdentity) {

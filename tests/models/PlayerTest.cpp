@@ -384,6 +384,16 @@ TEST_F(PlayerTest, RecordCopiesAndDebtClearing) {
     EXPECT_EQ(l->mortgageLiability(), 46000);
 }
 
+TEST_F(PlayerTest, EveryPlayerKindIsFoundAsAPlayerAndNothingElseIs) {
+    Player* players[] = {make<Player>(), make<AIPlayer>(), make<HumanPlayer>(), make<LocalHumanPlayer>()};
+    for (Player* p : players) {
+        SCOPED_TRACE(p->classInfo().name());
+        EXPECT_EQ(IPlayer::of(p), static_cast<IPlayer*>(p));
+    }
+    EXPECT_EQ(IPlayer::of(players[0]->create<Stocks>()), nullptr);
+    EXPECT_EQ(IPlayer::of(nullptr), nullptr);
+}
+
 TEST_F(PlayerTest, AccessorsAreCallableByName) {
     Player* p = make<LocalHumanPlayer>();
     p->call(ZV_SYM("setCash"), 12.5);

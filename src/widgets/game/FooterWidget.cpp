@@ -1,5 +1,9 @@
 #include "widgets/game/FooterWidget.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
 #include "app/DataLoader.h"
 #include "app/Scene.h"
 #include "app/Vocab.h"
@@ -55,12 +59,35 @@ void keepNewest(std::deque<std::string>& lines, size_t most) {
     while (lines.size() > most) lines.pop_front();
 }
 
+/// Adds a line; a full log gives its oldest line's buffer to the new one instead of a new buffer.
+void append(std::deque<std::string>& lines, std::string_view line, size_t most) {
+    if (most == 0 || lines.size() < most) {
+        lines.emplace_back(line);
+        return;
+    }
+    std::string reused = std::move(lines.front());
+    lines.pop_front();
+    reused.assign(line);
+    lines.push_back(std::move(reused));
+}
+
 /// Whether cleanLine would give the text back as it is: printable ASCII only, and short enough.
 bool keptWhole(const std::string& text) {
     if (text.size() > FooterWidget::kMaxLineChars) return false;
+    // Eight bytes at a time. Of bytes below 0x80, one below 0x20 keeps its top bit clear when 0x60
+    // is added and 0x7F sets it when 1 is; no sum carries into the next byte. A byte of 0x80 or
+    // more is told by its own top bit, before the sums are trusted.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    const char* p = text.data();
+    size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if ((w & kTops) || ((w + 0x60 * kOnes) & kTops) != kTops || ((w + kOnes) & kTops)) return false;
+    }
     bool plain = true;
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
+    for (; n; ++p, --n) {
+        const auto b = static_cast<unsigned char>(*p);
         plain &= b >= 0x20 && b < 0x7F;
     }
     return plain;
@@ -233,9 +260,16 @@ void FooterWidget::addLog(const std::string& text) {
     if (!whole) cleaned = cleanLine(text);
     const std::string& clean = whole ? text : cleaned;
     if (!StringUtils::hasText(clean)) return;  // nothing to show
-    for (std::string& line : StringUtils::split(clean, kLineWidth)) {
-        playHistory.push_back(line);
-        shortPlayHistory.push_back(std::move(line));
+    if (whole && clean.size() <= static_cast<size_t>(kLineWidth)) {
+        // Plain ASCII that fits is one line, as the wrap gives it: without its leading blanks.
+        const std::string_view line = std::string_view(clean).substr(clean.find_first_not_of(' '));
+        append(playHistory, line, textHistoryMaxSize);
+        append(shortPlayHistory, line, kClosedLines);
+    } else {
+        for (const std::string& line : StringUtils::split(clean, kLineWidth)) {
+            append(playHistory, line, textHistoryMaxSize);
+            append(shortPlayHistory, line, kClosedLines);
+        }
     }
     // Only what either view can show is kept, so a long game does not grow the log.
     keepNewest(playHistory, textHistoryMaxSize);

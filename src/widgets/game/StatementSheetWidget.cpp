@@ -149,11 +149,11 @@ void StatementSheetWidget::bind(zv::Binder<StatementSheetWidget>& b) {
         .method<&StatementSheetWidget::refreshScrollTransform>("refreshScrollTransform", "")
         .raw("updateStatementSheet",
              [](StatementSheetWidget& w, zv::Args a) {
-                 if (auto* p = a.empty() ? nullptr : dynamic_cast<IPlayer*>(a[0].asObject())) w.updateStatementSheet(p);
+                 if (auto* p = a.empty() ? nullptr : IPlayer::of(a[0].asObject())) w.updateStatementSheet(p);
                  return zv::Value();
              })
         .raw("updatePlayerColor", [](StatementSheetWidget& w, zv::Args a) {
-            if (auto* p = a.empty() ? nullptr : dynamic_cast<IPlayer*>(a[0].asObject())) w.updatePlayerColor(p);
+            if (auto* p = a.empty() ? nullptr : IPlayer::of(a[0].asObject())) w.updatePlayerColor(p);
             return zv::Value();
         });
 }
@@ -303,7 +303,7 @@ void StatementSheetWidget::onTouchBegin(zvObject* node, const zv::Value& event) 
 // ---- the fill
 
 void StatementSheetWidget::onUpdateStatementSheet(zvObject* player) {
-    if (auto* p = dynamic_cast<IPlayer*>(player)) updateStatementSheet(p);
+    if (auto* p = IPlayer::of(player)) updateStatementSheet(p);
     else log("[Statement] no player to show");
 }
 

@@ -1,10 +1,13 @@
 #include "zelvane/tools/zvSoundT.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/FakeAudio.h"
+#include "zelvane/core/TextHash.h"
 #include "zelvane/core/zvFactory.h"
 #include "zelvane/core/zvMainLoop.h"
 #include "zelvane/tools/helpers/zvURLLoader.h"
@@ -23,16 +26,38 @@ std::unique_ptr<zvp::FakeAudio> headlessStandIn() {
 struct SoundState {
     double master = 1;
     bool muted = false;
-    std::map<std::string, std::unique_ptr<zvSoundLayer>> layers;
-    std::map<std::string, std::shared_ptr<zvp::AudioClip>> registry;
+    // Searched by name on every sound played: hashed, and searched by view.
+    std::unordered_map<std::string, std::unique_ptr<zvSoundLayer>, zv::TextHash, std::equal_to<>> layers;
+    std::unordered_map<std::string, std::shared_ptr<zvp::AudioClip>, zv::TextHash, std::equal_to<>> registry;
+    zvSoundLayer* lastLayer = nullptr;  // the layer found last; one of `layers`
     std::unique_ptr<zvp::FakeAudio> standIn = headlessStandIn();
     zvp::IAudio* audio = nullptr;
-    std::unordered_map<zvp::PlayId, zv::Value> watching;  // play -> its zvSound (checked handle)
+    // Play -> its zvSound (checked handle). Only the plays running now: a few, so a short list
+    // searched in place costs less than a hashed node for every sound.
+    std::vector<std::pair<zvp::PlayId, zv::Value>> watching;
     uint64_t epoch = 1;
 };
 SoundState& st() {
     static SoundState s;
     return s;
+}
+
+/// The clip registered under the name, or null; the registry's own pointer, not a copy.
+const std::shared_ptr<zvp::AudioClip>* clipFor(std::string_view name) {
+    auto& reg = st().registry;
+    auto it = reg.find(name);
+    return it == reg.end() ? nullptr : &it->second;
+}
+
+std::vector<std::pair<zvp::PlayId, zv::Value>>::iterator findPlay(zvp::PlayId id) {
+    auto& w = st().watching;
+    return std::find_if(w.begin(), w.end(), [id](const auto& e) { return e.first == id; });
+}
+
+void dropPlay(std::vector<std::pair<zvp::PlayId, zv::Value>>::iterator it) {
+    auto& w = st().watching;
+    if (it != w.end() - 1) *it = std::move(w.back());
+    w.pop_back();
 }
 
 void hookFinished(zvp::IAudio& a) {
@@ -42,10 +67,10 @@ void hookFinished(zvp::IAudio& a) {
         zv::MainLoop::post([epoch, id] {
             SoundState& s = st();
             if (s.epoch != epoch) return;
-            auto it = s.watching.find(id);
+            auto it = findPlay(id);
             if (it == s.watching.end()) return;
             zvSound* sound = it->second.as<zvSound>();
-            s.watching.erase(it);
+            dropPlay(it);
             if (sound) sound->channelComplete();
         });
     });
@@ -75,8 +100,8 @@ std::shared_ptr<zvp::AudioClip> zvSoundT::add(const std::shared_ptr<zvp::AudioCl
 void zvSoundT::remove(const std::string& name) { st().registry.erase(name); }
 
 std::shared_ptr<zvp::AudioClip> zvSoundT::registered(const std::string& name) {
-    auto it = st().registry.find(name);
-    return it == st().registry.end() ? nullptr : it->second;
+    const auto* clip = clipFor(name);
+    return clip ? *clip : nullptr;
 }
 
 std::shared_ptr<zvp::AudioClip> zvSoundT::loadClip(const std::string& url) {
@@ -95,11 +120,11 @@ std::shared_ptr<zvp::AudioClip> zvSoundT::loadClip(const std::string& url) {
 }
 
 zvSound* zvSoundT::play(const std::string& name, bool loop, const std::string& layer) {
-    auto clip = registered(name);
-    if (!clip) return nullptr;
+    const auto* clip = clipFor(name);
+    if (!clip || !*clip) return nullptr;
     auto* s = static_cast<zvSound*>(zvFactory::create(&zvSound::staticClass(), this));
     if (!s) return nullptr;
-    if (!s->play(name, clip, loop, layer)) {
+    if (!s->play(name, *clip, loop, layer)) {
         s->release();
         return nullptr;
     }
@@ -107,11 +132,11 @@ zvSound* zvSoundT::play(const std::string& name, bool loop, const std::string& l
 }
 
 zvSound* zvSoundT::playAt(const std::string& name, double ms, const std::string& layer) {
-    auto clip = registered(name);
-    if (!clip) return nullptr;
+    const auto* clip = clipFor(name);
+    if (!clip || !*clip) return nullptr;
     auto* s = static_cast<zvSound*>(zvFactory::create(&zvSound::staticClass(), this));
     if (!s) return nullptr;
-    if (!s->playAt(name, clip, ms, false, layer)) {
+    if (!s->playAt(name, *clip, ms, false, layer)) {
         s->release();
         return nullptr;
     }
@@ -142,10 +167,13 @@ void zvSoundT::soundComplete(zvSound* s) {
 }
 
 zvSoundLayer& zvSoundT::layer(const std::string& id) {
-    auto& layers = st().layers;
-    auto it = layers.find(id);
-    if (it == layers.end()) it = layers.emplace(id, std::make_unique<zvSoundLayer>(id)).first;
-    return *it->second;
+    SoundState& s = st();
+    // Nearly every sound asks for the same layer: the last one found is tried first.
+    if (s.lastLayer && s.lastLayer->id() == id) return *s.lastLayer;
+    auto it = s.layers.find(id);
+    if (it == s.layers.end()) it = s.layers.emplace(id, std::make_unique<zvSoundLayer>(id)).first;
+    s.lastLayer = it->second.get();
+    return *s.lastLayer;
 }
 
 double zvSoundT::volume() { return st().master; }
@@ -188,14 +216,22 @@ void zvSoundT::setAudio(zvp::IAudio* a) {
     if (a) hookFinished(*a);
 }
 
-void zvSoundT::watch(zvp::PlayId id, zvSound* s) { st().watching[id] = zv::Value(static_cast<const zvObject*>(s)); }
-void zvSoundT::unwatch(zvp::PlayId id) { st().watching.erase(id); }
+void zvSoundT::watch(zvp::PlayId id, zvSound* s) {
+    zv::Value handle(static_cast<const zvObject*>(s));
+    if (auto it = findPlay(id); it != st().watching.end()) it->second = std::move(handle);
+    else st().watching.emplace_back(id, std::move(handle));
+}
+
+void zvSoundT::unwatch(zvp::PlayId id) {
+    if (auto it = findPlay(id); it != st().watching.end()) dropPlay(it);
+}
 
 void zvSoundT::resetForTests() {
     SoundState& s = st();
     if (s.audio) s.audio->setOnFinished(nullptr);
     s.master = 1;
     s.muted = false;
+    s.lastLayer = nullptr;
     s.layers.clear();
     s.registry.clear();
     s.watching.clear();

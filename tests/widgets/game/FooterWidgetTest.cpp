@@ -129,11 +129,23 @@ TEST_F(FooterWidgetTest, LinesWrapAt44AndForeignTextLosesItsControlCharacters) {
          "Bob: hi\nall\tthere\x1b[2J\x07!", {"Bob: hi all there[2J!"}},
         {"another device's line of nothing but controls adds no line", "LogNetworkAction", "\r\n\x01\x02", {}},
         {"a local-only line", "LocalLogAction", "A player left the game.", {"A player left the game."}},
+        {"exactly 44 characters stay one line", "LogAction", std::string(44, 'b'), {std::string(44, 'b')}},
+        {"45 characters make two", "LogAction", std::string(45, 'c'), {std::string(44, 'c'), "c"}},
+        {"a short line loses its leading blanks", "LogAction", "   Cy rolled 7. ", {"Cy rolled 7. "}},
+        {"44 with leading blanks", "LogAction", "  " + std::string(42, 'd'), {std::string(42, 'd')}},
+        {"a short line of other letters", "LogNetworkAction", "  Дина: привет", {"Дина: привет"}},
+        // Every byte that is not plain, at every place within and after an eight-byte word.
+        {"a delete within the first word", "LogNetworkAction", "Ann\x7f rolled 4.", {"Ann rolled 4."}},
+        {"a control at a word's last byte", "LogNetworkAction", "Ann rol\x1fled 4.", {"Ann rolled 4."}},
+        {"a control after the last whole word", "LogNetworkAction", "Ann rolled 4, Bob 5\x01.", {"Ann rolled 4, Bob 5."}},
+        {"a blank and a tilde stay", "LogAction", " ~Ann rolled 4~ ", {"~Ann rolled 4~ "}},
+        {"a letter beyond ASCII in the second word", "LogNetworkAction", "Ann rolé", {"Ann rolé"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::deque<std::string> want = footer()->playHistory;
         want.insert(want.end(), c.lines.begin(), c.lines.end());
+        while (want.size() > footer()->textHistoryMaxSize) want.pop_front();  // the log keeps the newest
         zv::shout(zv::Symbol::forMessage(c.message), c.text);
         EXPECT_EQ(footer()->playHistory, want);
         const std::vector<std::string> shown = footer()->shownLines();

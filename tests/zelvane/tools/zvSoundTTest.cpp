@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <vector>
 
 #include "../LoaderFixture.h"
 #include "platform/audio/FakeAudio.h"
@@ -97,6 +98,10 @@ TEST_F(SoundTest, LayerMuteAndVolumeArithmetic) {
     // A layer never used before starts at volume 1, not muted.
     EXPECT_DOUBLE_EQ(zvSoundT::layer("ui").volume(), 1);
     EXPECT_FALSE(zvSoundT::layer("ui").muted());
+    EXPECT_DOUBLE_EQ(zvSoundT::layer("fx").volume(), 0.8) << "each name keeps its own layer";
+    zvSoundT::resetForTests();
+    EXPECT_DOUBLE_EQ(zvSoundT::layer("fx").volume(), 1) << "a reset makes the layers again";
+    zvSoundT::setAudio(&fake);
 }
 
 TEST_F(SoundTest, MasterMuteKeepsTheVolumeToRestore) {
@@ -125,6 +130,27 @@ TEST_F(SoundTest, EndOfASoundCallsOnSoundEndOnceThenItGoes) {
     EXPECT_THAT(owner->calls, ElementsAre("soundEnd"));
     EXPECT_EQ(owner->values[0].asObject(), nullptr);
     EXPECT_EQ(handle.asObject(), nullptr);
+}
+
+TEST_F(SoundTest, SoundsEndingInAnyOrderEachEndOnlyThemselves) {
+    std::vector<zvSound*> sounds;
+    std::vector<zv::Value> handles;
+    for (int i = 0; i < 4; ++i) {
+        sounds.push_back(owner->sound()->play("button_click"));
+        handles.emplace_back(static_cast<const zvObject*>(sounds.back()));
+    }
+    std::vector<zvp::PlayId> channels;
+    for (zvSound* s : sounds) channels.push_back(s->channel());
+    std::vector<bool> ended(4, false);
+    size_t count = 0;
+    for (size_t i : {1u, 3u, 0u, 2u}) {
+        SCOPED_TRACE(i);
+        fake.finish(channels[i]);
+        zv::MainLoop::drainPosted();
+        ended[i] = true;
+        EXPECT_EQ(owner->calls.size(), ++count);
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(handles[k].asObject() == nullptr, ended[k]) << k;
+    }
 }
 
 TEST_F(SoundTest, LoopThatRunsOutStartsOverWithoutOnSoundEnd) {

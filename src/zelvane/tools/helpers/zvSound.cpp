@@ -42,8 +42,9 @@ bool zvSound::start(double fromMs) {
     unwatch();
     channel_ = zvSoundT::audio().play(sound_, fromMs, loop_ ? kLoopForever : 0);
     if (!channel_) return false;
-    if (!layer_.empty()) zvSoundT::layer(layer_);  // a first use makes the layer
-    apply();
+    // A first use makes the layer; its volume is read from the one found.
+    const double layerVolume = layer_.empty() ? 1.0 : zvSoundT::layer(layer_).soundTransform().volume;
+    zvSoundT::audio().setVolume(channel_, layer_.empty() ? volume_ : volume_ * layerVolume);
     zvSoundT::watch(channel_, this);
     return true;
 }
