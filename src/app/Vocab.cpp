@@ -33,6 +33,9 @@ struct GroupTexts {
 struct Found {
     uint64_t vocabStamp = 0;
     std::unordered_map<std::string, GroupTexts, zv::TextHash, std::equal_to<>> groups;
+    // The group asked for last (one of `groups`): a card asks for its texts one after another.
+    std::string lastName;
+    GroupTexts* last = nullptr;
 };
 Found& found() {
     static Found f;
@@ -58,20 +61,31 @@ std::string Vocab::copy(const std::string& group, const std::string& key) {
     Found& f = found();
     if (stamp != f.vocabStamp) {
         f.groups.clear();
+        f.last = nullptr;
         f.vocabStamp = stamp;
     }
-    auto it = stamp ? f.groups.find(std::string_view(group)) : f.groups.end();
-    if (it != f.groups.end() && it->second.group.stamp() == it->second.stamp)
-        for (const auto& [k, text] : it->second.texts)
+    GroupTexts* kept = nullptr;
+    if (stamp) {
+        if (f.last && f.lastName == group) {
+            kept = f.last;
+        } else if (auto it = f.groups.find(std::string_view(group)); it != f.groups.end()) {
+            kept = f.last = &it->second;
+            f.lastName = group;
+        }
+    }
+    if (kept && kept->group.stamp() == kept->stamp)
+        for (const auto& [k, text] : kept->texts)
             if (k == key) return text;
     const zv::Value g = vocab.get(group);
     const zv::Value t = g[key];
     if (t.isText()) {
         if (const zv::Record r = g.asRecord(); stamp && r) {
-            if (it == f.groups.end()) it = f.groups.emplace(group, GroupTexts{}).first;
-            GroupTexts& kept = it->second;
-            if (!kept.group.sameAs(r) || kept.stamp != r.stamp()) kept = GroupTexts{r, r.stamp(), {}};
-            kept.texts.emplace_back(key, t.text());
+            if (!kept) {
+                kept = f.last = &f.groups.emplace(group, GroupTexts{}).first->second;
+                f.lastName = group;
+            }
+            if (!kept->group.sameAs(r) || kept->stamp != r.stamp()) *kept = GroupTexts{r, r.stamp(), {}};
+            kept->texts.emplace_back(key, t.text());
         }
         return t.text();
     }
