@@ -31,6 +31,9 @@ struct GroupTexts {
     std::vector<std::pair<std::string, std::string>> texts;
 };
 struct Found {
+    // The vocabulary as the globals held it at `globals` (their stamp moves when it is set again).
+    uint64_t globals = 0;
+    zv::Record vocab = nullptr;
     uint64_t vocabStamp = 0;
     std::unordered_map<std::string, GroupTexts, zv::TextHash, std::equal_to<>> groups;
     // The group asked for last (one of `groups`): a card asks for its texts one after another.
@@ -56,9 +59,13 @@ void Vocab::bind(zv::Binder<Vocab>& b) {
 }
 
 std::string Vocab::copy(const std::string& group, const std::string& key) {
-    const zv::Record vocab = zv::Globals::get("vocab").asRecord();
-    const uint64_t stamp = vocab.stamp();
     Found& f = found();
+    if (!f.vocab || f.globals != zv::Globals::stamp()) {
+        f.vocab = zv::Globals::get("vocab").asRecord();
+        f.globals = zv::Globals::stamp();
+    }
+    const zv::Record& vocab = f.vocab;
+    const uint64_t stamp = vocab.stamp();
     if (stamp != f.vocabStamp) {
         f.groups.clear();
         f.last = nullptr;
