@@ -270,8 +270,6 @@ private:
     void forgetNodes() {
         nodeCache_.fill(NodeCacheEntry{});
         faceNodesKnown_ = 0;
-        faceNodes_.fill(nullptr);
-        faceGpuNodes_.fill(nullptr);
     }
     /// The icon frame last asked for in this life, so that a face showing the same again costs
     /// nothing (every new life starts from the icon as built).
