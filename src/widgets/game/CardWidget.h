@@ -271,8 +271,6 @@ private:
         nodeCache_.fill(NodeCacheEntry{});
         faceNodesKnown_ = 0;
         lifeNodes_.fill(nullptr);
-        faceNodes_.fill(nullptr);
-        faceGpuNodes_.fill(nullptr);
     }
     /// The three containers and the three typed fields, which every life puts on the stage and
     /// takes off it, as built (null before a build and after the nodes go).
