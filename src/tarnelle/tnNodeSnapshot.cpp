@@ -95,6 +95,17 @@ GpuLook lookOf(const std::shared_ptr<zvp::g2d::Node>& n) {
     return l;
 }
 
+/// The first and the last sizeof(Word) of n bytes (overlapping when n is under twice that) agree.
+template <class Word>
+bool sameEnds(const char* p, const char* q, size_t n) {
+    Word p0, p1, q0, q1;
+    std::memcpy(&p0, p, sizeof(Word));
+    std::memcpy(&q0, q, sizeof(Word));
+    std::memcpy(&p1, p + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&q1, q + n - sizeof(Word), sizeof(Word));
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+}
+
 /// Equal texts; the short ones (alignments, font and smoothing names, labels) are told by two
 /// overlapping loads of each instead of a library call: a restore compares some hundred texts and
 /// nearly all of them are equal.
@@ -104,22 +115,8 @@ inline bool same(const std::string& a, const std::string& b) {
     const char* p = a.data();
     const char* q = b.data();
     if (n > 16) return std::memcmp(p, q, n) == 0;
-    if (n >= 8) {
-        uint64_t p0, p1, q0, q1;
-        std::memcpy(&p0, p, 8);
-        std::memcpy(&q0, q, 8);
-        std::memcpy(&p1, p + n - 8, 8);
-        std::memcpy(&q1, q + n - 8, 8);
-        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-    }
-    if (n >= 4) {
-        uint32_t p0, p1, q0, q1;
-        std::memcpy(&p0, p, 4);
-        std::memcpy(&q0, q, 4);
-        std::memcpy(&p1, p + n - 4, 4);
-        std::memcpy(&q1, q + n - 4, 4);
-        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-    }
+    if (n >= 8) return sameEnds<uint64_t>(p, q, n);
+    if (n >= 4) return sameEnds<uint32_t>(p, q, n);
     return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
 }
 
