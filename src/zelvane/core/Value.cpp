@@ -26,11 +26,11 @@ struct FoundAt {
     const char* key;
     size_t pos;
 };
-constexpr size_t kFoundSlots = 256;
-thread_local FoundAt t_foundAt[kFoundSlots];
+constexpr unsigned kFoundBits = 10;
+thread_local FoundAt t_foundAt[size_t{1} << kFoundBits];
 inline FoundAt& foundAt(const RecordRep* rep, const char* key) {
     const auto mix = (reinterpret_cast<uintptr_t>(key) ^ (reinterpret_cast<uintptr_t>(rep) >> 4)) * 0x9E3779B97F4A7C15ull;
-    return t_foundAt[mix >> 56];
+    return t_foundAt[mix >> (64 - kFoundBits)];
 }
 
 // The last stamp given to a record's or a list's state (see Record::stamp, List::stamp). Both are

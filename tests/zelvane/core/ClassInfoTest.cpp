@@ -124,3 +124,29 @@ TEST_F(ClassInfoTest, HookNamesCppCannotSpellAreBoundAsStrings) {
     call("$deactivate", {"spin"});
     EXPECT_EQ(call("$"), zv::Value(""));
 }
+
+TEST(ClassLine, AClassIsItselfAndEachOfItsBasesAndNothingElse) {
+    const zv::ClassInfo root("t", "Root", nullptr, 0, nullptr, nullptr);
+    const zv::ClassInfo mid("t", "Mid", &root, 0, nullptr, nullptr);
+    const zv::ClassInfo leaf("t", "Leaf", &mid, 0, nullptr, nullptr);
+    const zv::ClassInfo side("t", "Side", &root, 0, nullptr, nullptr);
+    const zv::ClassInfo other("t", "Other", nullptr, 0, nullptr, nullptr);
+    struct Case {
+        const zv::ClassInfo& c;
+        const zv::ClassInfo& of;
+        bool is;
+    } cases[] = {
+        {leaf, leaf, true},   {leaf, mid, true},    {leaf, root, true},  {mid, leaf, false},
+        {root, mid, false},   {side, root, true},   {side, mid, false},  {leaf, side, false},
+        {other, root, false}, {root, other, false}, {other, other, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.c.name() + " of " + k.of.name());
+        EXPECT_EQ(k.c.isA(k.of), k.is);
+    }
+    // The framework's own classes, by the same rule.
+    EXPECT_TRUE(Echo::staticClass().isA(zvObject::staticClass()));
+    EXPECT_TRUE(Echo::staticClass().isA(zvElement::staticClass()));
+    EXPECT_FALSE(zvElement::staticClass().isA(Echo::staticClass()));
+    EXPECT_FALSE(Echo::staticClass().isA(zvStatesT::staticClass()));
+}
