@@ -14,6 +14,37 @@ namespace zv {
 struct TextRep {
     uint32_t refs = 1;
     std::string text;
+
+    // Text values are made and dropped by the thousand on every turn (messages' arguments, card
+    // names): a thread keeps the blocks of the last ones it let go and hands them out again.
+    static void* operator new(size_t n) {
+        Spare& s = spare();
+        if (n == sizeof(TextRep) && s.count) return s.blocks[--s.count];
+        return ::operator new(n);
+    }
+    static void operator delete(void* p, size_t n) {
+        Spare& s = spare();
+        if (n == sizeof(TextRep) && !s.gone && s.count < Spare::kKept) s.blocks[s.count++] = p;
+        else ::operator delete(p);
+    }
+
+private:
+    // A thread's spare blocks go with it. Values let go after that (those of static objects, at
+    // the end of the program) go straight back to the heap.
+    struct Spare {
+        static constexpr size_t kKept = 256;
+        void* blocks[kKept];
+        size_t count = 0;
+        bool gone = false;
+        ~Spare() {
+            while (count) ::operator delete(blocks[--count]);
+            gone = true;
+        }
+    };
+    static Spare& spare() {
+        static thread_local Spare s;
+        return s;
+    }
 };
 namespace {
 // Where a large record's key was last found, by the record and the address of the key's text:

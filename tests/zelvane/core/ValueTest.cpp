@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zelvane/core/Value.h"
@@ -79,6 +80,29 @@ TEST(Value, ListsAndRecordsAreShared) {
 
 // What a cache of figures read from a record keys on: a change of any kind gives a new stamp, seen
 // through every copy of the record, and no two records (or states of one) share a stamp.
+// Text blocks let go are handed out again: every text must stay its own through bursts of texts
+// made and dropped, shared copies, and threads that make and drop texts and end (the sanitizer
+// build sees a block lost or used after it went).
+TEST(Value, TextsStayTheirOwnWhileTheirBlocksAreReused) {
+    std::vector<Value> kept;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Value> burst;
+        for (int i = 0; i < 600; ++i) burst.emplace_back(std::string_view("t" + std::to_string(round * 1000 + i)));
+        kept.push_back(burst[static_cast<size_t>(round) * 7]);  // a shared copy outlives the burst
+    }
+    for (int round = 0; round < 4; ++round) EXPECT_EQ(kept[static_cast<size_t>(round)].text(), "t" + std::to_string(round * 1000 + round * 7));
+    std::vector<std::thread> workers;
+    std::vector<std::string> seen(4);
+    for (size_t w = 0; w < 4; ++w)
+        workers.emplace_back([&seen, w] {
+            Value last;
+            for (int i = 0; i < 1000; ++i) last = Value(std::string_view("w" + std::to_string(w) + "-" + std::to_string(i)));
+            seen[w] = last.text();
+        });
+    for (auto& t : workers) t.join();
+    for (size_t w = 0; w < 4; ++w) EXPECT_EQ(seen[w], "w" + std::to_string(w) + "-999");
+}
+
 TEST(Value, ARecordsStampNamesItsPresentState) {
     EXPECT_EQ(Record(nullptr).stamp(), 0u);
     Record a{{"k", 1}};
