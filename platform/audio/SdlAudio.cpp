@@ -75,7 +75,7 @@ bool SdlAudio::open(std::string& error, int channels) {
     int outChannels = 0;
     Mix_QuerySpec(&frequency_, &format, &outChannels);
     frameBytes_ = (SDL_AUDIO_BITSIZE(format) / 8) * outChannels;
-    channels_ = Mix_AllocateChannels(channels);
+    channels_ = std::max(0, Mix_AllocateChannels(channels));  // a failed allocation reports no channels
     slots_ = std::make_unique<Slot[]>(static_cast<size_t>(channels_));
     g_open = this;
     Mix_ChannelFinished(&SdlAudio::channelDone);

@@ -29,10 +29,13 @@ class ResizeWatcher : public zvElement {
     ZV_CLASS(ResizeWatcher, zvElement)
 public:
     std::vector<std::string> seen;
-    void onRefreshScene() { seen.push_back("RefreshScene"); }
-    void onRefreshLayerTransform() { seen.push_back("RefreshLayerTransform"); }
-    void onSceneResize() { seen.push_back("SceneResize"); }
-    void onDeviceReorient() { seen.push_back("DeviceReorient"); }
+    void onRefreshScene() { saw("RefreshScene"); }
+    void onRefreshLayerTransform() { saw("RefreshLayerTransform"); }
+    void onSceneResize() { saw("SceneResize"); }
+    void onDeviceReorient() { saw("DeviceReorient"); }
+    // Out of line: inlined through the method table, GCC's whole-program pass misjudges the
+    // literal's size (-Wstringop-overread).
+    [[gnu::noinline]] void saw(std::string_view message) { seen.emplace_back(message); }
 };
 ZV_REGISTER(ResizeWatcher, "", zv::IListener)
 void ResizeWatcher::bind(zv::Binder<ResizeWatcher>& b) {
