@@ -1,8 +1,6 @@
 #include "tarnelle/tnNodeSnapshot.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -12,6 +10,7 @@
 #include "tarnelle/externals/gpu/tnGpuSceneNode.h"
 #include "tarnelle/nodes/tnNativeTextNode.h"
 #include "tarnelle/tnSceneNode.h"
+#include "zelvane/core/TextHash.h"
 
 namespace {
 
@@ -95,31 +94,6 @@ GpuLook lookOf(const std::shared_ptr<zvp::g2d::Node>& n) {
     return l;
 }
 
-/// The first and the last sizeof(Word) of n bytes (overlapping when n is under twice that) agree.
-template <class Word>
-bool sameEnds(const char* p, const char* q, size_t n) {
-    Word p0, p1, q0, q1;
-    std::memcpy(&p0, p, sizeof(Word));
-    std::memcpy(&q0, q, sizeof(Word));
-    std::memcpy(&p1, p + n - sizeof(Word), sizeof(Word));
-    std::memcpy(&q1, q + n - sizeof(Word), sizeof(Word));
-    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-}
-
-/// Equal texts; the short ones (alignments, font and smoothing names, labels) are told by two
-/// overlapping loads of each instead of a library call: a restore compares some hundred texts and
-/// nearly all of them are equal.
-inline bool same(const std::string& a, const std::string& b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    if (n > 16) return std::memcmp(p, q, n) == 0;
-    if (n >= 8) return sameEnds<uint64_t>(p, q, n);
-    if (n >= 4) return sameEnds<uint32_t>(p, q, n);
-    return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
-}
-
 void put(const GpuLook& l) {
     zvp::g2d::Node& n = *l.node;
     n.x = l.x;
@@ -137,7 +111,7 @@ void put(const GpuLook& l) {
     if (zvp::g2d::Image* i = l.image) {
         if (i->texture != l.texture) i->texture = l.texture;
         i->color = l.imageColor;
-        if (!same(i->smoothing, l.smoothing)) i->smoothing = l.smoothing;
+        if (!zv::sameText(i->smoothing, l.smoothing)) i->smoothing = l.smoothing;
         i->repeat = l.repeat;
         for (int k = 0; k < 4; ++k) i->texCoords[k] = l.texCoords[k];
         i->region = l.region;
@@ -147,10 +121,10 @@ void put(const GpuLook& l) {
         // Equal texts are left alone: the field keeps its laid-out lines.
         t->fieldWidth = l.fieldWidth;
         t->fieldHeight = l.fieldHeight;
-        if (!same(t->text, l.text)) t->text = l.text;
-        if (!same(t->fontName, l.fontName)) t->fontName = l.fontName;
-        if (!same(t->hAlign, l.hAlign)) t->hAlign = l.hAlign;
-        if (!same(t->vAlign, l.vAlign)) t->vAlign = l.vAlign;
+        if (!zv::sameText(t->text, l.text)) t->text = l.text;
+        if (!zv::sameText(t->fontName, l.fontName)) t->fontName = l.fontName;
+        if (!zv::sameText(t->hAlign, l.hAlign)) t->hAlign = l.hAlign;
+        if (!zv::sameText(t->vAlign, l.vAlign)) t->vAlign = l.vAlign;
         t->fontSize = l.fontSize;
         t->color = l.textColor;
         t->bold = l.bold;

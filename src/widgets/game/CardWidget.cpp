@@ -34,6 +34,7 @@
 #include "widgets/game/CardKinds.h"
 #include "widgets/game/PictureRows.h"
 #include "widgets/game/cards/CardFaces.h"
+#include "zelvane/core/TextHash.h"
 #include "zelvane/core/zvGlobals.h"
 #include "zelvane/core/zvRuntime.h"
 #include "zelvane/tools/helpers/zvClickable.h"
@@ -266,9 +267,9 @@ bool CardWidget::keepsToolOnRecycle(const zvTool* t) const {
     if (!t) return false;
     // The state, action, tag, link and globals tools are reset as new ones in onRecycle.
     if (t == link || t == globals) return true;
-    // Asked for every tool of every life: the handle is told by its length and first letter first.
+    // Asked for every tool of every life: the handle is told by its length first.
     const std::string& h = t->handle();
-    const auto is = [&h](std::string_view name) { return h.size() == name.size() && h[0] == name[0] && h == name; };
+    const auto is = [&h](std::string_view name) { return zv::sameText(h, name); };
     if (h.size() == 3 ? is("tag") : h.size() == 5 ? is("state") : h.size() == 6 && is("action")) return true;
     if (built_->empty()) return false;
     return t == scene || (h.size() == 5 && (is("mouse") || is("touch")));
@@ -1212,22 +1213,6 @@ void CardWidget::onChanceRollResults(int32_t result) {
 // ---- layout
 
 namespace {
-/// A text's key in the table of heights: its length and three of its words mixed (the table
-/// compares the whole text, so texts that share those only share a probe sequence).
-uint64_t sampledHash(std::string_view s) {
-    uint64_t w[3] = {0, 0, 0};
-    if (s.size() >= 8) {
-        std::memcpy(&w[0], s.data(), 8);
-        std::memcpy(&w[1], s.data() + s.size() / 2 - 4, 8);
-        std::memcpy(&w[2], s.data() + s.size() - 8, 8);
-    } else {
-        std::memcpy(&w[0], s.data(), s.size());
-    }
-    uint64_t h = (w[0] ^ (w[1] * 0x9E3779B97F4A7C15ull) ^ (w[2] * 0xC2B2AE3D27D4EB4Full) ^ s.size()) *
-                 0xFF51AFD7ED558CCDull;
-    return h ^ (h >> 29);
-}
-
 /// A text's height as the field measures it, kept for the texts the card shows again and again (the
 /// turn cards' titles, the deck cards' texts): by everything the field's measuring reads but the
 /// font face, which a run loads once. Nothing is kept while the font is missing (its measure is 0).
@@ -1252,7 +1237,7 @@ double measuredHeight(const tnGpuTextNode& t) {
     constexpr size_t kSlots = 2048, kMost = 1024;
     static std::vector<Measured> kept(kSlots);
     static size_t count = 0;
-    const uint64_t h = sampledHash(f->text);
+    const uint64_t h = zv::hashText(f->text);
     size_t slot = h & (kSlots - 1);
     for (; kept[slot].used; slot = (slot + 1) & (kSlots - 1)) {
         const Measured& m = kept[slot];

@@ -1,12 +1,14 @@
 #pragma once
 // Finds a name in a fixed list (the rows of a table) without walking the list: an open-addressed
-// index on the name's length and its first, middle and last letters. Every hit is confirmed by the
-// whole name, and where the list holds a name twice the first one is found, as a walk would.
+// index on the name's hash. Every hit is confirmed by the whole name, and where the list holds a
+// name twice the first one is found, as a walk would.
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "zelvane/core/TextHash.h"
 
 template <size_t N>
 class NameIndex {
@@ -41,12 +43,7 @@ private:
     static constexpr size_t kSlots = std::bit_ceil(4 * N);  // at most a quarter full
     static constexpr size_t kMask = kSlots - 1;
 
-    static size_t slot(std::string_view s) {
-        if (s.empty()) return 0;
-        const auto at = [&s](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i])); };
-        const uint32_t h = static_cast<uint32_t>(s.size()) * 131u + at(0) * 31u + at(s.size() / 2) * 7u + at(s.size() - 1);
-        return (h * 0x9E3779B9u >> 16) & kMask;
-    }
+    static size_t slot(std::string_view s) { return zv::hashText(s) & kMask; }
 
     std::array<std::string_view, N> names_{};
     std::array<uint8_t, kSlots> slots_{};
